@@ -1,0 +1,133 @@
+// zarnic-cli: the storage engine for administrators and scripts.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "startup/Schema.h"
+#include "storage/Database.h"
+#include "storage/DbfTable.h"
+
+namespace fs = std::filesystem;
+using zarnic::storage::Database;
+using zarnic::storage::DbfTable;
+using zarnic::storage::StorageError;
+using zarnic::storage::Value;
+
+namespace {
+
+int usage() {
+    std::cerr << "usage:\n"
+                 "  zarnic-cli init DIR                 create the missing tables of a data folder\n"
+                 "  zarnic-cli sql DIR STATEMENT [VALUE...]  run one statement, VALUEs bound to its ?\n"
+                 "  zarnic-cli run DIR FILE             run the statements of FILE as one operation\n"
+                 "  zarnic-cli pack DIR                 pack every table of the table list\n"
+                 "  zarnic-cli check DIR                validate every .dbf table of the folder\n";
+    return 2;
+}
+
+void printRows(Database& db, const std::string& sql, const std::vector<Value>& params) {
+    db.forEachRow(
+        sql, params,
+        [](const std::vector<std::string>& columns) {
+            for (std::size_t i = 0; i < columns.size(); ++i) std::cout << (i ? "\t" : "") << columns[i];
+            if (!columns.empty()) std::cout << '\n';
+        },
+        [](const std::vector<Value>& row) {
+            for (std::size_t i = 0; i < row.size(); ++i) std::cout << (i ? "\t" : "") << row[i].toText();
+            std::cout << '\n';
+        });
+}
+
+int check(const std::string& folder) {
+    Database db(folder);  // rolls back what a crashed writer left
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string ext = entry.path().extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (entry.is_regular_file() && ext == ".dbf") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    bool damaged = false;
+    for (const fs::path& file : files) {
+        std::cout << file.stem().string() << '\t';
+        try {
+            const DbfTable table = DbfTable::load(file.string());
+            std::size_t deleted = 0;
+            for (std::size_t r = 0; r < table.rowCount(); ++r) deleted += table.isDeleted(r) ? 1 : 0;
+            std::vector<std::string> problems = table.warnings();
+            for (const std::string& p : table.valueProblems()) problems.push_back(p);
+            std::cout << table.rowCount() - deleted << " rows\t" << deleted << " deleted\t";
+            if (problems.empty()) {
+                std::cout << "ok\n";
+            } else {
+                damaged = true;
+                for (std::size_t i = 0; i < problems.size(); ++i) std::cout << (i ? "; " : "") << problems[i];
+                std::cout << '\n';
+            }
+        } catch (const StorageError& e) {
+            damaged = true;
+            std::cout << "-\t-\t" << e.what() << '\n';
+        }
+    }
+    return damaged ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    const std::string command = argv[1];
+    const std::string folder = argv[2];
+    try {
+        if (command == "init" && argc == 3) {
+            fs::create_directories(folder);
+            Database db(folder);
+            zarnic::schema::CreateTables(db);
+            return 0;
+        }
+        if (command == "sql" && argc >= 4) {
+            Database db(folder);
+            std::vector<Value> params;
+            for (int i = 4; i < argc; ++i) params.push_back(Value::of(std::string(argv[i])));
+            printRows(db, argv[3], params);
+            return 0;
+        }
+        if (command == "run" && argc == 4) {
+            std::ifstream in(argv[3], std::ios::binary);
+            if (!in) throw StorageError(std::string(argv[3]) + ": cannot read the statement file");
+            std::stringstream script;
+            script << in.rdbuf();
+            Database db(folder);
+            // Rows of queries are printed only once the whole operation has committed.
+            std::ostringstream output;
+            std::streambuf* console = std::cout.rdbuf(output.rdbuf());
+            try {
+                db.atomically([&] {
+                    for (const std::string& statement : zarnic::storage::splitStatements(script.str()))
+                        printRows(db, statement, {});
+                });
+            } catch (...) {
+                std::cout.rdbuf(console);
+                throw;
+            }
+            std::cout.rdbuf(console);
+            std::cout << output.str();
+            return 0;
+        }
+        if (command == "pack" && argc == 3) {
+            Database db(folder);
+            for (const std::string& name : zarnic::schema::tableList())
+                if (db.hasTable(name)) zarnic::schema::PackTable(db, db.tablePath(name));
+            return 0;
+        }
+        if (command == "check" && argc == 3) return check(folder);
+    } catch (const std::exception& e) {
+        std::string message = e.what();
+        for (char& c : message)
+            if (c == '\n') c = ' ';
+        std::cerr << "zarnic-cli: " << message << '\n';
+        return 1;
+    }
+    return usage();
+}

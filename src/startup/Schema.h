@@ -1,0 +1,33 @@
+// The tables of a data folder: their columns, their creation, pack and index detaching.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "storage/Database.h"
+
+namespace zarnic::schema {
+
+struct TableDefinition {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> columns;  // name, SQL type
+};
+
+// The nine tables, in the order every folder-wide task walks them.
+const std::vector<std::string>& tableList();
+// Definition of a table of the list or of a work table ("Susp", "Anx2").
+const TableDefinition& definitionOf(const std::string& name);
+// The CREATE TABLE statement of a definition, for the given table name or quoted path.
+std::string createStatement(const TableDefinition& definition, const std::string& target);
+
+// Creates each table of the list that the folder lacks; existing tables are left alone.
+void CreateTables(storage::Database& db);
+// Adds the report reference column to decision tables created before it existed.
+void AddReferatColumnIfMissing(storage::Database& db);
+// Packs the table stored in the given file (its base name is the table name).
+bool PackTable(storage::Database& db, const std::string& path);
+// Clears the production-index flag of a table file and deletes its .mdx file; a file that
+// cannot be opened is left as it is.
+void DetachIndex(const std::string& path);
+
+}  // namespace zarnic::schema

@@ -1,0 +1,171 @@
+#include "CachedTable.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace zarnic::storage {
+
+namespace fs = std::filesystem;
+
+FileSignature FileSignature::of(const std::string& path) {
+    std::error_code ec;
+    FileSignature s;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return s;
+    s.size = static_cast<std::int64_t>(size);
+    s.modified = static_cast<std::int64_t>(fs::last_write_time(path, ec).time_since_epoch().count());
+    return s;
+}
+
+CachedTable::CachedTable(std::string name, std::string path, std::string stampKey)
+    : name_(std::move(name)), path_(std::move(path)), stampKey_(std::move(stampKey)) {}
+
+void CachedTable::refresh(std::uint64_t stamp) {
+    const FileSignature now = FileSignature::of(path_);
+    if (image_ && stamp == stamp_ && now == signature_) return;
+    if (now.size < 0) throw StorageError(path_ + ": the table file is missing");
+    indexes_.clear();
+    image_.reset();
+    image_ = DbfTable::load(path_);
+    signature_ = now;
+    stamp_ = stamp;
+}
+
+void CachedTable::adoptNew(DbfTable table) {
+    discard();
+    image_ = std::move(table);
+    signature_ = FileSignature{};
+    changed_ = true;
+    wholeFile_ = true;
+    committedRows_ = 0;
+}
+
+void CachedTable::replaceImage(DbfTable table) {
+    beginChange();
+    indexes_.clear();
+    image_ = std::move(table);
+    wholeFile_ = true;
+}
+
+void CachedTable::beginChange() {
+    if (changed_) return;
+    changed_ = true;
+    originalHeader_ = std::string(image_->header());
+    committedRows_ = image_->rowCount();
+}
+
+void CachedTable::keepOriginal(std::size_t row) {
+    if (row < committedRows_ && !wholeFile_) originalRecords_.try_emplace(row, image_->record(row));
+}
+
+void CachedTable::noteRowInIndexes(std::size_t row) {
+    for (std::size_t c = 0; c < indexes_.size(); ++c) {
+        if (!indexes_[c]) continue;
+        if (indexes_[c]->worthRebuilding()) {
+            indexes_[c].reset();
+            continue;
+        }
+        indexes_[c]->noteChangedRow(row, HashIndex::keyOfRow(*image_, row, static_cast<int>(c)));
+    }
+}
+
+std::size_t CachedTable::insert(const std::vector<Value>& values) {
+    const std::string record = image_->encodeRecord(values);
+    beginChange();
+    const std::size_t row = image_->appendRecord(record);
+    noteRowInIndexes(row);
+    return row;
+}
+
+void CachedTable::update(std::size_t row, const std::vector<Value>& values) {
+    const std::string record = image_->encodeRecord(values, image_->record(row));
+    beginChange();
+    keepOriginal(row);
+    image_->replaceRecord(row, record);
+    noteRowInIndexes(row);
+}
+
+void CachedTable::erase(std::size_t row) {
+    beginChange();
+    keepOriginal(row);
+    image_->setDeleted(row, true);
+}
+
+JournalEntry CachedTable::journalEntry() const {
+    JournalEntry e;
+    e.path = path_;
+    e.originalSize = signature_.size;
+    if (signature_.size < 0) return e;
+    if (wholeFile_) {
+        std::ifstream in(path_, std::ios::binary);
+        e.regions.push_back({0, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
+        if (static_cast<std::int64_t>(e.regions.back().original.size()) != signature_.size)
+            throw StorageError(path_ + ": cannot read the table file to journal it");
+        return e;
+    }
+    e.regions.push_back({0, originalHeader_});
+    for (const auto& [row, bytes] : originalRecords_) e.regions.push_back({image_->recordOffset(row), bytes});
+    // The end mark, and whatever a foreign writer left after the records, is overwritten.
+    const std::uint64_t tailAt = image_->recordOffset(committedRows_);
+    if (static_cast<std::int64_t>(tailAt) < signature_.size) {
+        std::ifstream in(path_, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(tailAt));
+        std::string tail(static_cast<std::size_t>(signature_.size) - tailAt, '\0');
+        in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+        if (!in) throw StorageError(path_ + ": cannot read the table file to journal it");
+        e.regions.push_back({tailAt, std::move(tail)});
+    }
+    return e;
+}
+
+void CachedTable::writeChanges(int year, int month, int day) {
+    image_->stampHeader(year, month, day);
+    const std::string endMark(1, '\x1A');
+    if (wholeFile_) {
+        const std::string bytes = image_->fileImage();
+        fileio::writeRegions(path_, {JournalRegion{0, bytes}}, static_cast<std::int64_t>(bytes.size()), true);
+        return;
+    }
+    std::vector<JournalRegion> regions;
+    regions.push_back({0, std::string(image_->header().substr(0, 32))});
+    for (const auto& entry : originalRecords_)
+        regions.push_back({image_->recordOffset(entry.first), std::string(image_->record(entry.first))});
+    JournalRegion tail{image_->recordOffset(committedRows_), {}};
+    tail.original.reserve((image_->rowCount() - committedRows_) * image_->recordLength() + 1);
+    for (std::size_t row = committedRows_; row < image_->rowCount(); ++row) tail.original.append(image_->record(row));
+    tail.original += endMark;
+    const auto newSize = static_cast<std::int64_t>(tail.offset + tail.original.size());
+    regions.push_back(std::move(tail));
+    fileio::writeRegions(path_, regions, newSize, false);
+}
+
+void CachedTable::committed(std::uint64_t stamp) {
+    changed_ = false;
+    wholeFile_ = false;
+    originalRecords_.clear();
+    originalHeader_.clear();
+    signature_ = FileSignature::of(path_);
+    stamp_ = stamp;
+}
+
+void CachedTable::discard() {
+    changed_ = false;
+    wholeFile_ = false;
+    originalRecords_.clear();
+    originalHeader_.clear();
+    indexes_.clear();
+    image_.reset();
+    signature_ = FileSignature{};
+}
+
+const HashIndex& CachedTable::index(int column) {
+    if (indexes_.size() < image_->fields().size()) indexes_.resize(image_->fields().size());
+    if (!indexes_[column]) indexes_[column] = std::make_unique<HashIndex>(*image_, column);
+    return *indexes_[column];
+}
+
+const HashIndex* CachedTable::builtIndex(int column) const {
+    return static_cast<std::size_t>(column) < indexes_.size() ? indexes_[column].get() : nullptr;
+}
+
+}  // namespace zarnic::storage

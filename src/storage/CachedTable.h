@@ -1,0 +1,87 @@
+// CachedTable: one registered table of a connection - its file, its in-memory image and
+// the changes of the running operation.
+//
+// The image is trusted only while the file's change stamp, size and time are the ones it
+// was read with (checked once per lock acquisition by the connection). Inside a writing
+// operation every change goes to the image alone; the original bytes of each record the
+// operation overwrites are kept, together with the original header and record count, so
+// that commit can journal them before it writes. An operation that fails drops the image:
+// the next statement reads the untouched file again.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DbfTable.h"
+#include "HashIndex.h"
+#include "Journal.h"
+
+namespace zarnic::storage {
+
+struct FileSignature {
+    std::int64_t size = -1;  // -1: no file
+    std::int64_t modified = 0;
+    bool operator==(const FileSignature&) const = default;
+    static FileSignature of(const std::string& path);
+};
+
+class CachedTable {
+public:
+    CachedTable(std::string name, std::string path, std::string stampKey);
+
+    const std::string& name() const { return name_; }
+    const std::string& path() const { return path_; }
+    const std::string& stampKey() const { return stampKey_; }
+
+    bool loaded() const { return image_.has_value(); }
+    const DbfTable& image() const { return *image_; }
+    // Reads the file when the cached image is not the one on disk.
+    void refresh(std::uint64_t stamp);
+    // A table that exists only in this operation so far (CREATE TABLE inside it).
+    void adoptNew(DbfTable table);
+    // The whole image replaced (ALTER TABLE); the file is rewritten at commit.
+    void replaceImage(DbfTable table);
+
+    std::size_t insert(const std::vector<Value>& values);
+    void update(std::size_t row, const std::vector<Value>& values);
+    void erase(std::size_t row);
+
+    bool dirty() const { return changed_; }
+    JournalEntry journalEntry() const;
+    void writeChanges(int year, int month, int day);
+    void committed(std::uint64_t stamp);
+    void discard();
+
+    std::uint64_t stamp() const { return stamp_; }
+    std::uint64_t validatedEpoch = 0;
+
+    // Index of one column, built on first use over the current image.
+    const HashIndex& index(int column);
+    const HashIndex* builtIndex(int column) const;
+
+private:
+    void beginChange();
+    void keepOriginal(std::size_t row);
+    void noteRowInIndexes(std::size_t row);
+
+    std::string name_;
+    std::string path_;
+    std::string stampKey_;
+    std::optional<DbfTable> image_;
+    FileSignature signature_;
+    std::uint64_t stamp_ = 0;
+    std::vector<std::unique_ptr<HashIndex>> indexes_;
+
+    // The running operation's changes.
+    bool changed_ = false;
+    bool wholeFile_ = false;  // created or rewritten: written in full at commit
+    std::string originalHeader_;
+    std::size_t committedRows_ = 0;
+    std::map<std::size_t, std::string> originalRecords_;
+};
+
+}  // namespace zarnic::storage

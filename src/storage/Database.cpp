@@ -1,0 +1,741 @@
+#include "Database.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <unordered_map>
+
+#include <sqlite3.h>
+
+#include "CachedTable.h"
+#include "DbfModule.h"
+#include "FolderLock.h"
+#include "Journal.h"
+#include "TableHost.h"
+
+namespace zarnic::storage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string upperCopy(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string quotedIdentifier(const std::string& name) {
+    std::string out = "\"";
+    for (const char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+bool hasDbfExtension(const fs::path& p) { return lower(p.extension().string()) == ".dbf"; }
+
+// A tiny reader for the two statements SQLite cannot run on our tables itself.
+class DdlReader {
+public:
+    explicit DdlReader(const std::string& text) : s_(text) {}
+
+    void skipSpace() {
+        for (;;) {
+            while (at_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[at_]))) ++at_;
+            if (s_.compare(at_, 2, "--") == 0) {
+                at_ = s_.find('\n', at_);
+                if (at_ == std::string::npos) at_ = s_.size();
+            } else if (s_.compare(at_, 2, "/*") == 0) {
+                const auto end = s_.find("*/", at_ + 2);
+                at_ = end == std::string::npos ? s_.size() : end + 2;
+            } else {
+                return;
+            }
+        }
+    }
+    bool atEnd() {
+        skipSpace();
+        return at_ >= s_.size();
+    }
+    bool peek(char c) {
+        skipSpace();
+        return at_ < s_.size() && s_[at_] == c;
+    }
+    void expect(char c) {
+        if (!peek(c)) throw StorageError(std::string("expected '") + c + "'");
+        ++at_;
+    }
+    // A bare word, or a name in "double quotes", [brackets] or `backticks`.
+    std::string name() {
+        skipSpace();
+        if (at_ >= s_.size()) throw StorageError("a name is missing");
+        const char open = s_[at_];
+        const char close = open == '"' ? '"' : open == '[' ? ']' : open == '`' ? '`' : 0;
+        if (close) {
+            std::string out;
+            for (++at_; at_ < s_.size(); ++at_) {
+                if (s_[at_] == close) {
+                    if (close == '"' && at_ + 1 < s_.size() && s_[at_ + 1] == '"') {
+                        out += '"';
+                        ++at_;
+                        continue;
+                    }
+                    ++at_;
+                    return out;
+                }
+                out += s_[at_];
+            }
+            throw StorageError("a quoted name is not closed");
+        }
+        const std::size_t start = at_;
+        while (at_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[at_])) || s_[at_] == '_' || s_[at_] == '$'))
+            ++at_;
+        if (start == at_) throw StorageError(std::string("unexpected '") + s_[at_] + "'");
+        return s_.substr(start, at_ - start);
+    }
+    bool keyword(const char* word) {
+        skipSpace();
+        const std::size_t saved = at_;
+        const std::size_t n = std::char_traits<char>::length(word);
+        if (s_.size() - at_ >= n && upperCopy(s_.substr(at_, n)) == word &&
+            (at_ + n == s_.size() || !(std::isalnum(static_cast<unsigned char>(s_[at_ + n])) || s_[at_ + n] == '_'))) {
+            at_ += n;
+            return true;
+        }
+        at_ = saved;
+        return false;
+    }
+    // A column type up to the next top-level comma or closing parenthesis.
+    std::string typeText() {
+        skipSpace();
+        int depth = 0;
+        const std::size_t start = at_;
+        for (; at_ < s_.size(); ++at_) {
+            const char c = s_[at_];
+            if (c == '(') ++depth;
+            else if (c == ')' && depth-- == 0) break;
+            else if (c == ',' && depth == 0) break;
+        }
+        std::string t = s_.substr(start, at_ - start);
+        while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
+        if (t.empty()) throw StorageError("a column type is missing");
+        return t;
+    }
+
+private:
+    const std::string& s_;
+    std::size_t at_ = 0;
+};
+
+enum class StatementKind { Sql, CreateTable, AlterTable, Refused };
+
+StatementKind classify(const std::string& sql) {
+    DdlReader r(sql);
+    if (r.keyword("CREATE")) {
+        if (r.keyword("TABLE")) return StatementKind::CreateTable;
+        return StatementKind::Refused;
+    }
+    if (r.keyword("ALTER")) return StatementKind::AlterTable;
+    for (const char* word : {"DROP", "BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE", "ATTACH", "DETACH", "VACUUM"})
+        if (r.keyword(word)) return StatementKind::Refused;
+    return StatementKind::Sql;
+}
+
+struct LocalDate {
+    int year, month, day;
+    static LocalDate today() {
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+#ifdef _WIN32
+        localtime_s(&tm, &now);
+#else
+        localtime_r(&now, &tm);
+#endif
+        return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    }
+};
+
+}  // namespace
+
+struct Database::Impl final : TableHost {
+    std::string folder;
+    Options options;
+    FolderLock lock;
+    Journal journal;
+    sqlite3* db = nullptr;
+    std::vector<std::unique_ptr<CachedTable>> tables;  // index = registration argument
+    std::map<std::string, std::size_t> byName;         // lower-case name -> index
+    std::map<std::string, std::string> damaged;        // lower-case name -> why it is not registered
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+    std::optional<std::map<std::string, std::uint64_t>> stamps;
+    std::uint64_t epoch = 1;
+    int readDepth = 0;
+    bool inOperation = false;
+    std::vector<std::size_t> createdInOperation;
+    std::vector<std::size_t> alteredInOperation;
+    std::mt19937_64 random{std::random_device{}()};
+
+    Impl(const std::string& dataFolder, Options opts)
+        : folder(fs::absolute(dataFolder).lexically_normal().string()), options(std::move(opts)), lock(folder), journal(folder) {
+        if (!folder.empty() && folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+        lock.setTimeout(options.lockTimeout);
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            throw StorageError("cannot open the SQL engine");
+        installDbfModule(db, this);
+        if (journal.exists()) {
+            lock.lock(FolderLock::Mode::Exclusive);
+            try {
+                journal.rollbackIfPresent();
+            } catch (...) {
+                lock.unlock();
+                throw;
+            }
+            lock.unlock();
+        }
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file() && hasDbfExtension(entry.path())) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) registerFile(file.string());
+    }
+
+    ~Impl() override {
+        for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+
+    // --- registry -------------------------------------------------------------------
+
+    std::string stampKeyOf(const std::string& path) const { return lower(journal.storedPath(path)); }
+
+    CachedTable* find(const std::string& name) const {
+        const auto it = byName.find(lower(name));
+        return it == byName.end() ? nullptr : tables[it->second].get();
+    }
+
+    CachedTable& require(const std::string& name) const {
+        if (CachedTable* t = find(name)) return *t;
+        if (const auto it = damaged.find(lower(name)); it != damaged.end()) throw StorageError(it->second);
+        throw StorageError("no such table: " + name);
+    }
+
+    void exec(const std::string& sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw StorageError(message);
+        }
+    }
+
+    void declare(std::size_t index) {
+        exec("CREATE VIRTUAL TABLE temp." + quotedIdentifier(tables[index]->name()) + " USING " + kDbfModuleName + "(" +
+             std::to_string(index) + ")");
+    }
+
+    void undeclare(std::size_t index) { exec("DROP TABLE temp." + quotedIdentifier(tables[index]->name())); }
+
+    std::size_t registerTable(std::unique_ptr<CachedTable> table) {
+        const std::size_t index = tables.size();
+        const std::string key = lower(table->name());
+        lock.useTable(table->stampKey());
+        tables.push_back(std::move(table));
+        try {
+            declare(index);
+        } catch (const StorageError& e) {
+            lock.releaseTable(tables[index]->stampKey());
+            tables[index].reset();
+            throw;
+        }
+        byName[key] = index;
+        damaged.erase(key);
+        return index;
+    }
+
+    void unregister(std::size_t index) {
+        undeclare(index);
+        lock.releaseTable(tables[index]->stampKey());
+        byName.erase(lower(tables[index]->name()));
+        tables[index].reset();
+    }
+
+    void registerFile(const std::string& path) {
+        const std::string name = fs::path(path).stem().string();
+        if (find(name)) return;  // another file of the same name in other letter case came first
+        try {
+            registerTable(std::make_unique<CachedTable>(name, path, stampKeyOf(path)));
+        } catch (const StorageError& e) {
+            damaged[lower(name)] = e.what();
+        }
+    }
+
+    // --- locking and freshness --------------------------------------------------------
+
+    void refreshStamps() {
+        ++epoch;
+        stamps = lock.readStamps();
+    }
+
+    void beginRead() {
+        lock.lock(FolderLock::Mode::Shared);
+        if (journal.exists()) {
+            lock.unlock();
+            lock.lock(FolderLock::Mode::Exclusive);
+            try {
+                journal.rollbackIfPresent();
+            } catch (...) {
+                lock.unlock();
+                throw;
+            }
+            lock.unlock();
+            lock.lock(FolderLock::Mode::Shared);
+        }
+        refreshStamps();
+    }
+
+    std::uint64_t currentStamp(const CachedTable& t) {
+        if (!stamps) return random();  // unreadable stamps: trust no cache
+        const auto it = stamps->find(t.stampKey());
+        return it == stamps->end() ? 0 : it->second;
+    }
+
+    CachedTable* tableAt(std::size_t index) override { return index < tables.size() ? tables[index].get() : nullptr; }
+
+    std::vector<DbfField> fieldsOf(CachedTable& t) override {
+        return t.loaded() ? t.image().fields() : DbfTable::readFields(t.path());
+    }
+
+    void prepareRead(CachedTable& t) override {
+        if (t.loaded() && t.validatedEpoch == epoch) return;
+        if (lock.mode() == FolderLock::Mode::None) throw StorageError("internal error: table read without the folder lock");
+        t.refresh(currentStamp(t));
+        t.validatedEpoch = epoch;
+    }
+
+    void prepareWrite(CachedTable& t) override {
+        if (!inOperation) throw StorageError("internal error: table changed outside an operation");
+        prepareRead(t);
+    }
+
+    // --- operations ---------------------------------------------------------------------
+
+    void operation(const std::function<void()>& body) {
+        if (inOperation) {
+            body();
+            return;
+        }
+        if (readDepth > 0) throw StorageError("cannot change tables while the rows of a query are being read");
+        lock.lock(FolderLock::Mode::Exclusive);
+        try {
+            journal.rollbackIfPresent();
+            refreshStamps();
+            inOperation = true;
+            body();
+            commit();
+        } catch (...) {
+            abandon();
+            throw;
+        }
+        inOperation = false;
+        createdInOperation.clear();
+        alteredInOperation.clear();
+        lock.unlock();
+    }
+
+    void step(const std::string& name) {
+        if (options.commitStep) options.commitStep(name);
+    }
+
+    void commit() {
+        std::vector<CachedTable*> dirty;
+        for (auto& t : tables)
+            if (t && t->dirty()) dirty.push_back(t.get());
+        if (dirty.empty()) return;
+        std::vector<JournalEntry> entries;
+        for (CachedTable* t : dirty) entries.push_back(t->journalEntry());
+        auto next = stamps.value_or(std::map<std::string, std::uint64_t>{});
+        for (CachedTable* t : dirty) next[t->stampKey()] = random() | 1;
+        const LocalDate today = LocalDate::today();
+        try {
+            journal.write(entries);
+            step("journal");
+            lock.writeStamps(next);
+            for (CachedTable* t : dirty) {
+                t->writeChanges(today.year, today.month, today.day);
+                step("table " + t->name());
+            }
+            journal.remove();
+        } catch (...) {
+            try {
+                journal.rollbackIfPresent();
+            } catch (...) {
+                // The journal stays; the next statement of any program rolls it back.
+            }
+            throw;
+        }
+        step("commit");
+        for (CachedTable* t : dirty) t->committed(next[t->stampKey()]);
+        stamps = std::move(next);
+    }
+
+    void abandon() {
+        for (auto& t : tables)
+            if (t && t->dirty()) t->discard();
+        for (auto it = createdInOperation.rbegin(); it != createdInOperation.rend(); ++it)
+            if (tables[*it]) unregister(*it);
+        for (const std::size_t index : alteredInOperation) {
+            if (!tables[index]) continue;
+            tables[index]->discard();
+            try {
+                undeclare(index);
+                declare(index);
+            } catch (const StorageError&) {
+            }
+        }
+        createdInOperation.clear();
+        alteredInOperation.clear();
+        inOperation = false;
+        lock.unlock();
+    }
+
+    // --- statements ---------------------------------------------------------------------
+
+    sqlite3_stmt* prepare(const std::string& sql) {
+        if (const auto it = statements.find(sql); it != statements.end()) {
+            sqlite3_reset(it->second);
+            sqlite3_clear_bindings(it->second);
+            return it->second;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) !=
+            SQLITE_OK)
+            throw StorageError(explain(sqlite3_errmsg(db)) + "\n  in: " + sql);
+        if (!stmt) throw StorageError("empty statement");
+        if (tail && std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+            sqlite3_finalize(stmt);
+            throw StorageError("one statement at a time\n  in: " + sql);
+        }
+        if (statements.size() >= 256) {
+            for (auto& [text, old] : statements) sqlite3_finalize(old);
+            statements.clear();
+        }
+        statements.emplace(sql, stmt);
+        return stmt;
+    }
+
+    // SQLite says "no such table" for a damaged file; say why instead.
+    std::string explain(const std::string& message) const {
+        const std::string prefix = "no such table: ";
+        if (message.rfind(prefix, 0) == 0) {
+            std::string name = message.substr(prefix.size());
+            if (const auto dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
+            if (const auto it = damaged.find(lower(name)); it != damaged.end()) return it->second;
+        }
+        return message;
+    }
+
+    static void bind(sqlite3_stmt* stmt, const std::vector<Value>& params, const std::string& sql) {
+        const int expected = sqlite3_bind_parameter_count(stmt);
+        if (expected != static_cast<int>(params.size()))
+            throw StorageError("the statement takes " + std::to_string(expected) + " values, " + std::to_string(params.size()) +
+                               " given\n  in: " + sql);
+        for (int i = 0; i < expected; ++i) {
+            const Value& v = params[static_cast<std::size_t>(i)];
+            switch (v.kind) {
+                case Value::Kind::Null: sqlite3_bind_null(stmt, i + 1); break;
+                case Value::Kind::Integer: sqlite3_bind_int64(stmt, i + 1, v.integer); break;
+                case Value::Kind::Real: sqlite3_bind_double(stmt, i + 1, v.real); break;
+                case Value::Kind::Text:
+                    sqlite3_bind_text(stmt, i + 1, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+                    break;
+                case Value::Kind::Blob:
+                    sqlite3_bind_blob(stmt, i + 1, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+                    break;
+            }
+        }
+    }
+
+    static Value columnValue(sqlite3_stmt* stmt, int i) {
+        switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER: return Value::of(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+            case SQLITE_FLOAT: return Value::of(sqlite3_column_double(stmt, i));
+            case SQLITE_TEXT:
+                return Value::of(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                             static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+            case SQLITE_BLOB: {
+                const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+                return Value::blob(std::string(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+            }
+            default: return Value::null();
+        }
+    }
+
+    std::int64_t stepAll(sqlite3_stmt* stmt, const std::string& sql,
+                         const std::function<void(const std::vector<std::string>&)>& onColumns,
+                         const std::function<void(const std::vector<Value>&)>& onRow) {
+        const int count = sqlite3_column_count(stmt);
+        if (onColumns) {
+            std::vector<std::string> names;
+            for (int i = 0; i < count; ++i) names.emplace_back(sqlite3_column_name(stmt, i));
+            onColumns(names);
+        }
+        std::vector<Value> row(static_cast<std::size_t>(count));
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                if (!onRow) continue;
+                for (int i = 0; i < count; ++i) row[static_cast<std::size_t>(i)] = columnValue(stmt, i);
+                onRow(row);
+            } else if (rc == SQLITE_DONE) {
+                const std::int64_t changed = sqlite3_changes64(db);
+                sqlite3_reset(stmt);
+                return changed;
+            } else {
+                const std::string message = explain(sqlite3_errmsg(db));
+                sqlite3_reset(stmt);
+                throw StorageError(message + "\n  in: " + sql);
+            }
+        }
+    }
+
+    std::int64_t run(const std::string& sql, const std::vector<Value>& params,
+                     const std::function<void(const std::vector<std::string>&)>& onColumns,
+                     const std::function<void(const std::vector<Value>&)>& onRow) {
+        switch (classify(sql)) {
+            case StatementKind::CreateTable: operation([&] { createTable(sql); }); return 0;
+            case StatementKind::AlterTable: operation([&] { alterTable(sql); }); return 0;
+            case StatementKind::Refused:
+                throw StorageError("statement not supported here (operations make their own transactions)\n  in: " + sql);
+            case StatementKind::Sql: break;
+        }
+        sqlite3_stmt* stmt = prepare(sql);
+        bind(stmt, params, sql);
+        if (!sqlite3_stmt_readonly(stmt)) {
+            std::int64_t changed = 0;
+            operation([&] { changed = stepAll(stmt, sql, onColumns, onRow); });
+            return changed;
+        }
+        const bool takeLock = !inOperation && readDepth == 0;
+        if (takeLock) beginRead();
+        ++readDepth;
+        try {
+            const std::int64_t changed = stepAll(stmt, sql, onColumns, onRow);
+            --readDepth;
+            if (takeLock) lock.unlock();
+            return changed;
+        } catch (...) {
+            sqlite3_reset(stmt);
+            --readDepth;
+            if (takeLock) lock.unlock();
+            throw;
+        }
+    }
+
+    // --- CREATE TABLE and ALTER TABLE ---------------------------------------------------
+
+    void createTable(const std::string& sql) {
+        std::string target;
+        std::vector<DbfField> fields;
+        try {
+            DdlReader r(sql);
+            r.keyword("CREATE");
+            r.keyword("TABLE");
+            target = r.name();
+            r.expect('(');
+            do {
+                const std::string column = r.name();
+                fields.push_back(DbfField::fromSql(column, r.typeText()));
+            } while (r.peek(',') && (r.expect(','), true));
+            r.expect(')');
+            if (!r.atEnd()) throw StorageError("unexpected text after the column list");
+        } catch (const StorageError& e) {
+            throw StorageError(std::string(e.what()) + "\n  in: " + sql);
+        }
+        fs::path path(target);
+        const bool isPath = target.find('/') != std::string::npos || target.find('\\') != std::string::npos;
+        if (!isPath) path = fs::path(folder) / target;
+        if (!hasDbfExtension(path)) path += ".dbf";
+        path = fs::absolute(path).lexically_normal();
+        const std::string name = path.stem().string();
+        std::error_code ec;
+        if (find(name) || fs::exists(path, ec)) throw StorageError("table " + name + " already exists\n  in: " + sql);
+        auto table = std::make_unique<CachedTable>(name, path.string(), stampKeyOf(path.string()));
+        table->adoptNew(DbfTable::create(fields, path.string()));
+        table->validatedEpoch = epoch;
+        createdInOperation.push_back(registerTable(std::move(table)));
+    }
+
+    void alterTable(const std::string& sql) {
+        std::string name;
+        std::vector<DbfField> added;
+        try {
+            DdlReader r(sql);
+            r.keyword("ALTER");
+            if (!r.keyword("TABLE")) throw StorageError("expected TABLE");
+            name = r.name();
+            do {
+                if (!r.keyword("ADD")) throw StorageError("only ADD is supported");
+                r.keyword("COLUMN");
+                const std::string column = r.name();
+                added.push_back(DbfField::fromSql(column, r.typeText()));
+            } while (r.peek(',') && (r.expect(','), true));
+            if (!r.atEnd()) throw StorageError("unexpected text after the column");
+        } catch (const StorageError& e) {
+            throw StorageError(std::string(e.what()) + "\n  in: " + sql);
+        }
+        CachedTable& table = require(name);
+        prepareWrite(table);
+        DbfTable image = table.image();
+        for (const DbfField& f : added) image = image.withAddedField(f);
+        table.replaceImage(std::move(image));
+        const std::size_t index = byName.at(lower(name));
+        undeclare(index);
+        declare(index);
+        alteredInOperation.push_back(index);
+    }
+
+    // --- pack ---------------------------------------------------------------------------
+
+    bool pack(const std::string& name) {
+        if (inOperation || readDepth > 0) throw StorageError("a table cannot be packed inside another operation");
+        CachedTable& table = require(name);
+        lock.lock(FolderLock::Mode::Exclusive);
+        struct Unlock {
+            FolderLock& lock;
+            ~Unlock() { lock.unlock(); }
+        } unlockFolder{lock};
+        journal.rollbackIfPresent();
+        refreshStamps();
+        if (!lock.tryUseTableExclusively(table.stampKey()))
+            throw StorageError(table.path() + ": the table is in use by another program and cannot be packed now");
+        struct BackToShared {
+            FolderLock& lock;
+            const std::string& key;
+            ~BackToShared() { lock.useTableShared(key); }
+        } backToShared{lock, table.stampKey()};
+        prepareRead(table);
+        const DbfTable& image = table.image();
+        bool anyDeleted = false;
+        for (std::size_t r = 0; r < image.rowCount() && !anyDeleted; ++r) anyDeleted = image.isDeleted(r);
+        if (!anyDeleted) return false;
+        DbfTable packed = image.packed();
+        const LocalDate today = LocalDate::today();
+        packed.stampHeader(today.year, today.month, today.day);
+        const std::string temporary = table.path() + ".zpk";
+        fileio::writeWhole(temporary, packed.fileImage());
+        auto next = stamps.value_or(std::map<std::string, std::uint64_t>{});
+        next[table.stampKey()] = random() | 1;
+        lock.writeStamps(next);
+        fileio::replaceFile(temporary, table.path());
+        stamps = std::move(next);
+        table.discard();
+        return true;
+    }
+};
+
+Database::Database(const std::string& folder) : Database(folder, Options{}) {}
+
+Database::Database(const std::string& folder, Options options) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) throw StorageError(folder + ": the data folder does not exist");
+    d_ = std::make_unique<Impl>(folder, std::move(options));
+}
+
+Database::~Database() = default;
+
+const std::string& Database::folder() const { return d_->folder; }
+
+bool Database::hasTable(const std::string& name) const { return d_->find(name) != nullptr; }
+
+std::vector<std::string> Database::tableNames() const {
+    std::vector<std::string> names;
+    for (const auto& t : d_->tables)
+        if (t) names.push_back(t->name());
+    return names;
+}
+
+std::string Database::tablePath(const std::string& name) const { return d_->require(name).path(); }
+
+std::vector<std::pair<std::string, std::string>> Database::columnsOf(const std::string& name) {
+    std::vector<std::pair<std::string, std::string>> columns;
+    for (const DbfField& f : d_->fieldsOf(d_->require(name))) columns.emplace_back(f.name, f.sqlType());
+    return columns;
+}
+
+void Database::attachTable(const std::string& path) {
+    const fs::path p = fs::absolute(path).lexically_normal();
+    if (!fs::is_regular_file(p)) throw StorageError(p.string() + ": the table file does not exist");
+    const std::string name = p.stem().string();
+    if (d_->find(name)) throw StorageError("a table named " + name + " is already open");
+    d_->registerTable(std::make_unique<CachedTable>(name, p.string(), d_->stampKeyOf(p.string())));
+}
+
+std::int64_t Database::execute(const std::string& sql, const std::vector<Value>& params) {
+    return d_->run(sql, params, nullptr, nullptr);
+}
+
+QueryResult Database::query(const std::string& sql, const std::vector<Value>& params) {
+    QueryResult result;
+    d_->run(
+        sql, params, [&](const std::vector<std::string>& columns) { result.columns = columns; },
+        [&](const std::vector<Value>& row) { result.rows.push_back(row); });
+    return result;
+}
+
+void Database::forEachRow(const std::string& sql, const std::vector<Value>& params,
+                          const std::function<void(const std::vector<std::string>&)>& onColumns,
+                          const std::function<void(const std::vector<Value>&)>& onRow) {
+    d_->run(sql, params, onColumns, onRow);
+}
+
+void Database::atomically(const std::function<void()>& operation) { d_->operation(operation); }
+
+bool Database::packTable(const std::string& name) { return d_->pack(name); }
+
+std::vector<std::string> splitStatements(const std::string& script) {
+    std::vector<std::string> out;
+    std::string current;
+    char quote = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        const char c = script[i];
+        if (quote) {
+            current += c;
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '`') {
+            quote = c;
+        } else if (c == '[') {
+            quote = ']';
+        } else if (c == '-' && i + 1 < script.size() && script[i + 1] == '-') {
+            const auto end = script.find('\n', i);
+            i = end == std::string::npos ? script.size() : end;
+            current += '\n';
+            continue;
+        } else if (c == '/' && i + 1 < script.size() && script[i + 1] == '*') {
+            const auto end = script.find("*/", i + 2);
+            i = end == std::string::npos ? script.size() : end + 1;
+            current += ' ';
+            continue;
+        } else if (c == ';') {
+            if (current.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (current.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(current);
+    return out;
+}
+
+}  // namespace zarnic::storage

@@ -1,0 +1,83 @@
+// Database: one SQL connection over the dBASE tables of one data folder.
+//
+// Every ".dbf" file of the folder is a table under its base name (any letter case);
+// statements name tables, never paths, and take every outside value as a bound "?".
+// A work table of another folder joins the connection with attachTable() or a CREATE
+// TABLE naming its path.
+//
+// Consistency, across processes and crashes:
+//  - A statement that only reads holds the folder's shared lock while it runs.
+//  - Everything that writes runs as one operation: atomically() (or a single writing
+//    statement, which is an operation by itself) takes the folder's exclusive lock, lets
+//    its statements change the cached table images, then commits through the journal
+//    (see Journal.h): all of its changes reach the files, or none do. A failure anywhere
+//    in the operation leaves every file as it was.
+//  - Opening the connection, and every statement that finds a journal left by a crashed
+//    program, rolls that journal back first, under the exclusive lock.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Value.h"
+
+namespace zarnic::storage {
+
+struct QueryResult {
+    std::vector<std::string> columns;
+    std::vector<std::vector<Value>> rows;
+};
+
+class Database {
+public:
+    struct Options {
+        std::chrono::milliseconds lockTimeout{30000};
+        // Called at each step of a commit ("journal", "table <name>", "commit"): a seam
+        // for tests that stop a writer between two steps.
+        std::function<void(const std::string& step)> commitStep;
+    };
+
+    explicit Database(const std::string& folder);
+    Database(const std::string& folder, Options options);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const std::string& folder() const;
+    bool hasTable(const std::string& name) const;
+    std::vector<std::string> tableNames() const;  // in registration order
+    std::string tablePath(const std::string& name) const;
+    // Columns of a table as SQL declares them ("IDCERERE", "DECIMAL(10,0)").
+    std::vector<std::pair<std::string, std::string>> columnsOf(const std::string& name);
+    // Registers an existing table file of any folder under its base name.
+    void attachTable(const std::string& path);
+
+    // Runs one statement; returns the number of rows it changed.
+    std::int64_t execute(const std::string& sql, const std::vector<Value>& params = {});
+    QueryResult query(const std::string& sql, const std::vector<Value>& params = {});
+    // Streams the rows of a query; columns are given before the first row.
+    void forEachRow(const std::string& sql, const std::vector<Value>& params,
+                    const std::function<void(const std::vector<std::string>& columns)>& onColumns,
+                    const std::function<void(const std::vector<Value>& row)>& onRow);
+    // Runs the statements that operation issues as one atomic operation. Nested calls
+    // join the outer operation.
+    void atomically(const std::function<void()>& operation);
+
+    // Rewrites a table without its deleted rows. Throws when another connection uses it.
+    // Returns false when there was nothing to remove (the file is left as it is).
+    bool packTable(const std::string& name);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d_;
+};
+
+// Splits a script into statements at the semicolons outside quotes and comments.
+std::vector<std::string> splitStatements(const std::string& script);
+
+}  // namespace zarnic::storage

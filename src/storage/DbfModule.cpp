@@ -1,0 +1,300 @@
+#include "DbfModule.h"
+
+#include <cstring>
+#include <string>
+
+namespace zarnic::storage {
+
+namespace {
+
+struct DbfVtab {
+    sqlite3_vtab base;
+    TableHost* host;
+    CachedTable* table;
+};
+
+struct DbfCursor {
+    sqlite3_vtab_cursor base;
+    std::vector<std::uint32_t> candidates;
+    bool indexed = false;
+    std::size_t position = 0;  // into candidates, or the row itself in a full scan
+    std::size_t end = 0;
+    std::size_t row = 0;
+    bool eof = true;
+    std::string scratch;
+};
+
+DbfVtab* vtabOf(sqlite3_vtab_cursor* c) { return reinterpret_cast<DbfVtab*>(c->pVtab); }
+
+int fail(sqlite3_vtab* vtab, const char* message) {
+    sqlite3_free(vtab->zErrMsg);
+    vtab->zErrMsg = sqlite3_mprintf("%s", message);
+    return SQLITE_ERROR;
+}
+
+std::string quoted(const std::string& name) {
+    std::string out = "\"";
+    for (const char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** error) {
+    auto* host = static_cast<TableHost*>(aux);
+    CachedTable* table = argc >= 4 ? host->tableAt(std::strtoull(argv[3], nullptr, 10)) : nullptr;
+    if (!table) {
+        *error = sqlite3_mprintf("unknown table registration");
+        return SQLITE_ERROR;
+    }
+    std::string schema = "CREATE TABLE x(";
+    try {
+        const std::vector<DbfField> fields = host->fieldsOf(*table);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            schema += (i ? ", " : "") + quoted(fields[i].name) + " " + fields[i].sqlType();
+    } catch (const std::exception& e) {
+        *error = sqlite3_mprintf("%s", e.what());
+        return SQLITE_ERROR;
+    }
+    schema += ")";
+    if (const int rc = sqlite3_declare_vtab(db, schema.c_str()); rc != SQLITE_OK) return rc;
+    auto* vtab = new DbfVtab{};
+    vtab->host = host;
+    vtab->table = table;
+    *out = &vtab->base;
+    return SQLITE_OK;
+}
+
+int disconnect(sqlite3_vtab* vtab) {
+    delete reinterpret_cast<DbfVtab*>(vtab);
+    return SQLITE_OK;
+}
+
+int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
+    auto* vtab = reinterpret_cast<DbfVtab*>(base);
+    CachedTable& table = *vtab->table;
+    const double rows = table.loaded() ? static_cast<double>(table.image().rowCount()) + 1 : 1000.0;
+    int chosen = -1;
+    double chosenRows = rows;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0) continue;
+        const char* collation = sqlite3_vtab_collation(info, i);
+        if (collation && sqlite3_stricmp(collation, "BINARY") != 0) continue;
+        double expected = 10.0;
+        if (const HashIndex* index = table.builtIndex(c.iColumn))
+            expected = rows / static_cast<double>(std::max<std::size_t>(1, index->distinctKeys()));
+        if (chosen < 0 || expected < chosenRows) {
+            chosen = i;
+            chosenRows = expected;
+        }
+    }
+    if (chosen >= 0) {
+        info->aConstraintUsage[chosen].argvIndex = 1;
+        info->aConstraintUsage[chosen].omit = 0;  // SQLite re-checks: the index may over-deliver
+        info->idxNum = info->aConstraint[chosen].iColumn + 1;
+        info->estimatedCost = chosenRows + 1;
+        info->estimatedRows = static_cast<sqlite3_int64>(chosenRows) + 1;
+    } else {
+        info->idxNum = 0;
+        info->estimatedCost = rows * 4;
+        info->estimatedRows = static_cast<sqlite3_int64>(rows);
+    }
+    return SQLITE_OK;
+}
+
+int open(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    auto* cursor = new DbfCursor{};
+    *out = &cursor->base;
+    return SQLITE_OK;
+}
+
+int close(sqlite3_vtab_cursor* cursor) {
+    delete reinterpret_cast<DbfCursor*>(cursor);
+    return SQLITE_OK;
+}
+
+// Moves to the first live row at or after the cursor's position.
+void settle(DbfCursor* cursor, const DbfTable& image) {
+    for (; cursor->position < cursor->end; ++cursor->position) {
+        const std::size_t row = cursor->indexed ? cursor->candidates[cursor->position] : cursor->position;
+        if (row < image.rowCount() && !image.isDeleted(row)) {
+            cursor->row = row;
+            cursor->eof = false;
+            return;
+        }
+    }
+    cursor->eof = true;
+}
+
+// The value an equality on this column compares with, in the column's own terms (numbers
+// for numeric columns, text for the others), or Null when nothing can match.
+Value lookupValue(const DbfField& field, sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_NULL) return Value::null();
+    if (field.type == 'N' || field.type == 'F') {
+        switch (sqlite3_value_numeric_type(v)) {
+            case SQLITE_INTEGER: return Value::of(static_cast<std::int64_t>(sqlite3_value_int64(v)));
+            case SQLITE_FLOAT: return Value::of(sqlite3_value_double(v));
+            default: return Value::null();
+        }
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return Value::of(std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(v))));
+}
+
+int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
+    auto* cursor = reinterpret_cast<DbfCursor*>(base);
+    DbfVtab* vtab = vtabOf(base);
+    try {
+        vtab->host->prepareRead(*vtab->table);
+    } catch (const std::exception& e) {
+        return fail(&vtab->base, e.what());
+    }
+    CachedTable& table = *vtab->table;
+    const DbfTable& image = table.image();
+    cursor->position = 0;
+    cursor->indexed = idxNum > 0 && argc == 1;
+    if (cursor->indexed) {
+        const int column = idxNum - 1;
+        cursor->candidates.clear();
+        if (const auto key = HashIndex::keyOf(lookupValue(image.fields()[column], argv[0]))) {
+            table.index(column).candidates(*key, cursor->candidates);
+            // Drop rows whose value changed since the index was built, and collisions.
+            std::erase_if(cursor->candidates, [&](std::uint32_t row) {
+                return row >= image.rowCount() || HashIndex::keyOfRow(image, row, column) != key;
+            });
+        }
+        cursor->end = cursor->candidates.size();
+    } else {
+        cursor->end = image.rowCount();  // rows appended by this statement are not revisited
+    }
+    settle(cursor, image);
+    return SQLITE_OK;
+}
+
+int next(sqlite3_vtab_cursor* base) {
+    auto* cursor = reinterpret_cast<DbfCursor*>(base);
+    ++cursor->position;
+    settle(cursor, vtabOf(base)->table->image());
+    return SQLITE_OK;
+}
+
+int eof(sqlite3_vtab_cursor* base) { return reinterpret_cast<DbfCursor*>(base)->eof ? 1 : 0; }
+
+int column(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
+    auto* cursor = reinterpret_cast<DbfCursor*>(base);
+    const DbfTable& image = vtabOf(base)->table->image();
+    const DbfField& field = image.fields()[i];
+    const std::string_view raw = image.rawField(cursor->row, i);
+    switch (field.type) {
+        case 'N':
+        case 'F': {
+            const Value v = dbf::decodeNumber(raw, field.decimals);
+            if (v.kind == Value::Kind::Integer) sqlite3_result_int64(ctx, v.integer);
+            else if (v.kind == Value::Kind::Real) sqlite3_result_double(ctx, v.real);
+            else sqlite3_result_null(ctx);
+            return SQLITE_OK;
+        }
+        case 'D': {
+            cursor->scratch = dbf::decodeDate(raw);
+            if (cursor->scratch.empty()) sqlite3_result_null(ctx);
+            else sqlite3_result_text(ctx, cursor->scratch.data(), static_cast<int>(cursor->scratch.size()), SQLITE_TRANSIENT);
+            return SQLITE_OK;
+        }
+        case 'C':
+        case 'L': {
+            const std::string_view text = dbf::trimRight(raw);
+            if (isAscii(text)) {
+                sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            } else {
+                cursor->scratch.clear();
+                image.codePage().decode(text, cursor->scratch);
+                sqlite3_result_text(ctx, cursor->scratch.data(), static_cast<int>(cursor->scratch.size()), SQLITE_TRANSIENT);
+            }
+            return SQLITE_OK;
+        }
+        default:
+            sqlite3_result_blob(ctx, raw.data(), static_cast<int>(raw.size()), SQLITE_TRANSIENT);
+            return SQLITE_OK;
+    }
+}
+
+int rowid(sqlite3_vtab_cursor* base, sqlite3_int64* out) {
+    *out = static_cast<sqlite3_int64>(reinterpret_cast<DbfCursor*>(base)->row);
+    return SQLITE_OK;
+}
+
+Value fromSql(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: return Value::of(static_cast<std::int64_t>(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT: return Value::of(sqlite3_value_double(v));
+        case SQLITE_TEXT:
+            return Value::of(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                         static_cast<std::size_t>(sqlite3_value_bytes(v))));
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_value_blob(v));
+            return Value::blob(std::string(data ? data : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
+        }
+        default: return Value::null();
+    }
+}
+
+int update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* newRowid) {
+    auto* vtab = reinterpret_cast<DbfVtab*>(base);
+    CachedTable& table = *vtab->table;
+    try {
+        vtab->host->prepareWrite(table);
+        if (argc == 1) {
+            table.erase(static_cast<std::size_t>(sqlite3_value_int64(argv[0])));
+            return SQLITE_OK;
+        }
+        std::vector<Value> values;
+        values.reserve(static_cast<std::size_t>(argc - 2));
+        for (int i = 2; i < argc; ++i) values.push_back(fromSql(argv[i]));
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+            *newRowid = static_cast<sqlite3_int64>(table.insert(values));
+            return SQLITE_OK;
+        }
+        const auto row = sqlite3_value_int64(argv[0]);
+        if (sqlite3_value_type(argv[1]) != SQLITE_INTEGER || sqlite3_value_int64(argv[1]) != row)
+            return fail(base, "the row number of a table row cannot be changed");
+        table.update(static_cast<std::size_t>(row), values);
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        return fail(base, e.what());
+    }
+}
+
+int rename(sqlite3_vtab* base, const char*) { return fail(base, "tables cannot be renamed"); }
+
+sqlite3_module makeModule() {
+    sqlite3_module m{};
+    m.iVersion = 1;
+    m.xCreate = connect;
+    m.xConnect = connect;
+    m.xBestIndex = bestIndex;
+    m.xDisconnect = disconnect;
+    m.xDestroy = disconnect;  // dropping the registration never deletes the file
+    m.xOpen = open;
+    m.xClose = close;
+    m.xFilter = filter;
+    m.xNext = next;
+    m.xEof = eof;
+    m.xColumn = column;
+    m.xRowid = rowid;
+    m.xUpdate = update;
+    m.xRename = rename;
+    return m;
+}
+
+const sqlite3_module kModule = makeModule();
+
+}  // namespace
+
+void installDbfModule(sqlite3* db, TableHost* host) {
+    if (sqlite3_create_module_v2(db, kDbfModuleName, &kModule, host, nullptr) != SQLITE_OK)
+        throw StorageError(std::string("cannot install the table module: ") + sqlite3_errmsg(db));
+}
+
+}  // namespace zarnic::storage

@@ -1,0 +1,21 @@
+// The SQLite virtual-table module that shows each registered dBASE table as an SQL table.
+//
+// A table is registered as a temporary virtual table whose single argument is its index in
+// the host's registry. Scans read record bytes straight from the cached image and decode
+// only the columns SQLite asks for. An equality constraint is answered from the column's
+// hash index; SQLite checks each returned row again, so the index may over-deliver but
+// never misses. Changes go to the image through the host, which alone decides when they
+// reach the file.
+#pragma once
+
+#include <sqlite3.h>
+
+#include "TableHost.h"
+
+namespace zarnic::storage {
+
+inline constexpr const char* kDbfModuleName = "zarnic_dbf";
+
+void installDbfModule(sqlite3* db, TableHost* host);
+
+}  // namespace zarnic::storage

@@ -1,0 +1,507 @@
+#include "DbfTable.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace zarnic::storage {
+
+namespace {
+
+constexpr std::size_t kDBase3HeaderSize = 32;
+constexpr std::size_t kDBase3FieldSize = 32;
+constexpr std::size_t kDBase7HeaderSize = 68;
+constexpr std::size_t kDBase7FieldSize = 48;
+constexpr char kFieldTerminator = 0x0D;
+constexpr char kEndOfFile = 0x1A;
+
+std::uint32_t readU32(std::string_view b, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+std::uint16_t readU16(std::string_view b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+void writeU32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void writeU16(std::string& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+}
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+DbfLayout layoutOf(std::uint8_t version) {
+    return (version & 0x07) == 4 ? DbfLayout::DBase7 : DbfLayout::DBase3;
+}
+
+bool isDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool validDate(int y, int m, int d) {
+    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+std::string describe(const DbfField& f) {
+    std::ostringstream out;
+    out << f.name << ' ' << f.type << '(' << f.length;
+    if (f.type == 'N' || f.type == 'F') out << ',' << f.decimals;
+    out << ')';
+    return out.str();
+}
+
+// Right-aligned number text with exactly `decimals` decimals, rounded half away from zero.
+std::string formatNumber(const Value& v, const DbfField& f) {
+    std::string digits;
+    if (v.kind == Value::Kind::Integer && f.decimals == 0) {
+        digits = std::to_string(v.integer);
+    } else {
+        double x = v.kind == Value::Kind::Integer ? static_cast<double>(v.integer) : v.real;
+        if (!std::isfinite(x)) throw StorageError("value does not fit column " + describe(f));
+        const double scaled = std::round(x * std::pow(10.0, f.decimals));
+        if (std::fabs(scaled) >= 1e18) throw StorageError("value does not fit column " + describe(f));
+        auto units = static_cast<std::int64_t>(scaled);
+        const bool negative = units < 0;
+        std::string body = std::to_string(negative ? -units : units);
+        if (f.decimals > 0) {
+            if (body.size() <= static_cast<std::size_t>(f.decimals))
+                body.insert(0, f.decimals + 1 - body.size(), '0');
+            body.insert(body.size() - f.decimals, 1, '.');
+        }
+        digits = (negative ? "-" : "") + body;
+    }
+    if (digits.size() > static_cast<std::size_t>(f.length)) {
+        throw StorageError("value " + digits + " does not fit column " + describe(f));
+    }
+    return std::string(f.length - digits.size(), ' ') + digits;
+}
+
+// A value for an N field: numbers as they are, text only when all of it is a number.
+Value numericValue(const Value& v, const DbfField& f) {
+    if (v.kind != Value::Kind::Text) return v;
+    const std::string_view t = dbf::trimRight(v.text);
+    std::size_t start = t.find_first_not_of(' ');
+    if (start == std::string_view::npos) return Value::null();
+    const std::string_view s = t.substr(start);
+    std::int64_t i = 0;
+    if (auto r = std::from_chars(s.data(), s.data() + s.size(), i); r.ec == std::errc() && r.ptr == s.data() + s.size())
+        return Value::of(i);
+    double d = 0;
+    if (auto r = std::from_chars(s.data(), s.data() + s.size(), d); r.ec == std::errc() && r.ptr == s.data() + s.size())
+        return Value::of(d);
+    throw StorageError("'" + v.text + "' is not a number for column " + describe(f));
+}
+
+}  // namespace
+
+namespace dbf {
+
+std::string_view trimRight(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+    return s.substr(0, n);
+}
+
+Value decodeNumber(std::string_view raw, int decimals, bool* ok) {
+    if (ok) *ok = true;
+    std::size_t b = 0;
+    std::size_t e = raw.size();
+    while (b < e && (raw[b] == ' ' || raw[b] == '\0')) ++b;
+    while (e > b && (raw[e - 1] == ' ' || raw[e - 1] == '\0')) --e;
+    if (b == e) return Value::null();
+    const char* first = raw.data() + b;
+    const char* last = raw.data() + e;
+    if (*first == '+') ++first;
+    if (decimals == 0) {
+        std::int64_t i = 0;
+        auto r = std::from_chars(first, last, i);
+        if (r.ec == std::errc() && r.ptr == last) return Value::of(i);
+    }
+    double d = 0;
+    auto r = std::from_chars(first, last, d);
+    if (r.ec == std::errc() && r.ptr == last) return Value::of(d);
+    if (ok) *ok = false;
+    return Value::null();
+}
+
+std::string decodeDate(std::string_view raw, bool* ok) {
+    if (ok) *ok = true;
+    const std::string_view t = trimRight(raw);
+    if (t.empty()) return {};
+    if (t.size() == 8 && isDigits(t)) {
+        const int y = std::stoi(std::string(t.substr(0, 4)));
+        const int m = std::stoi(std::string(t.substr(4, 2)));
+        const int d = std::stoi(std::string(t.substr(6, 2)));
+        if (validDate(y, m, d)) {
+            std::string iso(10, '-');
+            std::memcpy(&iso[0], t.data(), 4);
+            std::memcpy(&iso[5], t.data() + 4, 2);
+            std::memcpy(&iso[8], t.data() + 6, 2);
+            return iso;
+        }
+    }
+    if (ok) *ok = false;
+    return {};
+}
+
+std::string encodeDate(const std::string& iso) {
+    const std::string_view t = trimRight(iso);
+    if (t.size() == 10 && t[4] == '-' && t[7] == '-' && isDigits(t.substr(0, 4)) && isDigits(t.substr(5, 2)) &&
+        isDigits(t.substr(8, 2))) {
+        const std::string compact = std::string(t.substr(0, 4)) + std::string(t.substr(5, 2)) + std::string(t.substr(8, 2));
+        if (validDate(std::stoi(compact.substr(0, 4)), std::stoi(compact.substr(4, 2)), std::stoi(compact.substr(6, 2))))
+            return compact;
+    }
+    throw StorageError("'" + iso + "' is not a date (YYYY-MM-DD)");
+}
+
+}  // namespace dbf
+
+std::string DbfField::sqlType() const {
+    switch (type) {
+        case 'C': return "CHAR(" + std::to_string(length) + ")";
+        case 'N':
+        case 'F': return "DECIMAL(" + std::to_string(length) + "," + std::to_string(decimals) + ")";
+        case 'D': return "DATE";
+        case 'L': return "CHAR(1)";
+        default: return "BLOB";
+    }
+}
+
+DbfField DbfField::fromSql(const std::string& name, const std::string& declaration) {
+    DbfField f;
+    f.name = upper(name);
+    if (f.name.empty() || f.name.size() > 10)
+        throw StorageError("column name '" + name + "' must have 1 to 10 characters");
+    std::string decl;
+    for (char c : declaration)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') decl.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    auto arguments = [&](std::string_view prefix, int& a, int& b) -> int {
+        if (decl.rfind(prefix, 0) != 0 || decl.back() != ')' || decl[prefix.size()] != '(') return 0;
+        std::string inner = decl.substr(prefix.size() + 1, decl.size() - prefix.size() - 2);
+        const auto comma = inner.find(',');
+        try {
+            a = std::stoi(inner.substr(0, comma));
+            if (comma == std::string::npos) return 1;
+            b = std::stoi(inner.substr(comma + 1));
+            return 2;
+        } catch (const std::exception&) {
+            return 0;
+        }
+    };
+    int a = 0;
+    int b = 0;
+    if (decl == "DATE") {
+        f.type = 'D';
+        f.length = 8;
+    } else if (arguments("CHAR", a, b) == 1 || arguments("VARCHAR", a, b) == 1) {
+        f.type = 'C';
+        f.length = a;
+        if (a < 1 || a > 254) throw StorageError("column " + f.name + ": CHAR width must be 1 to 254");
+    } else if (int n = std::max(arguments("DECIMAL", a, b), arguments("NUMERIC", a, b)); n > 0) {
+        f.type = 'N';
+        f.length = a;
+        f.decimals = n == 2 ? b : 0;
+        if (a < 1 || a > 20 || f.decimals < 0 || (f.decimals > 0 && f.decimals > a - 2))
+            throw StorageError("column " + f.name + ": invalid DECIMAL(" + std::to_string(a) + "," + std::to_string(b) + ")");
+    } else {
+        throw StorageError("column " + f.name + ": type '" + declaration + "' is not CHAR(n), DECIMAL(p,s) or DATE");
+    }
+    return f;
+}
+
+DbfTable DbfTable::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw StorageError(path + ": cannot open the table file");
+    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw StorageError(path + ": cannot read the table file");
+    return parse(std::move(image), path);
+}
+
+DbfTable DbfTable::parse(std::string fileImage, const std::string& label) {
+    DbfTable t;
+    t.label_ = label;
+    t.image_ = std::move(fileImage);
+    t.parseImage();
+    return t;
+}
+
+std::vector<DbfField> DbfTable::readFields(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw StorageError(path + ": cannot open the table file");
+    std::string image(kDBase3HeaderSize, '\0');
+    in.read(image.data(), static_cast<std::streamsize>(image.size()));
+    image.resize(static_cast<std::size_t>(in.gcount()));
+    if (image.size() == kDBase3HeaderSize) {
+        image.resize(std::max<std::size_t>(readU16(image, 8), kDBase3HeaderSize));
+        in.read(image.data() + kDBase3HeaderSize, static_cast<std::streamsize>(image.size() - kDBase3HeaderSize));
+        image.resize(kDBase3HeaderSize + static_cast<std::size_t>(in.gcount()));
+    }
+    DbfTable t;
+    t.label_ = path;
+    t.image_ = std::move(image);
+    t.parseImage(true);
+    return t.fields_;
+}
+
+void DbfTable::parseImage(bool headerOnly) {
+    auto fail = [&](const std::string& why) { throw StorageError(label_ + ": damaged table: " + why); };
+    if (image_.size() < kDBase3HeaderSize) fail("the header is truncated");
+    layout_ = layoutOf(version());
+    const std::size_t headerSize = layout_ == DbfLayout::DBase7 ? kDBase7HeaderSize : kDBase3HeaderSize;
+    const std::size_t fieldSize = layout_ == DbfLayout::DBase7 ? kDBase7FieldSize : kDBase3FieldSize;
+    const std::uint32_t declaredRows = readU32(image_, 4);
+    headerLength_ = readU16(image_, 8);
+    recordLength_ = readU16(image_, 10);
+    codePage_ = &CodePage::forDriverId(static_cast<std::uint8_t>(image_[29]));
+    if (static_cast<std::size_t>(headerLength_) < headerSize + 1) fail("header length " + std::to_string(headerLength_) + " is too small");
+    if (image_.size() < static_cast<std::size_t>(headerLength_)) fail("the header is truncated");
+    if (recordLength_ < 1) fail("record length is zero");
+
+    int offset = 0;
+    for (std::size_t at = headerSize; at < static_cast<std::size_t>(headerLength_) && image_[at] != kFieldTerminator; at += fieldSize) {
+        if (at + fieldSize > static_cast<std::size_t>(headerLength_)) fail("field descriptors run past the header");
+        const std::string_view d(image_.data() + at, fieldSize);
+        DbfField f;
+        const std::size_t nameSize = layout_ == DbfLayout::DBase7 ? 32 : 11;
+        f.name = std::string(d.substr(0, nameSize).substr(0, d.substr(0, nameSize).find('\0')));
+        f.name = upper(dbf::trimRight(f.name));
+        const std::size_t typeAt = layout_ == DbfLayout::DBase7 ? 32 : 11;
+        const std::size_t lengthAt = layout_ == DbfLayout::DBase7 ? 33 : 16;
+        f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(d[typeAt])));
+        f.length = static_cast<unsigned char>(d[lengthAt]);
+        f.decimals = static_cast<unsigned char>(d[lengthAt + 1]);
+        f.offset = offset;
+        if (f.name.empty()) fail("field " + std::to_string(fields_.size() + 1) + " has no name");
+        if (f.length == 0) fail("field " + f.name + " has width 0");
+        offset += f.length;
+        fields_.push_back(std::move(f));
+    }
+    if (fields_.empty()) fail("no fields");
+    if (offset + 1 != recordLength_)
+        fail("record length " + std::to_string(recordLength_) + " disagrees with the fields (" + std::to_string(offset + 1) + ")");
+
+    if (headerOnly) return;
+    const std::size_t available = (image_.size() - headerLength_) / recordLength_;
+    rowCount_ = declaredRows;
+    if (available < declaredRows) {
+        warnings_.push_back("header counts " + std::to_string(declaredRows) + " rows, the file holds " + std::to_string(available));
+        rowCount_ = available;
+    }
+    const std::size_t end = headerLength_ + rowCount_ * recordLength_;
+    const std::size_t trailing = image_.size() - end;
+    if (trailing > 1 || (trailing == 1 && image_[end] != kEndOfFile))
+        warnings_.push_back(std::to_string(trailing) + " bytes after the last record");
+    image_.resize(end);
+}
+
+DbfTable DbfTable::create(const std::vector<DbfField>& fields, const std::string& label) {
+    if (fields.empty()) throw StorageError(label + ": a table needs at least one column");
+    DbfTable t;
+    t.label_ = label;
+    std::string h(kDBase3HeaderSize + kDBase3FieldSize * fields.size() + 1, '\0');
+    h[0] = static_cast<char>(kDBase3Version);
+    int offset = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const DbfField& f = fields[i];
+        for (std::size_t j = 0; j < i; ++j)
+            if (fields[j].name == f.name) throw StorageError(label + ": column " + f.name + " appears twice");
+        char* d = &h[kDBase3HeaderSize + i * kDBase3FieldSize];
+        std::memcpy(d, f.name.data(), std::min<std::size_t>(f.name.size(), 10));
+        d[11] = f.type;
+        d[16] = static_cast<char>(f.length);
+        d[17] = static_cast<char>(f.decimals);
+        offset += f.length;
+    }
+    h.back() = kFieldTerminator;
+    writeU16(h, 8, static_cast<std::uint16_t>(h.size()));
+    writeU16(h, 10, static_cast<std::uint16_t>(offset + 1));
+    h[29] = static_cast<char>(CodePage::windows1250().driverId());
+    t.image_ = std::move(h);
+    t.parseImage();
+    return t;
+}
+
+int DbfTable::fieldIndex(std::string_view name) const {
+    const std::string wanted = upper(name);
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name == wanted) return static_cast<int>(i);
+    return -1;
+}
+
+Value DbfTable::value(std::size_t row, int column) const {
+    const DbfField& f = fields_[column];
+    const std::string_view raw = rawField(row, column);
+    switch (f.type) {
+        case 'N':
+        case 'F': return dbf::decodeNumber(raw, f.decimals);
+        case 'D': {
+            std::string iso = dbf::decodeDate(raw);
+            return iso.empty() ? Value::null() : Value::of(std::move(iso));
+        }
+        case 'C':
+        case 'L': return Value::of(codePage_->decode(dbf::trimRight(raw)));
+        default: return Value::blob(std::string(raw));
+    }
+}
+
+std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string_view previous) const {
+    if (values.size() != fields_.size())
+        throw StorageError(label_ + ": " + std::to_string(values.size()) + " values for " + std::to_string(fields_.size()) + " columns");
+    std::string rec(recordLength_, ' ');
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const DbfField& f = fields_[i];
+        const Value& v = values[i];
+        char* out = &rec[1 + f.offset];
+        switch (f.type) {
+            case 'C':
+            case 'L': {
+                if (v.isNull()) break;
+                const std::string bytes = codePage_->encode(v.toText(), f.length);
+                std::memcpy(out, bytes.data(), bytes.size());
+                break;
+            }
+            case 'N':
+            case 'F': {
+                const Value n = numericValue(v, f);
+                if (n.isNull()) break;
+                if (n.kind == Value::Kind::Blob) throw StorageError("column " + describe(f) + " takes numbers, not binary data");
+                try {
+                    const std::string text = formatNumber(n, f);
+                    std::memcpy(out, text.data(), text.size());
+                } catch (const StorageError& e) {
+                    throw StorageError(label_ + ": " + e.what());
+                }
+                break;
+            }
+            case 'D': {
+                if (v.isNull() || (v.kind == Value::Kind::Text && dbf::trimRight(v.text).empty())) break;
+                try {
+                    const std::string compact = dbf::encodeDate(v.toText());
+                    std::memcpy(out, compact.data(), 8);
+                } catch (const StorageError& e) {
+                    throw StorageError(label_ + ": column " + f.name + ": " + e.what());
+                }
+                break;
+            }
+            default:
+                // A field type we do not interpret keeps the bytes it had.
+                if (v.kind == Value::Kind::Blob && v.text.size() == static_cast<std::size_t>(f.length))
+                    std::memcpy(out, v.text.data(), f.length);
+                else if (previous.size() == static_cast<std::size_t>(recordLength_))
+                    std::memcpy(out, previous.data() + 1 + f.offset, f.length);
+                break;
+        }
+    }
+    return rec;
+}
+
+std::size_t DbfTable::appendRecord(std::string_view encoded) {
+    image_.append(encoded);
+    return rowCount_++;
+}
+
+void DbfTable::replaceRecord(std::size_t row, std::string_view encoded) {
+    const char flag = image_[recordOffset(row)];
+    image_.replace(recordOffset(row), recordLength_, encoded);
+    image_[recordOffset(row)] = flag;
+}
+
+void DbfTable::setDeleted(std::size_t row, bool deleted) { image_[recordOffset(row)] = deleted ? '*' : ' '; }
+
+void DbfTable::stampHeader(int year, int month, int day) {
+    image_[1] = static_cast<char>(std::clamp(year - 1900, 0, 255));
+    image_[2] = static_cast<char>(month);
+    image_[3] = static_cast<char>(day);
+    writeU32(image_, 4, static_cast<std::uint32_t>(rowCount_));
+}
+
+DbfTable DbfTable::packed() const {
+    DbfTable t = *this;
+    t.image_.resize(headerLength_);
+    t.rowCount_ = 0;
+    t.warnings_.clear();
+    for (std::size_t r = 0; r < rowCount_; ++r)
+        if (!isDeleted(r)) t.appendRecord(record(r));
+    writeU32(t.image_, 4, static_cast<std::uint32_t>(t.rowCount_));
+    return t;
+}
+
+DbfTable DbfTable::withAddedField(const DbfField& field) const {
+    if (fieldIndex(field.name) >= 0) throw StorageError(label_ + ": column " + field.name + " already exists");
+    const std::size_t fieldSize = layout_ == DbfLayout::DBase7 ? kDBase7FieldSize : kDBase3FieldSize;
+    const std::size_t fieldsEnd = (layout_ == DbfLayout::DBase7 ? kDBase7HeaderSize : kDBase3HeaderSize) + fields_.size() * fieldSize;
+    // New descriptor goes before the terminator; anything after the terminator (dBASE 7
+    // field properties) refers to the old descriptors and is dropped.
+    std::string h = image_.substr(0, fieldsEnd);
+    std::string d(fieldSize, '\0');
+    const std::size_t nameSize = layout_ == DbfLayout::DBase7 ? 31 : 10;
+    std::memcpy(&d[0], field.name.data(), std::min(field.name.size(), nameSize));
+    const std::size_t typeAt = layout_ == DbfLayout::DBase7 ? 32 : 11;
+    const std::size_t lengthAt = layout_ == DbfLayout::DBase7 ? 33 : 16;
+    d[typeAt] = field.type;
+    d[lengthAt] = static_cast<char>(field.length);
+    d[lengthAt + 1] = static_cast<char>(field.decimals);
+    h += d;
+    h.push_back(kFieldTerminator);
+    writeU16(h, 8, static_cast<std::uint16_t>(h.size()));
+    writeU16(h, 10, static_cast<std::uint16_t>(recordLength_ + field.length));
+    writeU32(h, 4, static_cast<std::uint32_t>(rowCount_));
+
+    DbfTable t;
+    t.label_ = label_;
+    t.image_ = std::move(h);
+    t.image_.reserve(t.image_.size() + rowCount_ * (recordLength_ + field.length));
+    const std::string blank(field.length, ' ');
+    for (std::size_t r = 0; r < rowCount_; ++r) {
+        t.image_.append(record(r));
+        t.image_.append(blank);
+    }
+    t.parseImage();
+    return t;
+}
+
+std::string DbfTable::fileImage() const {
+    std::string out = image_;
+    out.push_back(kEndOfFile);
+    return out;
+}
+
+std::vector<std::string> DbfTable::valueProblems() const {
+    std::vector<std::string> problems;
+    auto note = [&](std::size_t row, const std::string& what) {
+        if (problems.size() < 20) problems.push_back("row " + std::to_string(row + 1) + ": " + what);
+    };
+    for (std::size_t r = 0; r < rowCount_; ++r) {
+        const char flag = record(r)[0];
+        if (flag != ' ' && flag != '*') note(r, "unknown deletion flag");
+        for (std::size_t c = 0; c < fields_.size(); ++c) {
+            const DbfField& f = fields_[c];
+            bool ok = true;
+            if (f.type == 'N' || f.type == 'F') dbf::decodeNumber(rawField(r, static_cast<int>(c)), f.decimals, &ok);
+            else if (f.type == 'D') dbf::decodeDate(rawField(r, static_cast<int>(c)), &ok);
+            if (!ok) note(r, "column " + f.name + " holds '" + std::string(rawField(r, static_cast<int>(c))) + "'");
+        }
+    }
+    return problems;
+}
+
+}  // namespace zarnic::storage

@@ -1,0 +1,124 @@
+// DbfTable: one dBASE table file held in memory, decoded and encoded field by field.
+//
+// The whole file image lives in one buffer: the header exactly as read (so that an update
+// keeps the file's own layout, dBASE III/IV/5 with 32-byte field descriptors or dBASE 7
+// with 48-byte ones), then the records, without the 0x1A end mark or trailing bytes.
+// Nothing here touches the disk except load(); writing a changed image back, atomically,
+// is the engine's business (see TableStore).
+//
+// Record layout: one flag byte (' ' live, '*' deleted) then the fields in order. Numbers
+// are right-aligned ASCII with their decimals, dates are yyyymmdd, text is blank-padded
+// in the table's code page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CodePage.h"
+#include "Value.h"
+
+namespace zarnic::storage {
+
+struct DbfField {
+    std::string name;  // as stored, in capitals
+    char type = 'C';   // C, N, F, D, L, or a type we carry as raw bytes
+    int length = 0;
+    int decimals = 0;
+    int offset = 0;  // within the record, after the deletion flag
+
+    // The SQL declaration of the column: CHAR(n), DECIMAL(w,d) or DATE.
+    std::string sqlType() const;
+    // Parses a declaration such as "CHAR(16)", "DECIMAL(10,2)" or "DATE"; throws on others.
+    static DbfField fromSql(const std::string& name, const std::string& declaration);
+};
+
+enum class DbfLayout { DBase3, DBase7 };
+
+class DbfTable {
+public:
+    static constexpr std::uint8_t kDBase3Version = 0x03;
+
+    // Reads and checks a file; throws StorageError naming it when it is damaged.
+    static DbfTable load(const std::string& path);
+    // Same checks on bytes already in memory; label names them in errors.
+    static DbfTable parse(std::string fileImage, const std::string& label);
+    // The fields of a table file, from its header alone.
+    static std::vector<DbfField> readFields(const std::string& path);
+    // A new, empty dBASE III+ table in Windows-1250.
+    static DbfTable create(const std::vector<DbfField>& fields, const std::string& label);
+
+    const std::string& label() const { return label_; }
+    DbfLayout layout() const { return layout_; }
+    std::uint8_t version() const { return static_cast<std::uint8_t>(image_[0]); }
+    const CodePage& codePage() const { return *codePage_; }
+    const std::vector<DbfField>& fields() const { return fields_; }
+    int fieldIndex(std::string_view name) const;  // -1 when absent; any letter case
+    int headerLength() const { return headerLength_; }
+    int recordLength() const { return recordLength_; }
+    std::size_t rowCount() const { return rowCount_; }
+    // Damage that was survived while reading (a record count beyond the file, ...).
+    const std::vector<std::string>& warnings() const { return warnings_; }
+
+    bool isDeleted(std::size_t row) const { return record(row)[0] == '*'; }
+    std::string_view record(std::size_t row) const {
+        return std::string_view(image_).substr(headerLength_ + row * recordLength_, recordLength_);
+    }
+    std::string_view rawField(std::size_t row, int column) const {
+        const DbfField& f = fields_[column];
+        return record(row).substr(1 + f.offset, f.length);
+    }
+    Value value(std::size_t row, int column) const;
+
+    // Encoded record for the given values (one per field), or throws when a value does
+    // not fit its field. previous supplies the bytes of fields we only carry.
+    std::string encodeRecord(const std::vector<Value>& values, std::string_view previous = {}) const;
+    std::size_t appendRecord(std::string_view encoded);
+    void replaceRecord(std::size_t row, std::string_view encoded);
+    void setDeleted(std::size_t row, bool deleted);
+    // Writes the record count and the given date (the last update) into the header.
+    void stampHeader(int year, int month, int day);
+
+    // A copy without the deleted rows, header kept.
+    DbfTable packed() const;
+    // A copy with one more field at the end; every row gets it blank.
+    DbfTable withAddedField(const DbfField& field) const;
+
+    // The file image as it is to be written: header, records, 0x1A.
+    std::string fileImage() const;
+    std::string_view header() const { return std::string_view(image_).substr(0, headerLength_); }
+    std::size_t recordOffset(std::size_t row) const { return headerLength_ + row * recordLength_; }
+
+    // Problems a careful reader would report about the stored values (bad numbers, bad
+    // dates, unknown deletion flags); empty for a sound table.
+    std::vector<std::string> valueProblems() const;
+
+private:
+    DbfTable() = default;
+    void parseImage(bool headerOnly = false);
+
+    std::string label_;
+    std::string image_;
+    DbfLayout layout_ = DbfLayout::DBase3;
+    const CodePage* codePage_ = &CodePage::windows1250();
+    std::vector<DbfField> fields_;
+    int headerLength_ = 0;
+    int recordLength_ = 0;
+    std::size_t rowCount_ = 0;
+    std::vector<std::string> warnings_;
+};
+
+// Field decoding shared with the SQL module, which reads straight from record bytes.
+namespace dbf {
+std::string_view trimRight(std::string_view s);
+// Number of an N/F field: Integer when it has no decimal part, else Real; Null when blank
+// or unreadable (ok is false for unreadable).
+Value decodeNumber(std::string_view raw, int decimals, bool* ok = nullptr);
+// "YYYY-MM-DD" from yyyymmdd; empty when blank; ok is false for a malformed date.
+std::string decodeDate(std::string_view raw, bool* ok = nullptr);
+// yyyymmdd for ISO text; throws when it is not a valid date.
+std::string encodeDate(const std::string& iso);
+}  // namespace dbf
+
+}  // namespace zarnic::storage

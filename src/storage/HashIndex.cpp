@@ -1,0 +1,95 @@
+#include "HashIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zarnic::storage {
+
+namespace {
+
+std::uint64_t mix(std::uint64_t kind, std::uint64_t x) {
+    x ^= kind * 0x9E3779B97F4A7C15ull;
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    x ^= x >> 33;
+    return x;
+}
+
+std::uint64_t textHash(const std::string& s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : s) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> HashIndex::keyOf(const Value& v) {
+    switch (v.kind) {
+        case Value::Kind::Null: return std::nullopt;
+        case Value::Kind::Integer: return mix(1, static_cast<std::uint64_t>(v.integer));
+        case Value::Kind::Real: {
+            if (std::nearbyint(v.real) == v.real && std::fabs(v.real) < 9e18)
+                return mix(1, static_cast<std::uint64_t>(static_cast<std::int64_t>(v.real)));
+            std::uint64_t bits = 0;
+            const double d = v.real == 0.0 ? 0.0 : v.real;
+            std::memcpy(&bits, &d, sizeof bits);
+            return mix(2, bits);
+        }
+        case Value::Kind::Text: return mix(3, textHash(v.text));
+        case Value::Kind::Blob: return mix(4, textHash(v.text));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> HashIndex::keyOfRow(const DbfTable& table, std::size_t row, int column) {
+    return keyOf(table.value(row, column));
+}
+
+HashIndex::HashIndex(const DbfTable& table, int column) {
+    const std::size_t n = table.rowCount();
+    std::size_t buckets = 16;
+    while (buckets < 2 * n) buckets <<= 1;
+    mask_ = buckets - 1;
+    std::vector<std::uint64_t> keys(n);
+    std::vector<bool> present(n);
+    bucketStart_.assign(buckets + 1, 0);
+    for (std::size_t r = 0; r < n; ++r) {
+        const auto key = keyOfRow(table, r, column);
+        present[r] = key.has_value();
+        if (!key) continue;
+        keys[r] = *key;
+        ++bucketStart_[bucketOf(*key) + 1];
+    }
+    for (std::size_t b = 0; b < buckets; ++b) {
+        if (bucketStart_[b + 1] > 0) ++distinct_;
+        bucketStart_[b + 1] += bucketStart_[b];
+    }
+    rows_.resize(bucketStart_[buckets]);
+    std::vector<std::uint32_t> fill(bucketStart_.begin(), bucketStart_.end() - 1);
+    for (std::size_t r = 0; r < n; ++r)
+        if (present[r]) rows_[fill[bucketOf(keys[r])]++] = static_cast<std::uint32_t>(r);
+}
+
+void HashIndex::noteChangedRow(std::size_t row, std::optional<std::uint64_t> key) {
+    if (key) changed_.emplace(*key, static_cast<std::uint32_t>(row));
+}
+
+void HashIndex::candidates(std::uint64_t key, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    const std::size_t b = bucketOf(key);
+    out.insert(out.end(), rows_.begin() + bucketStart_[b], rows_.begin() + bucketStart_[b + 1]);
+    if (!changed_.empty()) {
+        const auto [first, last] = changed_.equal_range(key);
+        for (auto it = first; it != last; ++it) out.push_back(it->second);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+}
+
+}  // namespace zarnic::storage

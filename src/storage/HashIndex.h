@@ -1,0 +1,43 @@
+// HashIndex: equality lookups on one column of a cached table, so that joins stay linear.
+//
+// Built from a snapshot of the table in one pass: rows are bucketed by the hash of their
+// column value into two flat arrays (8 bytes a row). Rows changed after the build are
+// kept in a small side map until it grows large enough to make a rebuild cheaper. The
+// index may return rows that no longer match (a changed value, a hash collision); the
+// caller checks every candidate, so the index only has to never miss a match.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "DbfTable.h"
+
+namespace zarnic::storage {
+
+class HashIndex {
+public:
+    HashIndex(const DbfTable& table, int column);
+
+    // Hash of a value in the form SQL compares it: integral reals equal integers.
+    static std::optional<std::uint64_t> keyOf(const Value& v);
+    static std::optional<std::uint64_t> keyOfRow(const DbfTable& table, std::size_t row, int column);
+
+    void noteChangedRow(std::size_t row, std::optional<std::uint64_t> key);
+    // Rows whose value may hash to key, in ascending order without repeats.
+    void candidates(std::uint64_t key, std::vector<std::uint32_t>& out) const;
+    std::size_t distinctKeys() const { return distinct_; }
+    bool worthRebuilding() const { return changed_.size() > 1024 + rows_.size() / 8; }
+
+private:
+    std::size_t bucketOf(std::uint64_t key) const { return static_cast<std::size_t>(key & mask_); }
+
+    std::uint64_t mask_ = 0;
+    std::vector<std::uint32_t> bucketStart_;
+    std::vector<std::uint32_t> rows_;
+    std::unordered_multimap<std::uint64_t, std::uint32_t> changed_;
+    std::size_t distinct_ = 0;
+};
+
+}  // namespace zarnic::storage

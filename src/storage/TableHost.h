@@ -1,0 +1,23 @@
+// TableHost: what the SQL module asks of the connection that registered its tables.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "CachedTable.h"
+
+namespace zarnic::storage {
+
+class TableHost {
+public:
+    virtual ~TableHost() = default;
+    virtual CachedTable* tableAt(std::size_t index) = 0;
+    // The columns a table declares to SQL, from its image or, when not read yet, its header.
+    virtual std::vector<DbfField> fieldsOf(CachedTable& table) = 0;
+    // Makes the image current under the lock the running statement holds; throws on damage.
+    virtual void prepareRead(CachedTable& table) = 0;
+    // Same, for a change: only allowed inside a writing operation.
+    virtual void prepareWrite(CachedTable& table) = 0;
+};
+
+}  // namespace zarnic::storage

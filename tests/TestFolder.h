@@ -1,0 +1,28 @@
+// A temporary folder for one test, removed when the test ends.
+#pragma once
+
+#include <string>
+
+namespace zarnic::testing {
+
+class TestFolder {
+public:
+    TestFolder();
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+// Runs a command line; returns its exit status and what it printed on stdout.
+int runCommand(const std::string& command, std::string* output = nullptr);
+std::string shellQuote(const std::string& text);
+
+}  // namespace zarnic::testing
