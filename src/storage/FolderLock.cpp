@@ -21,6 +21,9 @@ namespace {
 constexpr const char* kLockFileName = "Zarnic.lck";
 // Lock offsets lie far beyond the stamp bytes, so locking never touches data.
 constexpr std::uint64_t kFolderLockOffset = std::uint64_t{1} << 30;
+// Whoever waits for the folder lock holds the gate meanwhile, so that a program which
+// writes again and again cannot starve the others: they queue at the gate.
+constexpr std::uint64_t kGateOffset = kFolderLockOffset + 1;
 constexpr std::uint64_t kTableLockBase = kFolderLockOffset + 16;
 constexpr std::uint64_t kTableLockSlots = std::uint64_t{1} << 20;
 
@@ -108,8 +111,17 @@ void FolderLock::lock(Mode mode) {
     if (mode == mode_) return;
     if (mode == Mode::None) {
         tryRange(kFolderLockOffset, Mode::None);
-    } else {
+    } else if (!writable_) {
         waitRange(kFolderLockOffset, mode, "the data folder");
+    } else {
+        waitRange(kGateOffset, Mode::Exclusive, "the data folder");
+        try {
+            waitRange(kFolderLockOffset, mode, "the data folder");
+        } catch (...) {
+            tryRange(kGateOffset, Mode::None);
+            throw;
+        }
+        tryRange(kGateOffset, Mode::None);
     }
     mode_ = mode;
 }

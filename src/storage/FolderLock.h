@@ -8,7 +8,8 @@
 //
 //  - Folder lock, one byte: shared while a statement reads, exclusive for the whole of a
 //    writing operation, from before its first statement until after its journal is gone.
-//    A reader therefore never sees half an operation.
+//    A reader therefore never sees half an operation. A gate byte, held while waiting,
+//    queues the waiters so that a busy writer cannot starve the rest.
 //  - Table-use locks, one byte per table name: shared as long as a connection has the
 //    table registered, exclusive only to pack it, which is refused while another
 //    connection uses the table.

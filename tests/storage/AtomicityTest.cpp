@@ -1,1 +1,238 @@
+// All or nothing: failed operations, writers killed at any moment, concurrent writers,
+// and pack against a table another connection uses.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "TestFolder.h"
+#include "storage/Database.h"
+
+using zarnic::storage::Database;
+using zarnic::storage::StorageError;
+using zarnic::storage::Value;
+using zarnic::testing::readFile;
+using zarnic::testing::runCommand;
+using zarnic::testing::shellQuote;
+using zarnic::testing::TestFolder;
+
+namespace {
+
+std::string worker(const TestFolder& folder, const std::string& arguments) {
+    return std::string(ZARNIC_STORAGE_WORKER) + " " + shellQuote(folder.path()) + " " + arguments;
+}
+
+std::int64_t single(Database& db, const std::string& sql) {
+    const auto result = db.query(sql);
+    return result.rows.at(0).at(0).integer;
+}
+
+// The worker's invariant: every N of A and B equals the number of rows of C.
+void expectConsistent(const TestFolder& folder, std::int64_t* steps = nullptr) {
+    Database db(folder.path());
+    const std::int64_t count = single(db, "SELECT COUNT(*) FROM C");
+    EXPECT_EQ(single(db, "SELECT COUNT(*) FROM A WHERE N <> " + std::to_string(count)), 0);
+    EXPECT_EQ(single(db, "SELECT COUNT(*) FROM B WHERE N <> " + std::to_string(count)), 0);
+    EXPECT_EQ(single(db, "SELECT COUNT(*) FROM A"), 50);
+    EXPECT_EQ(single(db, "SELECT COUNT(*) FROM B"), 50);
+    if (count > 0) {
+        EXPECT_EQ(single(db, "SELECT MAX(N) FROM C"), count);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("Zarnic.jnl")));
+    if (steps) *steps = count;
+}
+
+pid_t spawn(const std::string& command) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+class AtomicityTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(runCommand(worker(folder, "prepare")), 0); }
+    TestFolder folder;
+};
+
+}  // namespace
+
+TEST_F(AtomicityTest, FailedStatementLeavesEveryTableAsItWas) {
+    const std::string beforeA = readFile(folder.file("A.dbf"));
+    const std::string beforeC = readFile(folder.file("C.dbf"));
+    Database db(folder.path());
+    EXPECT_THROW(db.atomically([&] {
+        db.execute("UPDATE A SET N = N + 1");
+        db.execute("INSERT INTO C (N) VALUES (5)");
+        db.execute("INSERT INTO C (N) VALUES (12345678901)");  // too wide for N(10,0)
+    }),
+                 StorageError);
+    EXPECT_EQ(readFile(folder.file("A.dbf")), beforeA);
+    EXPECT_EQ(readFile(folder.file("C.dbf")), beforeC);
+    // The connection's own view is back to the files too.
+    EXPECT_EQ(single(db, "SELECT MAX(N) FROM A"), 0);
+    EXPECT_EQ(single(db, "SELECT COUNT(*) FROM C"), 0);
+}
+
+TEST_F(AtomicityTest, TableCreatedInFailedOperationDisappears) {
+    Database db(folder.path());
+    EXPECT_THROW(db.atomically([&] {
+        db.execute("CREATE TABLE Extra (X CHAR(3))");
+        db.execute("INSERT INTO Extra (X) VALUES ('abc')");
+        db.execute("INSERT INTO Nowhere (X) VALUES (1)");
+    }),
+                 StorageError);
+    EXPECT_FALSE(db.hasTable("Extra"));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("Extra.dbf")));
+    db.execute("CREATE TABLE Extra (X CHAR(3))");  // the name is free again
+    EXPECT_TRUE(std::filesystem::exists(folder.file("Extra.dbf")));
+}
+
+TEST_F(AtomicityTest, ColumnAddedInFailedOperationDisappears) {
+    Database db(folder.path());
+    EXPECT_THROW(db.atomically([&] {
+        db.execute("ALTER TABLE A ADD EXTRA CHAR(4)");
+        db.execute("UPDATE A SET EXTRA = 'x'");
+        db.execute("SELECT * FROM Nowhere");
+    }),
+                 StorageError);
+    EXPECT_EQ(db.columnsOf("A").size(), 2u);
+    EXPECT_THROW(db.query("SELECT EXTRA FROM A"), StorageError);
+    EXPECT_EQ(single(db, "SELECT COUNT(*) FROM A"), 50);
+}
+
+// A writer that dies at each step of its commit leaves either the state before or the state
+// after its operation, never a mixture; the next connection finishes the story.
+TEST_F(AtomicityTest, WriterDyingAtEachCommitStep) {
+    struct Case {
+        const char* step;
+        std::int64_t expectedSteps;  // operations visible afterwards
+    };
+    const Case cases[] = {{"journal", 0}, {"table A", 0}, {"table C", 0}, {"table B", 0}, {"commit", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        TestFolder fresh;
+        ASSERT_EQ(runCommand(std::string(ZARNIC_STORAGE_WORKER) + " " + shellQuote(fresh.path()) + " prepare"), 0);
+        runCommand(std::string(ZARNIC_STORAGE_WORKER) + " " + shellQuote(fresh.path()) + " die-at " + shellQuote(c.step));
+        EXPECT_EQ(std::filesystem::exists(fresh.file("Zarnic.jnl")), c.expectedSteps == 0);
+        std::int64_t steps = -1;
+        expectConsistent(fresh, &steps);
+        EXPECT_EQ(steps, c.expectedSteps);
+    }
+}
+
+TEST_F(AtomicityTest, WriterKilledAtRandomMoments) {
+    std::mt19937 random(20261215);
+    std::int64_t lastSteps = 0;
+    for (int round = 0; round < 25; ++round) {
+        const pid_t pid = spawn(worker(folder, "loop"));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 60000)(random)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::int64_t steps = 0;
+        expectConsistent(folder, &steps);
+        EXPECT_GE(steps, lastSteps);  // committed operations never come undone
+        lastSteps = steps;
+    }
+    EXPECT_GT(lastSteps, 0);
+}
+
+TEST_F(AtomicityTest, ReaderNeverSeesHalfAnOperation) {
+    const pid_t pid = spawn(worker(folder, "loop"));
+    Database db(folder.path());
+    std::set<std::int64_t> seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen.size() < 30 && std::chrono::steady_clock::now() < deadline) {
+        const auto r = db.query("SELECT (SELECT MIN(N) FROM A), (SELECT MAX(N) FROM B), (SELECT COUNT(*) FROM C)");
+        const auto& row = r.rows.at(0);
+        ASSERT_EQ(row[0].integer, row[2].integer);
+        ASSERT_EQ(row[1].integer, row[2].integer);
+        seen.insert(row[2].integer);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_GE(seen.size(), 30u);  // the reader did watch the writer at work
+}
+
+TEST_F(AtomicityTest, TwoProcessesInsertingIntoOneTableLoseNothing) {
+    const pid_t first = spawn(worker(folder, "insert 1 150"));
+    const pid_t second = spawn(worker(folder, "insert 1001 150"));
+    int statusFirst = 0;
+    int statusSecond = 0;
+    waitpid(first, &statusFirst, 0);
+    waitpid(second, &statusSecond, 0);
+    ASSERT_TRUE(WIFEXITED(statusFirst) && WEXITSTATUS(statusFirst) == 0);
+    ASSERT_TRUE(WIFEXITED(statusSecond) && WEXITSTATUS(statusSecond) == 0);
+    Database db(folder.path());
+    EXPECT_EQ(single(db, "SELECT COUNT(*) FROM C"), 300);
+    EXPECT_EQ(single(db, "SELECT COUNT(DISTINCT N) FROM C"), 300);
+    EXPECT_EQ(single(db, "SELECT SUM(N) FROM C"), (1 + 150) * 150 / 2 + (1001 + 1150) * 150 / 2);
+}
+
+TEST_F(AtomicityTest, ChangesOfAnotherConnectionAreSeen) {
+    Database reader(folder.path());
+    EXPECT_EQ(single(reader, "SELECT COUNT(*) FROM C"), 0);  // cached now
+    {
+        Database writer(folder.path());
+        writer.execute("INSERT INTO C (N) VALUES (7)");
+        writer.execute("UPDATE A SET TAG = 'changed' WHERE TAG = 'row 3'");
+    }
+    EXPECT_EQ(single(reader, "SELECT COUNT(*) FROM C"), 1);
+    EXPECT_EQ(reader.query("SELECT TAG FROM A WHERE TAG = 'changed'").rows.size(), 1u);
+}
+
+TEST_F(AtomicityTest, JournalLeftByACrashIsRolledBackByTheNextReader) {
+    Database reader(folder.path());
+    EXPECT_EQ(single(reader, "SELECT MAX(N) FROM A"), 0);
+    runCommand(worker(folder, "die-at " + shellQuote("table C")));
+    ASSERT_TRUE(std::filesystem::exists(folder.file("Zarnic.jnl")));
+    EXPECT_EQ(single(reader, "SELECT MAX(N) FROM A"), 0);
+    EXPECT_EQ(single(reader, "SELECT COUNT(*) FROM C"), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("Zarnic.jnl")));
+}
+
+TEST_F(AtomicityTest, PackRefusedWhileAnotherConnectionUsesTheTable) {
+    Database db(folder.path());
+    db.execute("DELETE FROM A WHERE TAG = 'row 1'");
+    {
+        Database other(folder.path());
+        try {
+            db.packTable("A");
+            FAIL() << "pack succeeded while another connection had the table";
+        } catch (const StorageError& e) {
+            EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(db.packTable("A"));
+    EXPECT_EQ(single(db, "SELECT COUNT(*) FROM A"), 49);
+    EXPECT_EQ(std::filesystem::file_size(folder.file("A.dbf")), 32u * 3 + 1 + 49u * 31 + 1);
+    EXPECT_FALSE(db.packTable("A"));  // nothing left to remove
+}
+
+TEST_F(AtomicityTest, WriterWaitsForAnotherWriterThenTimesOut) {
+    Database::Options quick;
+    quick.lockTimeout = std::chrono::milliseconds(200);
+    Database patient(folder.path(), quick);
+    Database holder(folder.path());
+    holder.atomically([&] {
+        holder.execute("INSERT INTO C (N) VALUES (1)");
+        try {
+            patient.execute("INSERT INTO C (N) VALUES (2)");
+            ADD_FAILURE() << "a second writer got in during an operation";
+        } catch (const StorageError& e) {
+            EXPECT_NE(std::string(e.what()).find("held by another program"), std::string::npos) << e.what();
+        }
+    });
+    patient.execute("INSERT INTO C (N) VALUES (2)");
+    EXPECT_EQ(single(patient, "SELECT COUNT(*) FROM C"), 2);
+}

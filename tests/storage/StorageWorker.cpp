@@ -1,1 +1,75 @@
-int main() { return 0; }
+// A writer in a process of its own, for the crash and concurrency tests.
+//
+//   storage_worker DIR prepare            tables A and B (50 rows, N = 0) and an empty C
+//   storage_worker DIR loop               operations keeping "every N of A and B equals the
+//                                         row count of C" until killed
+//   storage_worker DIR die-at STEP        one such operation, ending the process abruptly at
+//                                         the named commit step
+//   storage_worker DIR insert FIRST COUNT COUNT one-row operations into C (N = FIRST, ...)
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "storage/Database.h"
+
+using zarnic::storage::Database;
+using zarnic::storage::Value;
+
+namespace {
+
+void consistentStep(Database& db) {
+    db.atomically([&] {
+        db.execute("UPDATE A SET N = N + 1");
+        db.execute("INSERT INTO C (N, TAG) SELECT MAX(N), 'step' FROM A");
+        db.execute("UPDATE B SET N = N + 1");
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const std::string folder = argv[1];
+    const std::string mode = argv[2];
+    try {
+        if (mode == "prepare") {
+            Database db(folder);
+            db.atomically([&] {
+                for (const char* t : {"A", "B", "C"}) db.execute(std::string("CREATE TABLE ") + t + " (N DECIMAL(10,0), TAG CHAR(20))");
+                for (int i = 0; i < 50; ++i) {
+                    db.execute("INSERT INTO A (N, TAG) VALUES (0, ?)", {Value::of("row " + std::to_string(i))});
+                    db.execute("INSERT INTO B (N, TAG) VALUES (0, ?)", {Value::of("row " + std::to_string(i))});
+                }
+            });
+            return 0;
+        }
+        if (mode == "loop") {
+            Database db(folder);
+            for (;;) consistentStep(db);
+        }
+        if (mode == "die-at" && argc == 4) {
+            const std::string fatal = argv[3];
+            Database::Options options;
+            options.commitStep = [&](const std::string& step) {
+                if (step == fatal) _exit(9);
+            };
+            Database db(folder, options);
+            consistentStep(db);
+            return 0;
+        }
+        if (mode == "insert" && argc == 5) {
+            Database db(folder);
+            const long first = std::atol(argv[3]);
+            const long count = std::atol(argv[4]);
+            for (long i = 0; i < count; ++i)
+                db.execute("INSERT INTO C (N, TAG) VALUES (?, 'insert')", {Value::of(static_cast<std::int64_t>(first + i))});
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+    return 2;
+}
