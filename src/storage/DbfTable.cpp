@@ -416,6 +416,7 @@ std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string
 
 std::size_t DbfTable::appendRecord(std::string_view encoded) {
     image_.append(encoded);
+    writeU32(image_, 4, static_cast<std::uint32_t>(rowCount_ + 1));
     return rowCount_++;
 }
 
@@ -431,7 +432,6 @@ void DbfTable::stampHeader(int year, int month, int day) {
     image_[1] = static_cast<char>(std::clamp(year - 1900, 0, 255));
     image_[2] = static_cast<char>(month);
     image_[3] = static_cast<char>(day);
-    writeU32(image_, 4, static_cast<std::uint32_t>(rowCount_));
 }
 
 DbfTable DbfTable::packed() const {
@@ -439,9 +439,9 @@ DbfTable DbfTable::packed() const {
     t.image_.resize(headerLength_);
     t.rowCount_ = 0;
     t.warnings_.clear();
+    writeU32(t.image_, 4, 0);
     for (std::size_t r = 0; r < rowCount_; ++r)
         if (!isDeleted(r)) t.appendRecord(record(r));
-    writeU32(t.image_, 4, static_cast<std::uint32_t>(t.rowCount_));
     return t;
 }
 

@@ -77,7 +77,8 @@ public:
     std::size_t appendRecord(std::string_view encoded);
     void replaceRecord(std::size_t row, std::string_view encoded);
     void setDeleted(std::size_t row, bool deleted);
-    // Writes the record count and the given date (the last update) into the header.
+    // Writes the given date (the last update) into the header; the record count there is
+    // kept current by every append.
     void stampHeader(int year, int month, int day);
 
     // A copy without the deleted rows, header kept.
