@@ -1,7 +1,8 @@
 #include "CachedTable.h"
 
 #include <filesystem>
-#include <fstream>
+
+#include "FileIo.h"
 
 namespace zarnic::storage {
 
@@ -97,10 +98,7 @@ JournalEntry CachedTable::journalEntry() const {
     e.originalSize = signature_.size;
     if (signature_.size < 0) return e;
     if (wholeFile_) {
-        std::ifstream in(path_, std::ios::binary);
-        e.regions.push_back({0, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
-        if (static_cast<std::int64_t>(e.regions.back().original.size()) != signature_.size)
-            throw StorageError(path_ + ": cannot read the table file to journal it");
+        e.regions.push_back({0, fileio::readWhole(path_)});
         return e;
     }
     e.regions.push_back({0, originalHeader_});
@@ -108,11 +106,7 @@ JournalEntry CachedTable::journalEntry() const {
     // The end mark, and whatever a foreign writer left after the records, is overwritten.
     const std::uint64_t tailAt = image_->recordOffset(committedRows_);
     if (static_cast<std::int64_t>(tailAt) < signature_.size) {
-        std::ifstream in(path_, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(tailAt));
-        std::string tail(static_cast<std::size_t>(signature_.size) - tailAt, '\0');
-        in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-        if (!in) throw StorageError(path_ + ": cannot read the table file to journal it");
+        std::string tail = fileio::readRegion(path_, tailAt, static_cast<std::size_t>(signature_.size) - tailAt);
         e.regions.push_back({tailAt, std::move(tail)});
     }
     return e;
@@ -123,18 +117,18 @@ void CachedTable::writeChanges(int year, int month, int day) {
     const std::string endMark(1, '\x1A');
     if (wholeFile_) {
         const std::string bytes = image_->fileImage();
-        fileio::writeRegions(path_, {JournalRegion{0, bytes}}, static_cast<std::int64_t>(bytes.size()), true);
+        fileio::writeRegions(path_, {FileRegion{0, bytes}}, static_cast<std::int64_t>(bytes.size()), true);
         return;
     }
-    std::vector<JournalRegion> regions;
+    std::vector<FileRegion> regions;
     regions.push_back({0, std::string(image_->header().substr(0, 32))});
     for (const auto& entry : originalRecords_)
         regions.push_back({image_->recordOffset(entry.first), std::string(image_->record(entry.first))});
-    JournalRegion tail{image_->recordOffset(committedRows_), {}};
-    tail.original.reserve((image_->rowCount() - committedRows_) * image_->recordLength() + 1);
-    for (std::size_t row = committedRows_; row < image_->rowCount(); ++row) tail.original.append(image_->record(row));
-    tail.original += endMark;
-    const auto newSize = static_cast<std::int64_t>(tail.offset + tail.original.size());
+    FileRegion tail{image_->recordOffset(committedRows_), {}};
+    tail.bytes.reserve((image_->rowCount() - committedRows_) * image_->recordLength() + 1);
+    for (std::size_t row = committedRows_; row < image_->rowCount(); ++row) tail.bytes.append(image_->record(row));
+    tail.bytes += endMark;
+    const auto newSize = static_cast<std::int64_t>(tail.offset + tail.bytes.size());
     regions.push_back(std::move(tail));
     fileio::writeRegions(path_, regions, newSize, false);
 }

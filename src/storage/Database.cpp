@@ -409,11 +409,32 @@ struct Database::Impl final : TableHost {
 
     // --- statements ---------------------------------------------------------------------
 
-    sqlite3_stmt* prepare(const std::string& sql) {
-        if (const auto it = statements.find(sql); it != statements.end()) {
-            sqlite3_reset(it->second);
-            sqlite3_clear_bindings(it->second);
-            return it->second;
+    // A prepared statement, kept for reuse unless it is one-off: a statement still stepping
+    // (issued again from its own row callback) gets a twin, and the cache holds a bounded
+    // number of texts. The handle finalizes one-off statements when it goes.
+    class Statement {
+    public:
+        Statement(sqlite3_stmt* stmt, bool oneOff) : stmt_(stmt), oneOff_(oneOff) {}
+        ~Statement() {
+            if (oneOff_) sqlite3_finalize(stmt_);
+        }
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+        sqlite3_stmt* get() const { return stmt_; }
+
+    private:
+        sqlite3_stmt* stmt_;
+        bool oneOff_;
+    };
+
+    static constexpr std::size_t kCachedStatements = 512;
+
+    std::unique_ptr<Statement> prepare(const std::string& sql) {
+        const auto cached = statements.find(sql);
+        if (cached != statements.end() && !sqlite3_stmt_busy(cached->second)) {
+            sqlite3_reset(cached->second);
+            sqlite3_clear_bindings(cached->second);
+            return std::make_unique<Statement>(cached->second, false);
         }
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
@@ -425,12 +446,9 @@ struct Database::Impl final : TableHost {
             sqlite3_finalize(stmt);
             throw StorageError("one statement at a time\n  in: " + sql);
         }
-        if (statements.size() >= 256) {
-            for (auto& [text, old] : statements) sqlite3_finalize(old);
-            statements.clear();
-        }
-        statements.emplace(sql, stmt);
-        return stmt;
+        const bool keep = cached == statements.end() && statements.size() < kCachedStatements;
+        if (keep) statements.emplace(sql, stmt);
+        return std::make_unique<Statement>(stmt, !keep);
     }
 
     // SQLite says "no such table" for a damaged file; say why instead.
@@ -518,7 +536,8 @@ struct Database::Impl final : TableHost {
                 throw StorageError("statement not supported here (operations make their own transactions)\n  in: " + sql);
             case StatementKind::Sql: break;
         }
-        sqlite3_stmt* stmt = prepare(sql);
+        const auto statement = prepare(sql);
+        sqlite3_stmt* stmt = statement->get();
         bind(stmt, params, sql);
         if (!sqlite3_stmt_readonly(stmt)) {
             std::int64_t changed = 0;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "FileIo.h"
+
 namespace zarnic::storage {
 
 namespace {
@@ -229,10 +231,7 @@ DbfField DbfField::fromSql(const std::string& name, const std::string& declarati
 }
 
 DbfTable DbfTable::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw StorageError(path + ": cannot open the table file");
-    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw StorageError(path + ": cannot read the table file");
+    std::string image = fileio::readWhole(path);
     return parse(std::move(image), path);
 }
 

@@ -20,17 +20,14 @@
 #include <string>
 #include <vector>
 
-namespace zarnic::storage {
+#include "FileIo.h"
 
-struct JournalRegion {
-    std::uint64_t offset = 0;
-    std::string original;
-};
+namespace zarnic::storage {
 
 struct JournalEntry {
     std::string path;                 // absolute, or relative to the journal's folder
     std::int64_t originalSize = -1;  // -1: the file did not exist
-    std::vector<JournalRegion> regions;
+    std::vector<FileRegion> regions;
 };
 
 class Journal {
@@ -54,12 +51,5 @@ private:
     std::string path_;
 };
 
-// File helpers shared by the engine: write fully and flush, or throw naming the file.
-namespace fileio {
-void writeRegions(const std::string& path, const std::vector<JournalRegion>& regions, std::int64_t truncateTo, bool create);
-void writeWhole(const std::string& path, const std::string& bytes);  // new file, flushed
-void syncFolder(const std::string& folder);
-void replaceFile(const std::string& from, const std::string& to);  // atomic rename
-}  // namespace fileio
 
 }  // namespace zarnic::storage

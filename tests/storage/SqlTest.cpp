@@ -258,6 +258,16 @@ TEST_F(SqlTest, FileChangedByAnotherWriterIsReadAgain) {
     EXPECT_EQ(column("SELECT NUMEB FROM Benef WHERE IDBENEF = 70"), "STRAIN");
 }
 
+TEST_F(SqlTest, AQueryRunAgainFromItsOwnRowsDoesNotDisturbThem) {
+    const std::string sql = "SELECT IDCERERE FROM Cereri ORDER BY IDCERERE";
+    std::string outer;
+    db->forEachRow(sql, {}, nullptr, [&](const std::vector<Value>& row) {
+        outer += row[0].toText();
+        EXPECT_EQ(column(sql), "1,2,3,4");
+    });
+    EXPECT_EQ(outer, "1234");
+}
+
 TEST(SplitStatementsTest, SplitsAtSemicolonsOutsideQuotesAndComments) {
     const auto parts = zarnic::storage::splitStatements(
         "INSERT INTO T VALUES ('a;b');\n-- a comment; still comment\nUPDATE T SET X = \"q;\" /* ; */ ;  ;\nSELECT 1");

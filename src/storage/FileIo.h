@@ -1,0 +1,25 @@
+// Whole-file and region I/O of the engine. Every write is flushed to the disk before it
+// returns, so the crash story of Journal.h holds; every failure throws, naming the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zarnic::storage {
+
+struct FileRegion {
+    std::uint64_t offset = 0;
+    std::string bytes;
+};
+
+namespace fileio {
+std::string readWhole(const std::string& path);  // throws when the file cannot be read
+std::string readRegion(const std::string& path, std::uint64_t offset, std::size_t size);
+void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create);
+void writeWhole(const std::string& path, const std::string& bytes);  // a new file
+void syncFolder(const std::string& folder);
+void replaceFile(const std::string& from, const std::string& to);  // atomic rename
+}  // namespace fileio
+
+}  // namespace zarnic::storage
