@@ -1,0 +1,55 @@
+// The data folder of a large municipality, written through the storage engine itself, and
+// the helpers the benchmark tools share around it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "storage/Value.h"
+
+namespace zarnic::bench {
+
+// The school year the benchmarks look at; every scale gives it requests.
+inline constexpr int kBenchSchoolYear = 2017;
+
+struct TableCount {
+    std::string table;
+    std::int64_t live = 0;
+    std::int64_t deleted = 0;  // marked deleted, left for pack to remove
+};
+
+// Writes the nine tables into a folder that holds none of them yet. At scale 1: five
+// school years, 25,000 requests, 40,000 children, 300,000 attendance rows, 250,000
+// decisions, about 400,000 decision-children rows, some snapshot and log rows; about 1%
+// of the rows marked deleted. Every count follows the scale; a scale always gives the
+// same bytes. Returns the rows of each table, in the order of the table list.
+// Progress tells each step as it ends: what was written, how many rows, in how long.
+using GenerationProgress = std::function<void(const std::string& step, std::int64_t rows, double seconds)>;
+std::vector<TableCount> generateFolder(const std::string& folder, double scale,
+                                       const GenerationProgress& progress = {});
+
+// Total size of the .dbf files of a folder.
+std::uintmax_t tableFilesSize(const std::string& folder);
+
+// A valid Romanian personal numeric code (CNP): S YY MM DD JJ NNN C.
+std::string personalNumericCode(int year, int month, int day, bool male, int county, int serial);
+
+inline storage::Value toValue(const storage::Value& v) { return v; }
+template <typename T>
+requires(!std::is_same_v<std::remove_cvref_t<T>, storage::Value>) storage::Value toValue(T&& v) {
+    return storage::Value::of(std::forward<T>(v));
+}
+
+// Statement parameters from plain C++ values: Params{7, "IN PLATA", 2.5}. Written with
+// braces, the values are computed left to right, so generated rows do not depend on the
+// compiler's order of evaluating arguments.
+struct Params : std::vector<storage::Value> {
+    template <typename... T>
+    Params(T&&... values) : std::vector<storage::Value>{toValue(std::forward<T>(values))...} {}
+};
+
+}  // namespace zarnic::bench

@@ -1,0 +1,540 @@
+// zarnic-bench-storage: the storage engine against native SQLite, on the same rows and the
+// same statement text. See README.md for what each figure means.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "BenchFolder.h"
+#include "startup/Schema.h"
+#include "storage/Database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zarnic::bench::Params;
+using zarnic::storage::Database;
+using zarnic::storage::Value;
+using Row = std::vector<Value>;
+using RowSink = std::function<void(const Row&)>;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// --- the two sides ----------------------------------------------------------------------
+
+// What a workload asks of a SQL engine. Both sides hand every row over as Values through
+// the same kind of callback, so the figures compare what lies beneath the statements, not
+// two row interfaces.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual void forEachRow(const std::string& sql, const Row& params, const RowSink& onRow) = 0;
+    virtual void execute(const std::string& sql, const Row& params) = 0;
+    virtual void atomically(const std::function<void()>& operation) = 0;
+};
+
+class EngineBackend final : public Backend {
+public:
+    explicit EngineBackend(Database& db) : db_(db) {}
+    void forEachRow(const std::string& sql, const Row& params, const RowSink& onRow) override {
+        db_.forEachRow(sql, params, nullptr, onRow);
+    }
+    void execute(const std::string& sql, const Row& params) override { db_.execute(sql, params); }
+    void atomically(const std::function<void()>& operation) override { db_.atomically(operation); }
+
+private:
+    Database& db_;
+};
+
+std::string nativeType(const std::string& declared) {
+    if (declared.rfind("DECIMAL", 0) == 0) return "NUMERIC";
+    if (declared.rfind("CHAR", 0) == 0 || declared == "DATE") return "TEXT";
+    return "BLOB";
+}
+
+class NativeBackend final : public Backend {
+public:
+    NativeBackend() {
+        if (sqlite3_open(":memory:", &db_) != SQLITE_OK)
+            throw std::runtime_error("cannot open an in-memory SQLite database");
+    }
+    ~NativeBackend() override {
+        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+    NativeBackend(const NativeBackend&) = delete;
+    NativeBackend& operator=(const NativeBackend&) = delete;
+
+    // Copies every table of the list out of the engine under the same column names.
+    // withIndexes adds an index on every column the workloads look rows up by.
+    void loadFrom(Database& engine, bool withIndexes) {
+        for (const std::string& table : zarnic::schema::tableList()) {
+            const auto columns = engine.columnsOf(table);
+            std::string create = "CREATE TABLE " + table + " (";
+            std::string insert = "INSERT INTO " + table + " VALUES (";
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                create += (i ? ", " : "") + columns[i].first + " " + nativeType(columns[i].second);
+                insert += i ? ", ?" : "?";
+            }
+            execute(create + ")", {});
+            insert += ")";
+            atomically([&] {
+                engine.forEachRow("SELECT * FROM " + table, {}, nullptr, [&](const Row& row) { execute(insert, row); });
+            });
+            if (!withIndexes) continue;
+            for (const auto& column : columns)
+                if (column.first == "IDCERERE" || column.first == "ANSCOLAR")
+                    execute("CREATE INDEX " + table + "_" + column.first + " ON " + table + " (" + column.first + ")",
+                            {});
+        }
+    }
+
+    void forEachRow(const std::string& sql, const Row& params, const RowSink& onRow) override {
+        run(sql, params, &onRow);
+    }
+    void execute(const std::string& sql, const Row& params) override { run(sql, params, nullptr); }
+    void atomically(const std::function<void()>& operation) override {
+        execute("BEGIN", {});
+        try {
+            operation();
+        } catch (...) {
+            execute("ROLLBACK", {});
+            throw;
+        }
+        execute("COMMIT", {});
+    }
+
+private:
+    sqlite3_stmt* prepare(const std::string& sql) {
+        if (const auto it = statements_.find(sql); it != statements_.end()) return it->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + "\n  in: " + sql);
+        return statements_.emplace(sql, stmt).first->second;
+    }
+
+    static void bind(sqlite3_stmt* stmt, int at, const Value& v) {
+        switch (v.kind) {
+            case Value::Kind::Null: sqlite3_bind_null(stmt, at); break;
+            case Value::Kind::Integer: sqlite3_bind_int64(stmt, at, v.integer); break;
+            case Value::Kind::Real: sqlite3_bind_double(stmt, at, v.real); break;
+            case Value::Kind::Text:
+                sqlite3_bind_text(stmt, at, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+                break;
+            case Value::Kind::Blob:
+                sqlite3_bind_blob(stmt, at, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+                break;
+        }
+    }
+
+    static Value column(sqlite3_stmt* stmt, int i) {
+        switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER: return Value::of(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+            case SQLITE_FLOAT: return Value::of(sqlite3_column_double(stmt, i));
+            case SQLITE_TEXT:
+                return Value::of(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                             static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+            case SQLITE_BLOB: {
+                const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+                return Value::blob(
+                    std::string(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+            }
+            default: return Value::null();
+        }
+    }
+
+    void run(const std::string& sql, const Row& params, const RowSink* onRow) {
+        sqlite3_stmt* stmt = prepare(sql);
+        if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(params.size()))
+            throw std::runtime_error("wrong number of values\n  in: " + sql);
+        for (std::size_t i = 0; i < params.size(); ++i) bind(stmt, static_cast<int>(i + 1), params[i]);
+        Row row(static_cast<std::size_t>(sqlite3_column_count(stmt)));
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!onRow) continue;
+            for (std::size_t i = 0; i < row.size(); ++i) row[i] = column(stmt, static_cast<int>(i));
+            (*onRow)(row);
+        }
+        const std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
+        sqlite3_reset(stmt);
+        if (!error.empty()) throw std::runtime_error(error + "\n  in: " + sql);
+    }
+
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+// --- results ----------------------------------------------------------------------------
+
+// Order-independent digest of a result (equal rows may come in any order when the sort
+// keys tie). An integral real hashes as the integer: native NUMERIC columns keep 132.00
+// as 132, where the engine hands back a real.
+struct Digest {
+    std::int64_t rows = 0;
+    std::uint64_t sum = 0;
+
+    static std::uint64_t mix(std::uint64_t h, std::uint64_t x) {
+        h ^= x + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        return h;
+    }
+    static std::uint64_t hashOf(const Value& v) {
+        switch (v.kind) {
+            case Value::Kind::Null: return 0x6E756C6Cull;
+            case Value::Kind::Integer: return static_cast<std::uint64_t>(v.integer);
+            case Value::Kind::Real: {
+                if (static_cast<double>(static_cast<std::int64_t>(v.real)) == v.real)
+                    return static_cast<std::uint64_t>(static_cast<std::int64_t>(v.real));
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &v.real, sizeof bits);
+                return bits;
+            }
+            case Value::Kind::Text:
+            case Value::Kind::Blob: {
+                std::uint64_t h = 1469598103934665603ull;
+                for (const char c : v.text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+                return h;
+            }
+        }
+        return 0;
+    }
+    void add(const Row& row) {
+        std::uint64_t h = 0;
+        for (const Value& v : row) h = mix(h, hashOf(v));
+        sum += h * 0xBF58476D1CE4E5B9ull;
+        ++rows;
+    }
+    bool operator==(const Digest&) const = default;
+};
+
+// --- the workloads ----------------------------------------------------------------------
+
+struct Read {
+    std::string name;
+    std::string sql;
+    Row params;
+};
+
+std::vector<Read> reads() {
+    const int year = zarnic::bench::kBenchSchoolYear;
+    return {
+        {"BM_ListRequests", "SELECT * FROM Cereri WHERE ANSCOLAR=? ORDER BY NUMES, PRENUMES", Params{year}},
+        {"BM_ListChildren", "SELECT B.* FROM Benef B JOIN Cereri C ON B.IDCERERE=C.IDCERERE WHERE C.ANSCOLAR=?",
+         Params{year}},
+        {"BM_ListAttendance",
+         "SELECT A.* FROM Absente A JOIN Cereri C ON A.IDCERERE=C.IDCERERE WHERE C.ANSCOLAR=? ORDER BY A.IDBENEF, "
+         "A.LUNA",
+         Params{year}},
+        {"BM_ListDecisions",
+         "SELECT D.* FROM Dispozitii D JOIN Cereri C ON D.IDCERERE=C.IDCERERE WHERE C.ANSCOLAR=? ORDER BY D.IDDISP "
+         "DESC",
+         Params{year}},
+        {"BM_ChildSearch",
+         "SELECT B.IDBENEF, B.NUMEB, B.PRENUMEB, B.CNPB, B.STATUTB, C.NRC, C.NUMES, C.PRENUMES, C.STATUT FROM Benef B, "
+         "Cereri C WHERE B.IDCERERE=C.IDCERERE AND C.ANSCOLAR=? ORDER BY B.NUMEB, B.PRENUMEB",
+         Params{year}},
+        {"BM_CompletenessCheck",
+         "SELECT C.IDCERERE, C.NRBENEF, COUNT(B.IDBENEF) AS N FROM Cereri C LEFT JOIN Benef B ON B.IDCERERE=C.IDCERERE "
+         "WHERE C.ANSCOLAR=? AND C.STATUT=? GROUP BY C.IDCERERE, C.NRBENEF HAVING COUNT(B.IDBENEF) <> C.NRBENEF",
+         Params{year, "FARA DISPOZITIE"}},
+    };
+}
+
+Digest digestOf(Backend& backend, const Read& read) {
+    Digest digest;
+    backend.forEachRow(read.sql, read.params, [&](const Row& row) { digest.add(row); });
+    return digest;
+}
+
+struct NextIds {
+    std::int64_t child = 0;
+    std::int64_t decision = 0;
+    std::int64_t log = 0;
+};
+
+std::int64_t nextId(Backend& backend, const std::string& column, const std::string& table) {
+    std::int64_t last = 0;
+    backend.forEachRow("SELECT MAX(" + column + ") FROM " + table, {},
+                       [&](const Row& row) { last = row.at(0).integer; });
+    return last + 1;
+}
+
+// Adding a child to a request in payment, as the records window does it: the request and
+// its children are kept as they were, the child goes in, the request's totals follow, a
+// modification decision records the new state, and the log says who did it.
+void recordsOperation(Backend& b, std::int64_t request, NextIds& next) {
+    static const std::string childCode = zarnic::bench::personalNumericCode(2014, 5, 12, false, 12, 501);
+    const std::int64_t child = next.child++;
+    const std::int64_t decision = next.decision++;
+    const std::int64_t log = next.log++;
+    b.atomically([&] {
+        b.execute("INSERT INTO CereriOld SELECT ?, * FROM Cereri WHERE IDCERERE=?", Params{decision, request});
+        b.execute("INSERT INTO BenefOld SELECT ?, B.* FROM Benef B WHERE IDCERERE=?", Params{decision, request});
+        b.execute(
+            "INSERT INTO Benef (IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA) VALUES (?, ?, ?, ?, ?, "
+            "?, ?)",
+            Params{request, child, "IN PLATA", "POPESCU", "ILINCA", childCode, "GRĂDINIȚA CU P.P. NR. 7"});
+        b.execute("UPDATE Cereri SET NRBENEF=NRBENEF+1, TAJUTOR=TAJUTOR+VALTIC WHERE IDCERERE=?", Params{request});
+        Row totals;
+        b.forEachRow("SELECT NRBENEF, TAJUTOR FROM Cereri WHERE IDCERERE=?", Params{request},
+                     [&](const Row& r) { totals = r; });
+        b.execute(
+            "INSERT INTO Dispozitii (IDDISP, IDCERERE, NRD, DATAD, TIPD, NRTIC, STARTDATA, VALOARE, MOTIV, REFERAT) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            Params{decision, request, decision, "2018-01-15", "MODIFICARE", totals.at(0), "2018-02-01", totals.at(1),
+                   "MODIFICAREA NUMĂRULUI DE BENEFICIARI AI STIMULENTULUI",
+                   "REF. " + std::to_string(decision) + "/2018-01-15"});
+        b.execute("INSERT INTO DispBenef SELECT ?, B.* FROM Benef B WHERE B.IDCERERE=?", Params{decision, request});
+        b.execute(
+            "INSERT INTO Log (IDLOG, DATAL, ORA, ACTIUNE, UTILIZATOR) VALUES (?, ?, ?, ?, ?)",
+            Params{log, "2018-01-15", "10:30:00", "MODIFICARE DISPOZIȚIE " + std::to_string(decision), "OPERATOR1"});
+    });
+}
+
+// --- the process --------------------------------------------------------------------------
+
+// Resident memory of the process: the second field of /proc/self/statm, in pages.
+std::int64_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0;
+    std::int64_t resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Resident memory that body leaves held. Freed memory goes back to the system before
+// each reading: before, or body would reuse it unseen; after, so that what body only
+// used for a while (sorting, result rows) is not counted.
+std::int64_t residentGrowth(const std::function<void()>& body) {
+    malloc_trim(0);
+    const std::int64_t before = residentBytes();
+    body();
+    malloc_trim(0);
+    return residentBytes() - before;
+}
+
+// The folder the benchmarks run on, removed at exit. They change it (the records operation
+// writes, pack removes rows), so ZARNIC_BENCH_DIR is copied, never used in place; without
+// it a folder is generated at scale 1.
+class WorkFolder {
+public:
+    WorkFolder() {
+        std::string pattern = (fs::temp_directory_path() / "zarnic-bench-run-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+        path_ = pattern;
+        const auto start = Clock::now();
+        if (const char* source = std::getenv("ZARNIC_BENCH_DIR"); source && *source) {
+            for (const auto& entry : fs::directory_iterator(source))
+                if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(path_) / entry.path().filename());
+            std::fprintf(stderr, "setup: copied %s to %s in %.2f s\n", source, path_.c_str(), secondsSince(start));
+        } else {
+            zarnic::bench::generateFolder(path_, 1.0);
+            std::fprintf(stderr, "setup: generated a scale-1 folder in %s in %.2f s\n", path_.c_str(),
+                         secondsSince(start));
+        }
+        flushToDisk();
+    }
+    ~WorkFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    // Setup's own writes go to the disk now: left to the kernel's writeback, they would
+    // be paid for by whichever timed commit happened to flush the same files.
+    void flushToDisk() const {
+        std::vector<fs::path> paths{path_};
+        for (const auto& entry : fs::directory_iterator(path_)) paths.push_back(entry.path());
+        for (const fs::path& p : paths) {
+            const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+
+    std::string path_;
+};
+
+// A statement one side rejects ends that benchmark with its message, not the whole run.
+void guarded(benchmark::State& state, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+struct Variant {
+    std::string name;
+    Backend* backend;
+    std::int64_t residentBytes;  // held once it has loaded its tables
+};
+
+class Suite {
+public:
+    explicit Suite(const std::string& folder) : folder_(folder), filesBytes_(zarnic::bench::tableFilesSize(folder)) {
+        // Loading every table and running every read once is what the engine holds after
+        // the records window has shown a year; it also warms every cache before timing.
+        std::vector<Digest> expected;
+        const std::int64_t engineBytes = residentGrowth([&] {
+            const auto start = Clock::now();
+            db_ = std::make_unique<Database>(folder);
+            for (const std::string& table : zarnic::schema::tableList()) db_->query("SELECT COUNT(*) FROM " + table);
+            std::fprintf(stderr, "setup: engine opened the folder and loaded every table in %.2f s\n",
+                         secondsSince(start));
+            engine_ = std::make_unique<EngineBackend>(*db_);
+            for (const Read& read : reads_) expected.push_back(digestOf(*engine_, read));
+        });
+        variants_.push_back({"engine", engine_.get(), engineBytes});
+        for (const bool indexed : {false, true}) {
+            natives_.push_back(std::make_unique<NativeBackend>());
+            NativeBackend& native = *natives_.back();
+            const auto start = Clock::now();
+            const std::int64_t bytes = residentGrowth([&] { native.loadFrom(*db_, indexed); });
+            const std::string name = indexed ? "native_indexed" : "native";
+            std::fprintf(stderr, "setup: %s loaded in %.2f s\n", name.c_str(), secondsSince(start));
+            variants_.push_back({name, &native, bytes});
+        }
+        for (std::size_t r = 0; r < reads_.size(); ++r) {
+            std::string verdict = "all agree";
+            for (const Variant& v : variants_)
+                if (!(digestOf(*v.backend, reads_[r]) == expected[r])) verdict = "DIFFERENT RESULTS from " + v.name;
+            std::fprintf(stderr, "check: %s: %lld rows, %s\n", reads_[r].name.c_str(),
+                         static_cast<long long>(expected[r].rows), verdict.c_str());
+        }
+        db_->forEachRow("SELECT IDCERERE FROM Cereri WHERE ANSCOLAR=? AND STATUT=?",
+                        Params{zarnic::bench::kBenchSchoolYear, "IN PLATA"}, nullptr,
+                        [&](const Row& row) { requestsInPayment_.push_back(row.at(0).integer); });
+        if (requestsInPayment_.empty())
+            throw std::runtime_error("the folder has no request in payment for the benchmark year");
+    }
+
+    // Registration order is run order: the reads first, while all sides hold the same
+    // rows, then the writes, and pack last, since it drops the engine's cached tables.
+    void registerAll() {
+        for (const Read& read : reads_)
+            for (const Variant& v : variants_)
+                benchmark::RegisterBenchmark(
+                    (read.name + "/" + v.name).c_str(),
+                    [&read, v](benchmark::State& state) { guarded(state, [&] { runRead(state, *v.backend, read); }); })
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
+        for (const Variant& v : variants_)
+            benchmark::RegisterBenchmark(("BM_Memory/" + v.name).c_str(), [this, v](benchmark::State& state) {
+                reportMemory(state, v);
+            })->Iterations(1);
+        for (const Variant& v : variants_)
+            benchmark::RegisterBenchmark(("BM_RecordsOperation/" + v.name).c_str(),
+                                         [this, v](benchmark::State& state) {
+                                             guarded(state, [&] { runRecordsOperations(state, *v.backend); });
+                                         })
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PackAllTables/engine",
+                                     [this](benchmark::State& state) { guarded(state, [&] { runPack(state); }); })
+            ->Iterations(3)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+
+private:
+    static void runRead(benchmark::State& state, Backend& backend, const Read& read) {
+        Digest digest;
+        for (auto _ : state) {
+            digest = digestOf(backend, read);
+            benchmark::DoNotOptimize(digest.sum);
+        }
+        state.counters["rows"] = static_cast<double>(digest.rows);
+    }
+
+    void reportMemory(benchmark::State& state, const Variant& v) const {
+        for (auto _ : state) {
+        }
+        state.counters["rss_mib"] = static_cast<double>(v.residentBytes) / kMiB;
+        state.counters["files_mib"] = static_cast<double>(filesBytes_) / kMiB;
+        state.counters["rss_over_files"] = static_cast<double>(v.residentBytes) / static_cast<double>(filesBytes_);
+    }
+
+    void runRecordsOperations(benchmark::State& state, Backend& backend) {
+        NextIds next{nextId(backend, "IDBENEF", "Benef"), nextId(backend, "IDDISP", "Dispozitii"),
+                     nextId(backend, "IDLOG", "Log")};
+        std::vector<double> seconds;
+        std::size_t turn = 0;
+        for (auto _ : state) {
+            const auto start = Clock::now();
+            recordsOperation(backend, requestsInPayment_[turn++ % requestsInPayment_.size()], next);
+            seconds.push_back(secondsSince(start));
+        }
+        const auto middle = seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 2);
+        std::nth_element(seconds.begin(), middle, seconds.end());
+        state.counters["op_median_ms"] = *middle * 1000.0;
+    }
+
+    void runPack(benchmark::State& state) {
+        std::int64_t removed = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            db_->atomically([&] {
+                for (const std::string& table : zarnic::schema::tableList())
+                    removed += db_->execute("DELETE FROM " + table + " WHERE rowid % 100 = 0");
+            });
+            state.ResumeTiming();
+            for (const std::string& table : zarnic::schema::tableList()) db_->packTable(table);
+        }
+        state.counters["rows_removed"] =
+            benchmark::Counter(static_cast<double>(removed), benchmark::Counter::kAvgIterations);
+        state.counters["files_mib"] = static_cast<double>(zarnic::bench::tableFilesSize(folder_)) / kMiB;
+    }
+
+    std::string folder_;
+    std::uintmax_t filesBytes_;
+    const std::vector<Read> reads_ = reads();
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<EngineBackend> engine_;
+    std::vector<std::unique_ptr<NativeBackend>> natives_;
+    std::vector<Variant> variants_;
+    std::vector<std::int64_t> requestsInPayment_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    try {
+        WorkFolder folder;
+        Suite suite(folder.path());
+        suite.registerAll();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zarnic-bench-storage: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
