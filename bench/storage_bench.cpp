@@ -23,6 +23,7 @@
 #include "BenchFolder.h"
 #include "startup/Schema.h"
 #include "storage/Database.h"
+#include "storage/SqliteGlue.h"
 
 namespace {
 
@@ -132,46 +133,16 @@ private:
         return statements_.emplace(sql, stmt).first->second;
     }
 
-    static void bind(sqlite3_stmt* stmt, int at, const Value& v) {
-        switch (v.kind) {
-            case Value::Kind::Null: sqlite3_bind_null(stmt, at); break;
-            case Value::Kind::Integer: sqlite3_bind_int64(stmt, at, v.integer); break;
-            case Value::Kind::Real: sqlite3_bind_double(stmt, at, v.real); break;
-            case Value::Kind::Text:
-                sqlite3_bind_text(stmt, at, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
-                break;
-            case Value::Kind::Blob:
-                sqlite3_bind_blob(stmt, at, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
-                break;
-        }
-    }
-
-    static Value column(sqlite3_stmt* stmt, int i) {
-        switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER: return Value::of(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-            case SQLITE_FLOAT: return Value::of(sqlite3_column_double(stmt, i));
-            case SQLITE_TEXT:
-                return Value::of(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                             static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
-            case SQLITE_BLOB: {
-                const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-                return Value::blob(
-                    std::string(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
-            }
-            default: return Value::null();
-        }
-    }
-
     void run(const std::string& sql, const Row& params, const RowSink* onRow) {
         sqlite3_stmt* stmt = prepare(sql);
         if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(params.size()))
             throw std::runtime_error("wrong number of values\n  in: " + sql);
-        for (std::size_t i = 0; i < params.size(); ++i) bind(stmt, static_cast<int>(i + 1), params[i]);
+        for (std::size_t i = 0; i < params.size(); ++i) zarnic::storage::bindValue(stmt, static_cast<int>(i + 1), params[i]);
         Row row(static_cast<std::size_t>(sqlite3_column_count(stmt)));
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             if (!onRow) continue;
-            for (std::size_t i = 0; i < row.size(); ++i) row[i] = column(stmt, static_cast<int>(i));
+            for (std::size_t i = 0; i < row.size(); ++i) row[i] = zarnic::storage::fromSqlite(sqlite3_column_value(stmt, static_cast<int>(i)));
             (*onRow)(row);
         }
         const std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);

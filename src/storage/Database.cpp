@@ -14,6 +14,7 @@
 #include "DbfModule.h"
 #include "FolderLock.h"
 #include "Journal.h"
+#include "SqliteGlue.h"
 #include "TableHost.h"
 
 namespace zarnic::storage {
@@ -30,15 +31,6 @@ std::string lower(std::string s) {
 std::string upperCopy(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string quotedIdentifier(const std::string& name) {
-    std::string out = "\"";
-    for (const char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
 }
 
 bool hasDbfExtension(const fs::path& p) { return lower(p.extension().string()) == ".dbf"; }
@@ -191,16 +183,7 @@ struct Database::Impl final : TableHost {
         if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             throw StorageError("cannot open the SQL engine");
         installDbfModule(db, this);
-        if (journal.exists()) {
-            lock.lock(FolderLock::Mode::Exclusive);
-            try {
-                journal.rollbackIfPresent();
-            } catch (...) {
-                lock.unlock();
-                throw;
-            }
-            lock.unlock();
-        }
+        if (journal.exists()) rollBackCrashedOperation();
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.is_regular_file() && hasDbfExtension(entry.path())) files.push_back(entry.path());
@@ -238,11 +221,11 @@ struct Database::Impl final : TableHost {
     }
 
     void declare(std::size_t index) {
-        exec("CREATE VIRTUAL TABLE temp." + quotedIdentifier(tables[index]->name()) + " USING " + kDbfModuleName + "(" +
+        exec("CREATE VIRTUAL TABLE temp." + quoteIdentifier(tables[index]->name()) + " USING " + kDbfModuleName + "(" +
              std::to_string(index) + ")");
     }
 
-    void undeclare(std::size_t index) { exec("DROP TABLE temp." + quotedIdentifier(tables[index]->name())); }
+    void undeclare(std::size_t index) { exec("DROP TABLE temp." + quoteIdentifier(tables[index]->name())); }
 
     std::size_t registerTable(std::unique_ptr<CachedTable> table) {
         const std::size_t index = tables.size();
@@ -285,18 +268,24 @@ struct Database::Impl final : TableHost {
         stamps = lock.readStamps();
     }
 
+    // A journal seen from outside an operation was left by a program that died while it
+    // committed: put its files back before anyone reads them.
+    void rollBackCrashedOperation() {
+        lock.lock(FolderLock::Mode::Exclusive);
+        try {
+            journal.rollbackIfPresent();
+        } catch (...) {
+            lock.unlock();
+            throw;
+        }
+        lock.unlock();
+    }
+
     void beginRead() {
         lock.lock(FolderLock::Mode::Shared);
         if (journal.exists()) {
             lock.unlock();
-            lock.lock(FolderLock::Mode::Exclusive);
-            try {
-                journal.rollbackIfPresent();
-            } catch (...) {
-                lock.unlock();
-                throw;
-            }
-            lock.unlock();
+            rollBackCrashedOperation();
             lock.lock(FolderLock::Mode::Shared);
         }
         refreshStamps();
@@ -467,35 +456,7 @@ struct Database::Impl final : TableHost {
         if (expected != static_cast<int>(params.size()))
             throw StorageError("the statement takes " + std::to_string(expected) + " values, " + std::to_string(params.size()) +
                                " given\n  in: " + sql);
-        for (int i = 0; i < expected; ++i) {
-            const Value& v = params[static_cast<std::size_t>(i)];
-            switch (v.kind) {
-                case Value::Kind::Null: sqlite3_bind_null(stmt, i + 1); break;
-                case Value::Kind::Integer: sqlite3_bind_int64(stmt, i + 1, v.integer); break;
-                case Value::Kind::Real: sqlite3_bind_double(stmt, i + 1, v.real); break;
-                case Value::Kind::Text:
-                    sqlite3_bind_text(stmt, i + 1, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
-                    break;
-                case Value::Kind::Blob:
-                    sqlite3_bind_blob(stmt, i + 1, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
-                    break;
-            }
-        }
-    }
-
-    static Value columnValue(sqlite3_stmt* stmt, int i) {
-        switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER: return Value::of(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-            case SQLITE_FLOAT: return Value::of(sqlite3_column_double(stmt, i));
-            case SQLITE_TEXT:
-                return Value::of(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                             static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
-            case SQLITE_BLOB: {
-                const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-                return Value::blob(std::string(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
-            }
-            default: return Value::null();
-        }
+        for (int i = 0; i < expected; ++i) bindValue(stmt, i + 1, params[static_cast<std::size_t>(i)]);
     }
 
     std::int64_t stepAll(sqlite3_stmt* stmt, const std::string& sql,
@@ -512,7 +473,7 @@ struct Database::Impl final : TableHost {
             const int rc = sqlite3_step(stmt);
             if (rc == SQLITE_ROW) {
                 if (!onRow) continue;
-                for (int i = 0; i < count; ++i) row[static_cast<std::size_t>(i)] = columnValue(stmt, i);
+                for (int i = 0; i < count; ++i) row[static_cast<std::size_t>(i)] = fromSqlite(sqlite3_column_value(stmt, i));
                 onRow(row);
             } else if (rc == SQLITE_DONE) {
                 const std::int64_t changed = sqlite3_changes64(db);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "SqliteGlue.h"
+
 namespace zarnic::storage {
 
 namespace {
@@ -32,15 +34,6 @@ int fail(sqlite3_vtab* vtab, const char* message) {
     return SQLITE_ERROR;
 }
 
-std::string quoted(const std::string& name) {
-    std::string out = "\"";
-    for (const char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** error) {
     auto* host = static_cast<TableHost*>(aux);
     CachedTable* table = argc >= 4 ? host->tableAt(std::strtoull(argv[3], nullptr, 10)) : nullptr;
@@ -52,7 +45,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     try {
         const std::vector<DbfField> fields = host->fieldsOf(*table);
         for (std::size_t i = 0; i < fields.size(); ++i)
-            schema += (i ? ", " : "") + quoted(fields[i].name) + " " + fields[i].sqlType();
+            schema += (i ? ", " : "") + quoteIdentifier(fields[i].name) + " " + fields[i].sqlType();
     } catch (const std::exception& e) {
         *error = sqlite3_mprintf("%s", e.what());
         return SQLITE_ERROR;
@@ -225,21 +218,6 @@ int rowid(sqlite3_vtab_cursor* base, sqlite3_int64* out) {
     return SQLITE_OK;
 }
 
-Value fromSql(sqlite3_value* v) {
-    switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: return Value::of(static_cast<std::int64_t>(sqlite3_value_int64(v)));
-        case SQLITE_FLOAT: return Value::of(sqlite3_value_double(v));
-        case SQLITE_TEXT:
-            return Value::of(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                         static_cast<std::size_t>(sqlite3_value_bytes(v))));
-        case SQLITE_BLOB: {
-            const auto* data = static_cast<const char*>(sqlite3_value_blob(v));
-            return Value::blob(std::string(data ? data : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
-        }
-        default: return Value::null();
-    }
-}
-
 int update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* newRowid) {
     auto* vtab = reinterpret_cast<DbfVtab*>(base);
     CachedTable& table = *vtab->table;
@@ -251,7 +229,7 @@ int update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* ne
         }
         std::vector<Value> values;
         values.reserve(static_cast<std::size_t>(argc - 2));
-        for (int i = 2; i < argc; ++i) values.push_back(fromSql(argv[i]));
+        for (int i = 2; i < argc; ++i) values.push_back(fromSqlite(argv[i]));
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
             *newRowid = static_cast<sqlite3_int64>(table.insert(values));
             return SQLITE_OK;
