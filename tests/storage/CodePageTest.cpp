@@ -7,6 +7,7 @@ using zarnic::storage::CodePage;
 namespace {
 
 struct EncodeCase {
+    const char* name;
     std::uint8_t driverId;
     const char* utf8;
     const char* expected;  // bytes in the page
@@ -23,15 +24,16 @@ TEST_P(EncodeTest, WritesTheNearestCharacterThePageHas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, EncodeTest,
-    ::testing::Values(EncodeCase{0xC8, "POPESCU ION", "POPESCU ION"},
-                      EncodeCase{0xC8, "\xC8\x98tefan", "\xAAtefan"},                 // Ș -> Ş (0xAA)
-                      EncodeCase{0xC8, "\xC8\x99i \xC8\x9B", "\xBAi \xFE"},           // ș ț -> ş ţ
-                      EncodeCase{0xC8, "\xC4\x83\xC3\xA2\xC3\xAE", "\xE3\xE2\xEE"},  // ă â î as themselves
-                      EncodeCase{0x03, "\xC4\x83\xC8\x99", "as"},                     // Windows-1252 lacks ă and ş
-                      EncodeCase{0x03, "\xC3\xA2", "\xE2"},                            // but has â
-                      EncodeCase{0xC8, "\xE4\xB8\xAD", "?"},                           // no letter near a CJK sign
-                      EncodeCase{0xC8, "\xFF\xFE", "??"},                              // malformed UTF-8 is not dropped
-                      EncodeCase{0x00, "\xC8\x9B", "\xFE"}));                          // unknown id: Windows-1250
+    ::testing::Values(EncodeCase{"Ascii", 0xC8, "POPESCU ION", "POPESCU ION"},
+                      EncodeCase{"CapitalSCommaBelow", 0xC8, "\xC8\x98tefan", "\xAAtefan"},                 // Ș -> Ş (0xAA)
+                      EncodeCase{"SmallSAndTCommaBelow", 0xC8, "\xC8\x99i \xC8\x9B", "\xBAi \xFE"},           // ș ț -> ş ţ
+                      EncodeCase{"RomanianVowels", 0xC8, "\xC4\x83\xC3\xA2\xC3\xAE", "\xE3\xE2\xEE"},  // ă â î as themselves
+                      EncodeCase{"Cp1252DropsAccents", 0x03, "\xC4\x83\xC8\x99", "as"},                     // Windows-1252 lacks ă and ş
+                      EncodeCase{"Cp1252KeepsACircumflex", 0x03, "\xC3\xA2", "\xE2"},                            // but has â
+                      EncodeCase{"NoNearLetter", 0xC8, "\xE4\xB8\xAD", "?"},                           // no letter near a CJK sign
+                      EncodeCase{"MalformedUtf8", 0xC8, "\xFF\xFE", "??"},                              // malformed UTF-8 is not dropped
+                      EncodeCase{"UnknownPageIs1250", 0x00, "\xC8\x9B", "\xFE"}),
+    [](const ::testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });                          // unknown id: Windows-1250
 
 TEST(CodePageTest, DecodesEveryByteOfThePageAndEncodesItBack) {
     for (const std::uint8_t id : {0xC8, 0x03, 0x64, 0x02, 0x01}) {
