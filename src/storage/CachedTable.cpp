@@ -66,7 +66,7 @@ void CachedTable::noteRowInIndexes(std::size_t row) {
             indexes_[c].reset();
             continue;
         }
-        indexes_[c]->noteChangedRow(row, HashIndex::keyOfRow(*image_, row, static_cast<int>(c)));
+        indexes_[c]->noteChangedRow(row, HashIndex::keyOf(image_->value(row, static_cast<int>(c))));
     }
 }
 

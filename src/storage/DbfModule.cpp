@@ -13,6 +13,7 @@ struct DbfVtab {
     sqlite3_vtab base;
     TableHost* host;
     CachedTable* table;
+    std::vector<char> fieldTypes;  // as declared at connect
 };
 
 struct DbfCursor {
@@ -42,8 +43,10 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         return SQLITE_ERROR;
     }
     std::string schema = "CREATE TABLE x(";
+    std::vector<char> fieldTypes;
     try {
         const std::vector<DbfField> fields = host->fieldsOf(*table);
+        for (const DbfField& f : fields) fieldTypes.push_back(f.type);
         for (std::size_t i = 0; i < fields.size(); ++i)
             schema += (i ? ", " : "") + quoteIdentifier(fields[i].name) + " " + fields[i].sqlType();
     } catch (const std::exception& e) {
@@ -55,6 +58,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     auto* vtab = new DbfVtab{};
     vtab->host = host;
     vtab->table = table;
+    vtab->fieldTypes = std::move(fieldTypes);
     *out = &vtab->base;
     return SQLITE_OK;
 }
@@ -73,6 +77,7 @@ int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
         if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0) continue;
+        if (std::string_view("CNFDL").find(vtab->fieldTypes[static_cast<std::size_t>(c.iColumn)]) == std::string_view::npos) continue;
         const char* collation = sqlite3_vtab_collation(info, i);
         if (collation && sqlite3_stricmp(collation, "BINARY") != 0) continue;
         double expected = 10.0;
@@ -85,7 +90,7 @@ int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
     }
     if (chosen >= 0) {
         info->aConstraintUsage[chosen].argvIndex = 1;
-        info->aConstraintUsage[chosen].omit = 0;  // SQLite re-checks: the index may over-deliver
+        info->aConstraintUsage[chosen].omit = 1;  // every candidate is compared exactly in filter()
         info->idxNum = info->aConstraint[chosen].iColumn + 1;
         info->estimatedCost = chosenRows + 1;
         info->estimatedRows = static_cast<sqlite3_int64>(chosenRows) + 1;
@@ -121,10 +126,11 @@ void settle(DbfCursor* cursor, const DbfTable& image) {
     cursor->eof = true;
 }
 
-// The value an equality on this column compares with, in the column's own terms (numbers
-// for numeric columns, text for the others), or Null when nothing can match.
+// The value an equality on this column compares with, converted as SQLite converts it for
+// the comparison (numbers for numeric columns, text for the others), or Null when nothing
+// can match.
 Value lookupValue(const DbfField& field, sqlite3_value* v) {
-    if (sqlite3_value_type(v) == SQLITE_NULL) return Value::null();
+    if (sqlite3_value_type(v) == SQLITE_NULL || sqlite3_value_type(v) == SQLITE_BLOB) return Value::null();
     if (field.type == 'N' || field.type == 'F') {
         switch (sqlite3_value_numeric_type(v)) {
             case SQLITE_INTEGER: return Value::of(static_cast<std::int64_t>(sqlite3_value_int64(v)));
@@ -134,6 +140,19 @@ Value lookupValue(const DbfField& field, sqlite3_value* v) {
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return Value::of(std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(v))));
+}
+
+// Equality as SQL sees it once both sides have the column's affinity.
+bool sameKey(const Value& stored, const Value& wanted) {
+    const bool storedNumber = stored.kind == Value::Kind::Integer || stored.kind == Value::Kind::Real;
+    const bool wantedNumber = wanted.kind == Value::Kind::Integer || wanted.kind == Value::Kind::Real;
+    if (storedNumber && wantedNumber) {
+        if (stored.kind == Value::Kind::Integer && wanted.kind == Value::Kind::Integer) return stored.integer == wanted.integer;
+        const double a = stored.kind == Value::Kind::Integer ? static_cast<double>(stored.integer) : stored.real;
+        const double b = wanted.kind == Value::Kind::Integer ? static_cast<double>(wanted.integer) : wanted.real;
+        return a == b;
+    }
+    return stored.kind == Value::Kind::Text && wanted.kind == Value::Kind::Text && stored.text == wanted.text;
 }
 
 int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
@@ -151,11 +170,12 @@ int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
     if (cursor->indexed) {
         const int column = idxNum - 1;
         cursor->candidates.clear();
-        if (const auto key = HashIndex::keyOf(lookupValue(image.fields()[column], argv[0]))) {
+        const Value wanted = lookupValue(image.fields()[column], argv[0]);
+        if (const auto key = HashIndex::keyOf(wanted)) {
             table.index(column).candidates(*key, cursor->candidates);
-            // Drop rows whose value changed since the index was built, and collisions.
+            // Drop hash collisions and rows whose value changed since the index was built.
             std::erase_if(cursor->candidates, [&](std::uint32_t row) {
-                return row >= image.rowCount() || HashIndex::keyOfRow(image, row, column) != key;
+                return row >= image.rowCount() || !sameKey(image.value(row, column), wanted);
             });
         }
         cursor->end = cursor->candidates.size();

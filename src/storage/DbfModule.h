@@ -3,8 +3,8 @@
 // A table is registered as a temporary virtual table whose single argument is its index in
 // the host's registry. Scans read record bytes straight from the cached image and decode
 // only the columns SQLite asks for. An equality constraint is answered from the column's
-// hash index; SQLite checks each returned row again, so the index may over-deliver but
-// never misses. Changes go to the image through the host, which alone decides when they
+// hash index; each candidate it gives is compared exactly before it is returned, so the
+// index may over-deliver but never misses. Changes go to the image through the host, which alone decides when they
 // reach the file.
 #pragma once
 

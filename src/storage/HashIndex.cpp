@@ -47,10 +47,6 @@ std::optional<std::uint64_t> HashIndex::keyOf(const Value& v) {
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> HashIndex::keyOfRow(const DbfTable& table, std::size_t row, int column) {
-    return keyOf(table.value(row, column));
-}
-
 HashIndex::HashIndex(const DbfTable& table, int column) {
     const std::size_t n = table.rowCount();
     std::size_t buckets = 16;
@@ -60,7 +56,7 @@ HashIndex::HashIndex(const DbfTable& table, int column) {
     std::vector<bool> present(n);
     bucketStart_.assign(buckets + 1, 0);
     for (std::size_t r = 0; r < n; ++r) {
-        const auto key = keyOfRow(table, r, column);
+        const auto key = keyOf(table.value(r, column));
         present[r] = key.has_value();
         if (!key) continue;
         keys[r] = *key;

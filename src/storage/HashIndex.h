@@ -22,7 +22,6 @@ public:
 
     // Hash of a value in the form SQL compares it: integral reals equal integers.
     static std::optional<std::uint64_t> keyOf(const Value& v);
-    static std::optional<std::uint64_t> keyOfRow(const DbfTable& table, std::size_t row, int column);
 
     void noteChangedRow(std::size_t row, std::optional<std::uint64_t> key);
     // Rows whose value may hash to key, in ascending order without repeats.

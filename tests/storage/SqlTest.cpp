@@ -104,6 +104,10 @@ TEST_F(SqlTest, Conditions) {
         {"DATAC >= ? AND DATAC < ?", {Value::of("2015-10-01"), Value::of("2016-10-01")}, "2,3"},
         {"IDCERERE = ?", {Value::of("2")}, "2"},  // a typed number arrives as text
         {"IDCERERE = ?", {Value::of(2.0)}, "2"},
+        {"IDCERERE = ?", {Value::of(2.5)}, ""},
+        {"IDCERERE = ?", {Value::of("2x")}, ""},
+        {"STATUT = ?", {Value::blob("ACORDARE")}, ""},  // a blob never equals a text
+        {"ANSCOLAR = ? AND STATUT = ?", {Value::of(2016), Value::of("ACORDARE")}, "3"},
         {"NUMES = ?", {Value::of("POPESCU ")}, ""},  // stored padding is not part of the value
         {"NUMES LIKE 'POP%'", {}, "1,3"},
     };
