@@ -127,6 +127,8 @@ TEST_F(CliTest, ErrorsAreOneLineAndAFailingStatus) {
         const CliRun r = cli(c.arguments);
         EXPECT_NE(r.status, 0) << c.arguments;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
-        if (std::string(c.mentions) != "usage") EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (std::string(c.mentions) != "usage") {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
     }
 }

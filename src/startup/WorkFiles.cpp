@@ -1,0 +1,34 @@
+#include "WorkFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zarnic {
+
+bool DelDir(const QString& folder) {
+    QDir dir(folder);
+    if (!dir.exists()) return true;
+    dir.removeRecursively();
+    return !QFileInfo::exists(folder);
+}
+
+QString TempFileName(const QString& programFolder, const QString& base, const QString& extension) {
+    const QString temporary = QDir(programFolder).filePath("TEMP");
+    QDir().mkpath(temporary);
+    for (int n = 0; n <= 999; ++n) {
+        const QString candidate = QDir(temporary).filePath(base + QString::number(n) + extension);
+        if (!QFileInfo::exists(candidate) || QFile::remove(candidate)) return candidate;
+    }
+    return {};
+}
+
+QString MakePrivateDir(const QString& programFolder) {
+    for (int n = 0; n <= 99; ++n) {
+        const QString candidate = QDir(programFolder).filePath("TMP" + QString::number(n));
+        if (DelDir(candidate) && QDir().mkpath(candidate)) return candidate;
+    }
+    return {};
+}
+
+}  // namespace zarnic
