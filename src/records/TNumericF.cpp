@@ -1,0 +1,45 @@
+#include "TNumericF.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "records/CnpRules.h"
+#include "records/KeyboardOnlyEditing.h"
+
+namespace zarnic {
+
+TNumericF::TNumericF(QWidget* parent) : QLineEdit(QStringLiteral("0"), parent) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setMaxLength(10);
+    KeyboardOnlyEditing::install(this);
+}
+
+double TNumericF::Valoare() const { return numericValue(text()); }
+
+void TNumericF::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // The click that brings the focus places the caret after this, so its selection has to wait.
+    if (event->reason() == Qt::MouseFocusReason)
+        QTimer::singleShot(0, this, &QLineEdit::selectAll);
+    else
+        selectAll();
+}
+
+void TNumericF::keyPressEvent(QKeyEvent* event) {
+    if (leavesTextAlone(*event)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const QChar key = typedCharacter(*event);
+    if (key.isNull()) {
+        event->ignore();
+        return;
+    }
+    const NumericKeyResult result = numericKeystroke(editStateOf(*this), key, maskInt_, maskZec_, maxLength());
+    applyEditState(*this, result.after);
+    if (result.beep) QApplication::beep();
+}
+
+}  // namespace zarnic
