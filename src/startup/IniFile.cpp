@@ -1,0 +1,179 @@
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include "storage/CodePage.h"
+
+namespace zarnic {
+
+namespace {
+
+// How long a write waits for another program's write of the same file; a write takes
+// milliseconds, a lock left by a crashed program is taken over after QLockFile's 30 s.
+constexpr int kLockWaitMs = 40000;
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\r';
+}
+
+QStringView trimBlanks(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin])) ++begin;
+    while (end > begin && isBlank(text[end - 1])) --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isQuote(QChar c) {
+    return c == u'"' || c == u'\'';
+}
+
+bool enclosedInQuotes(QStringView value) {
+    return value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
+}
+
+// One line of an INI text as the profile routines see it.
+struct IniLine {
+    enum class Kind { Other, Section, Key };
+    Kind kind = Kind::Other;
+    QStringView name;   // section or key name, without surrounding blanks
+    QStringView value;  // key value, without surrounding blanks
+};
+
+IniLine parseLine(QStringView line) {
+    const QStringView content = trimBlanks(line);
+    if (content.isEmpty() || content.front() == u';') return {};
+    if (content.front() == u'[') {
+        // The name ends at the first closing bracket, or at the end of the line without one.
+        const qsizetype close = content.indexOf(u']');
+        const QStringView name = close < 0 ? content.mid(1) : content.mid(1, close - 1);
+        return {IniLine::Kind::Section, trimBlanks(name), {}};
+    }
+    const qsizetype equals = content.indexOf(u'=');
+    if (equals < 0) return {};
+    return {IniLine::Kind::Key, trimBlanks(content.left(equals)), trimBlanks(content.mid(equals + 1))};
+}
+
+bool sameName(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Where a key stands in the lines of a text: its section's header, the key's own line and
+// the last non-blank line of the section (-1 for what is missing). Only the first section
+// of the name counts, as with the profile routines.
+struct KeyPlace {
+    qsizetype header = -1;
+    qsizetype keyLine = -1;
+    qsizetype lastContent = -1;
+};
+
+KeyPlace findKey(const QStringList& lines, QStringView section, QStringView key) {
+    KeyPlace place;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const IniLine line = parseLine(lines[i]);
+        if (line.kind == IniLine::Kind::Section) {
+            if (place.header >= 0) break;
+            if (sameName(line.name, section)) place.header = place.lastContent = i;
+            continue;
+        }
+        if (place.header < 0) continue;
+        if (!trimBlanks(lines[i]).isEmpty()) place.lastContent = i;
+        if (line.kind == IniLine::Kind::Key && place.keyLine < 0 && sameName(line.name, key)) place.keyLine = i;
+    }
+    return place;
+}
+
+// The value as it is stored: on one line (a line break would end the value and start
+// whatever line the rest of it spells), and wrapped in one more pair of quotes when a
+// reader would otherwise strip the quotes that belong to it.
+QString storedValue(const QString& value) {
+    QString oneLine = value;
+    oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    const QStringView trimmed = trimBlanks(oneLine);
+    if (enclosedInQuotes(trimmed)) return u'"' + trimmed.toString() + u'"';
+    return oneLine;
+}
+
+QString failure(const QString& path, const char* what, const QString& reason) {
+    return QStringLiteral("Fisierul de setari %1 nu poate fi %2: %3")
+        .arg(QDir::toNativeSeparators(path), QLatin1String(what), reason);
+}
+
+}  // namespace
+
+QString iniValue(const QString& text, const QString& section, const QString& key) {
+    const QStringList lines = text.split(u'\n');
+    const KeyPlace place = findKey(lines, trimBlanks(section), trimBlanks(key));
+    if (place.keyLine < 0) return {};
+    const QStringView value = parseLine(lines[place.keyLine]).value;
+    return (enclosedInQuotes(value) ? value.mid(1, value.size() - 2) : value).toString();
+}
+
+QString withIniValue(const QString& text, const QString& section, const QString& key, const QString& value) {
+    QStringList lines = text.split(u'\n');
+    // New lines follow the text's own line ending; a new file gets the Windows one.
+    const QString cr = text.isEmpty() || text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r") : QString();
+    // Every line ends with a line break, so that a line can be added after any of them.
+    if (!lines.last().isEmpty()) {
+        lines.last() += cr;
+        lines.append(QString());
+    }
+    const QString sectionName = trimBlanks(section).toString();
+    const QString keyName = trimBlanks(key).toString();
+    const QString stored = storedValue(value);
+    const KeyPlace place = findKey(lines, sectionName, keyName);
+    if (place.keyLine >= 0) {
+        QString& line = lines[place.keyLine];
+        const QString ending = line.endsWith(u'\r') ? QStringLiteral("\r") : QString();
+        line = parseLine(line).name.toString() + u'=' + stored + ending;
+    } else if (place.header >= 0) {
+        lines.insert(place.lastContent + 1, keyName + u'=' + stored + cr);
+    } else {
+        lines.insert(lines.size() - 1, u'[' + sectionName + u']' + cr);
+        lines.insert(lines.size() - 1, keyName + u'=' + stored + cr);
+    }
+    return lines.join(u'\n');
+}
+
+IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+QString IniFile::readText() const {
+    QFile file(path_);
+    if (!file.exists()) return {};
+    if (QFileInfo(path_).isDir())
+        throw SettingsError(failure(path_, "citit", QStringLiteral("este un dosar")).toStdString());
+    if (!file.open(QIODevice::ReadOnly)) throw SettingsError(failure(path_, "citit", file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw SettingsError(failure(path_, "citit", file.errorString()).toStdString());
+    return QString::fromStdString(storage::CodePage::windows1250().decode(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+}
+
+QString IniFile::read(const QString& section, const QString& key) const {
+    return iniValue(readText(), section, key);
+}
+
+void IniFile::write(const QString& section, const QString& key, const QString& value) const {
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QLockFile lock(path_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs)) {
+        const QString reason = lock.error() == QLockFile::LockFailedError
+                                   ? QStringLiteral("este folosit de alt program")
+                                   : QStringLiteral("nu se poate bloca");
+        throw SettingsError(failure(path_, "scris", reason).toStdString());
+    }
+    const QString text = withIniValue(readText(), section, key, value);
+    const std::string bytes = storage::CodePage::windows1250().encode(text.toStdString());
+    QSaveFile file(path_);
+    const auto size = static_cast<qint64>(bytes.size());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), size) != size || !file.commit())
+        throw SettingsError(failure(path_, "scris", file.errorString()).toStdString());
+}
+
+}  // namespace zarnic

@@ -1,0 +1,55 @@
+// IniFile: one Windows INI file, read and written the way the Windows profile routines do.
+//
+// On disk at every moment: the whole old file or the whole new one. A write reads the
+// current file, changes one line, writes the result to a temporary file beside it and
+// renames it over the old one (QSaveFile); a crash before the rename leaves the old file.
+// Two programs writing the same file at once would each rewrite it from what they read,
+// and the later rename would drop the other's change: writes therefore hold a lock file
+// (<file>.lock) from the read to the rename. Reads take no lock: they see one whole file.
+//
+// Text is Windows-1250 on disk (the code page the files have always been written in) and
+// UTF-8 in memory.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace zarnic {
+
+// A settings file could not be read or written; the message names the file.
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The value of a key in INI text: sections and keys matched without regard to case, only
+// the first section of that name consulted, the first occurrence of the key taken, the
+// value stripped of surrounding blanks and of one enclosing pair of matching quotes.
+// Empty when the section or key is missing.
+QString iniValue(const QString& text, const QString& section, const QString& key);
+
+// The INI text with the key set to the value: the key's line is replaced in place, or the
+// key is added at the end of its section, or the section is added at the end of the text.
+// Every other line, and the line endings, stay as they were.
+QString withIniValue(const QString& text, const QString& section, const QString& key, const QString& value);
+
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    const QString& path() const { return path_; }
+
+    // Empty when the file, the section or the key is missing. Throws SettingsError when
+    // the file exists but cannot be read.
+    QString read(const QString& section, const QString& key) const;
+    // Creates the file (and its folder) on the first write. Throws SettingsError when the
+    // file cannot be read or written; the file is then left as it was.
+    void write(const QString& section, const QString& key, const QString& value) const;
+
+private:
+    QString readText() const;
+
+    QString path_;
+};
+
+}  // namespace zarnic

@@ -1,0 +1,110 @@
+#include "TextRules.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+
+namespace zarnic {
+
+namespace {
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+QString digitsOf(const QString& text) {
+    QString digits;
+    for (const QChar c : text)
+        if (isAsciiDigit(c)) digits += c;
+    return digits;
+}
+
+bool isEmailCharacter(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || isAsciiDigit(c) || c == u'-' || c == u'.' ||
+           c == u'_';
+}
+
+bool allEmailCharacters(QStringView part) {
+    return std::all_of(part.begin(), part.end(), isEmailCharacter);
+}
+
+}  // namespace
+
+QString CleanText(const QString& text) {
+    static const QRegularExpression spaceRuns(QStringLiteral(" {2,}"));
+    QString clean = text.trimmed();
+    clean.replace(u'"', u' ');
+    clean.replace(spaceRuns, QStringLiteral(" "));
+    return clean;
+}
+
+QString JoinFilters(const QString& text) {
+    QString joined = text.trimmed();
+    joined.replace(QStringLiteral(")("), QStringLiteral(") AND ("));
+    return joined;
+}
+
+QString ReplaceAll(const QString& text, const QString& searched, const QString& replacement) {
+    if (searched.isEmpty()) return text;
+    QString replaced = text;
+    replaced.replace(searched, replacement);
+    return replaced;
+}
+
+bool CheckFiscalCode(const QString& text) {
+    QString code = text.toUpper();
+    code.remove(u' ');
+    if (code.size() < 3) return false;
+    qsizetype prefix = 0;
+    while (prefix < code.size() && !isAsciiDigit(code[prefix])) ++prefix;
+    code.remove(0, prefix);
+    if (!std::all_of(code.begin(), code.end(), isAsciiDigit)) return false;
+    if (code.size() < 3 || code.size() > 10) return false;
+    code = code.rightJustified(10, u'0');
+    static constexpr std::array<int, 9> key = {7, 5, 3, 2, 1, 7, 5, 3, 2};
+    int sum = 0;
+    for (std::size_t i = 0; i < key.size(); ++i) sum += code[static_cast<qsizetype>(i)].digitValue() * key[i];
+    int control = sum * 10 % 11;
+    if (control == 10) control = 0;
+    return code[9].digitValue() == control;
+}
+
+bool CheckPhone(const QString& text) {
+    const QString digits = digitsOf(text);
+    static const QStringList prefixes = {QStringLiteral("07"), QStringLiteral("03"), QStringLiteral("02"),
+                                         QStringLiteral("01")};
+    return digits.size() == 10 && prefixes.contains(digits.left(2));
+}
+
+bool CheckEmail(const QString& text) {
+    const qsizetype at = text.indexOf(u'@');
+    if (at < 3) return false;  // fewer than three characters before it, or none at all
+    const QStringView local = QStringView(text).left(at);
+    const QStringView domain = QStringView(text).mid(at + 1);
+    if (domain.size() < 5) return false;
+    if (!allEmailCharacters(local) || !allEmailCharacters(domain)) return false;
+    const qsizetype dot = domain.indexOf(u'.');  // -1 when none: the whole domain counts
+    const qsizetype afterDot = domain.size() - (dot + 1);
+    return afterDot == 2 || afterDot == 3;
+}
+
+const QStringList& monthNames() {
+    static const QStringList names = {
+        QStringLiteral("Ianuarie"),  QStringLiteral("Februarie"), QStringLiteral("Martie"),
+        QStringLiteral("Aprilie"),   QStringLiteral("Mai"),       QStringLiteral("Iunie"),
+        QStringLiteral("Iulie"),     QStringLiteral("August"),    QStringLiteral("Septembrie"),
+        QStringLiteral("Octombrie"), QStringLiteral("Noiembrie"), QStringLiteral("Decembrie"),
+    };
+    return names;
+}
+
+QString monthName(int month) {
+    return month >= 1 && month <= 12 ? monthNames()[month - 1] : QString();
+}
+
+QString FormatMonth(const QDate& date) {
+    if (!date.isValid()) return {};
+    return monthName(date.month()) + u'.' + QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+}  // namespace zarnic
