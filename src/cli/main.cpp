@@ -1,9 +1,15 @@
 // zarnic-cli: the storage engine for administrators and scripts.
+#include <QDir>
+#include <QFile>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 
+#include "reports/BackupArchive.h"
 #include "startup/Schema.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
@@ -22,7 +28,9 @@ int usage() {
                  "  zarnic-cli sql DIR STATEMENT [VALUE...]  run one statement, VALUEs bound to its ?\n"
                  "  zarnic-cli run DIR FILE             run the statements of FILE as one operation\n"
                  "  zarnic-cli pack DIR                 pack every table of the table list\n"
-                 "  zarnic-cli check DIR                validate every .dbf table of the folder\n";
+                 "  zarnic-cli check DIR                validate every .dbf table of the folder\n"
+                 "  zarnic-cli archive DIR FILE         write a backup archive of the folder's non-empty files\n"
+                 "  zarnic-cli extract FILE DIR         unpack a backup archive into DIR\n";
     return 2;
 }
 
@@ -71,6 +79,20 @@ int check(const std::string& folder) {
         }
     }
     return damaged ? 1 : 0;
+}
+
+// Failures are thrown so that they leave through the one error line of main.
+void archiveFolder(const QString& folder, const QString& archive) {
+    QString problem;
+    const std::optional<QStringList> files = zarnic::IncarcaFisiere(folder, &problem);
+    if (!files || !zarnic::CompressFiles(archive, *files, nullptr, &problem)) throw std::runtime_error(problem.toStdString());
+}
+
+void extractArchive(const QString& archive, const QString& folder) {
+    if (!QDir().mkpath(folder)) throw std::runtime_error(folder.toStdString() + ": cannot create the folder");
+    QStringList problems;
+    if (zarnic::DecompressFiles(archive, folder, nullptr, QStringLiteral("Desfac baza de date..."), &problems))
+        throw std::runtime_error(archive.toStdString() + ": " + problems.join("; ").toStdString());
 }
 
 }  // namespace
@@ -122,6 +144,14 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (command == "check" && argc == 3) return check(folder);
+        if (command == "archive" && argc == 4) {
+            archiveFolder(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
+            return 0;
+        }
+        if (command == "extract" && argc == 4) {
+            extractArchive(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
+            return 0;
+        }
     } catch (const std::exception& e) {
         std::string message = e.what();
         for (char& c : message)

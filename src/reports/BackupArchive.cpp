@@ -1,0 +1,379 @@
+#include "BackupArchive.h"
+
+#include <zlib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "startup/Progress.h"
+#include "storage/CodePage.h"
+
+namespace zarnic {
+
+namespace {
+
+using storage::CodePage;
+
+// Big enough that level-9 deflate, not the calls around it, is what a backup costs.
+constexpr qint64 kChunk = 256 * 1024;
+// The two fixed fields of an entry (name length, size): a count whose entries cannot even
+// hold those runs past the end of the archive.
+constexpr qint64 kEntryFieldBytes = 8;
+
+QString fileProblem(const QString& path, const QString& what) { return QDir::toNativeSeparators(path) + ": " + what; }
+
+// One stretch of the progress display, ended however the operation leaves.
+class ProgressStretch {
+public:
+    ProgressStretch(Progress* progress, const QString& description, int steps) : progress_(progress) {
+        if (progress_) progress_->begin(description, steps);
+    }
+    ~ProgressStretch() {
+        if (progress_) progress_->end();
+    }
+    ProgressStretch(const ProgressStretch&) = delete;
+    ProgressStretch& operator=(const ProgressStretch&) = delete;
+    void at(int position) {
+        if (progress_) progress_->setPosition(position);
+    }
+
+private:
+    Progress* progress_;
+};
+
+void appendInt32(std::string& out, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((bits >> shift) & 0xFF));
+}
+
+// The stored form of a file name; nullopt when the archive's code page cannot give the
+// same name back.
+std::optional<std::string> storedName(const QString& fileName) {
+    std::string bytes = CodePage::windows1250().encode(fileName.toStdString());
+    if (archiveEntryName(bytes) != fileName) return std::nullopt;
+    return bytes;
+}
+
+// --- writing ----------------------------------------------------------------------------
+
+class Deflater {
+public:
+    Deflater() {
+        if (deflateInit(&stream_, 9) != Z_OK) throw std::bad_alloc();
+    }
+    ~Deflater() { deflateEnd(&stream_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    struct Outcome {
+        qint64 bytesRead = 0;
+        bool readFailed = false;
+        bool writeFailed = false;
+    };
+
+    // Appends one complete zlib stream of the file's bytes to out.
+    Outcome compress(QFile& in, QIODevice& out) {
+        deflateReset(&stream_);
+        Outcome outcome;
+        int flush = Z_NO_FLUSH;
+        while (flush != Z_FINISH) {
+            const qint64 got = in.read(input_.data(), kChunk);
+            if (got < 0) {
+                outcome.readFailed = true;
+                return outcome;
+            }
+            outcome.bytesRead += got;
+            flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
+            stream_.next_in = reinterpret_cast<Bytef*>(input_.data());
+            stream_.avail_in = static_cast<uInt>(got);
+            do {
+                stream_.next_out = reinterpret_cast<Bytef*>(output_.data());
+                stream_.avail_out = static_cast<uInt>(kChunk);
+                deflate(&stream_, flush);  // cannot fail with a valid state and room to write
+                const qint64 produced = kChunk - stream_.avail_out;
+                if (out.write(output_.data(), produced) != produced) {
+                    outcome.writeFailed = true;
+                    return outcome;
+                }
+            } while (stream_.avail_out == 0);
+        }
+        return outcome;
+    }
+
+private:
+    z_stream stream_{};
+    std::vector<char> input_ = std::vector<char>(kChunk);
+    std::vector<char> output_ = std::vector<char>(kChunk);
+};
+
+// Appends one file's entry; the reason when it could not, empty when writing the archive failed.
+std::optional<QString> writeEntry(QIODevice& archive, const QString& path, Deflater& deflater) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return fileProblem(path, "cannot read the file");
+    const qint64 size = in.size();
+    if (size > std::numeric_limits<std::int32_t>::max())
+        return fileProblem(path, "2 GiB or larger, too big to archive");
+    const QString fileName = QFileInfo(path).fileName();
+    const std::optional<std::string> name = storedName(fileName);
+    if (!name)
+        return fileProblem(path, "the name cannot be kept in an archive (a character Windows-1250 lacks, or a control one)");
+
+    std::string fields;
+    appendInt32(fields, static_cast<std::int32_t>(name->size()));
+    fields += *name;
+    appendInt32(fields, static_cast<std::int32_t>(size));
+    if (archive.write(fields.data(), static_cast<qint64>(fields.size())) != static_cast<qint64>(fields.size()))
+        return QString();
+    const Deflater::Outcome outcome = deflater.compress(in, archive);
+    if (outcome.writeFailed) return QString();
+    if (outcome.readFailed) return fileProblem(path, "cannot read the file");
+    if (outcome.bytesRead != size) return fileProblem(path, "changed while it was archived");
+    return std::nullopt;
+}
+
+// --- reading ----------------------------------------------------------------------------
+
+// Reads an archive front to back through one buffer, so that the bytes a zlib stream did not
+// use are where the next field begins.
+class ArchiveReader {
+public:
+    explicit ArchiveReader(QFile& file) : file_(file), size_(file.size()) {
+        if (inflateInit(&stream_) != Z_OK) throw std::bad_alloc();
+    }
+    ~ArchiveReader() { inflateEnd(&stream_); }
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    qint64 remaining() const { return size_ - (filePosition_ - (end_ - begin_)); }
+
+    // False when the archive ends first.
+    bool readInt32(std::int32_t& value) {
+        std::array<unsigned char, 4> bytes{};
+        if (!read(reinterpret_cast<char*>(bytes.data()), 4)) return false;
+        value = static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t(bytes[3]) << 24);
+        return true;
+    }
+    bool readString(qint64 length, std::string& out) {
+        if (length > remaining()) return false;
+        out.resize(static_cast<std::size_t>(length));
+        return read(out.data(), length);
+    }
+
+    // Inflates the zlib stream that begins here, handing every piece of its output to sink,
+    // and stops right after its trailer. False when the stream is damaged or cut short: then
+    // where the next entry would begin is unknown.
+    bool inflateStream(const std::function<void(const char*, qint64)>& sink) {
+        inflateReset(&stream_);
+        for (;;) {
+            if (begin_ == end_ && !refill()) return false;
+            stream_.next_in = reinterpret_cast<Bytef*>(buffer_.data() + begin_);
+            stream_.avail_in = static_cast<uInt>(end_ - begin_);
+            stream_.next_out = reinterpret_cast<Bytef*>(output_.data());
+            stream_.avail_out = static_cast<uInt>(kChunk);
+            const int result = inflate(&stream_, Z_NO_FLUSH);
+            begin_ = end_ - stream_.avail_in;
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) return false;
+            sink(output_.data(), kChunk - stream_.avail_out);
+            if (result == Z_STREAM_END) return true;
+        }
+    }
+
+private:
+    bool refill() {
+        const qint64 got = file_.read(buffer_.data(), kChunk);
+        if (got <= 0) return false;
+        filePosition_ += got;
+        begin_ = 0;
+        end_ = got;
+        return true;
+    }
+    bool read(char* out, qint64 length) {
+        while (length > 0) {
+            if (begin_ == end_ && !refill()) return false;
+            const qint64 n = std::min(length, end_ - begin_);
+            std::copy_n(buffer_.data() + begin_, n, out);
+            begin_ += n;
+            out += n;
+            length -= n;
+        }
+        return true;
+    }
+
+    QFile& file_;
+    const qint64 size_;
+    qint64 filePosition_ = 0;
+    std::vector<char> buffer_ = std::vector<char>(kChunk);
+    qint64 begin_ = 0;  // unread bytes of buffer_ are [begin_, end_)
+    qint64 end_ = 0;
+    std::vector<char> output_ = std::vector<char>(kChunk);
+    z_stream stream_{};
+};
+
+// A stored name as a problem line may show it: on one line and of a sensible length.
+QString shownName(std::string_view stored) {
+    QString shown = QString::fromStdString(CodePage::windows1250().decode(stored.substr(0, 100)));
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20) c = u'?';
+    return shown;
+}
+
+enum class EntryOutcome { Written, Failed, Damaged };
+
+// Unpacks the entry whose fields begin at the reader; Damaged when the unpack cannot go on.
+EntryOutcome unpackEntry(ArchiveReader& reader, const QDir& target, int number, QStringList& problems) {
+    const QString entry = "entry " + QString::number(number);
+    std::int32_t nameLength = 0;
+    std::string stored;
+    std::int32_t size = 0;
+    if (!reader.readInt32(nameLength) || nameLength < 0 || !reader.readString(nameLength, stored)) {
+        problems << entry + ": the name length is negative or runs past the end of the archive";
+        return EntryOutcome::Damaged;
+    }
+    if (!reader.readInt32(size) || size < 0) {
+        problems << entry + ": the size is negative or runs past the end of the archive";
+        return EntryOutcome::Damaged;
+    }
+
+    const QString name = archiveEntryName(stored);
+    const QString label = entry + " (" + shownName(stored) + ")";
+    std::unique_ptr<QSaveFile> out;
+    if (name.isEmpty()) {
+        problems << label + ": the name is refused";
+    } else {
+        out = std::make_unique<QSaveFile>(target.filePath(name));
+        if (!out->open(QIODevice::WriteOnly)) {
+            problems << label + ": " + out->errorString();
+            out.reset();
+        }
+    }
+
+    // The stream is inflated to its end also when its bytes go nowhere: that end is where the
+    // next entry begins.
+    qint64 produced = 0;
+    bool writeFailed = false;
+    const bool streamComplete = reader.inflateStream([&](const char* data, qint64 length) {
+        const qint64 wanted = std::clamp<qint64>(size - produced, 0, length);
+        if (out && wanted > 0 && out->write(data, wanted) != wanted) writeFailed = true;
+        produced += length;
+    });
+    if (!streamComplete) {
+        problems << label + ": damaged or cut short";
+        return EntryOutcome::Damaged;
+    }
+    if (!out) return EntryOutcome::Failed;
+    if (produced != size) {
+        problems << label + ": inflates to " + QString::number(produced) + " bytes instead of " + QString::number(size);
+        return EntryOutcome::Failed;
+    }
+    if (writeFailed || !out->commit()) {
+        problems << label + ": " + out->errorString();
+        return EntryOutcome::Failed;
+    }
+    return EntryOutcome::Written;
+}
+
+}  // namespace
+
+QString archiveEntryName(std::string_view storedName) {
+    const QString decoded = QString::fromStdString(CodePage::windows1250().decode(storedName));
+    const QString name = decoded.mid(std::max(decoded.lastIndexOf('/'), decoded.lastIndexOf('\\')) + 1);
+    const bool control = std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
+    if (name.isEmpty() || name == "." || name == ".." || control) return {};
+    return name;
+}
+
+std::optional<QStringList> IncarcaFisiere(const QString& folder, QString* problem) {
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        if (problem) *problem = fileProblem(folder, "no such folder");
+        return std::nullopt;
+    }
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    // Letter case decides only between names that differ in nothing else, so the order is
+    // the same on every system.
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    QStringList files;
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadWrite)) {
+            if (problem) *problem = fileProblem(file.fileName(), "cannot be opened for reading and writing");
+            return std::nullopt;
+        }
+        if (file.size() > 0) files << file.fileName();
+    }
+    if (files.isEmpty()) {
+        if (problem) *problem = fileProblem(folder, "holds no file that is not empty");
+        return std::nullopt;
+    }
+    return files;
+}
+
+bool CompressFiles(const QString& archive, const QStringList& files, Progress* progress, QString* problem) {
+    ProgressStretch stretch(progress, QStringLiteral("Salvez datele..."), static_cast<int>(files.size()));
+    QSaveFile out(archive);
+    const auto fail = [&](const QString& why) {
+        if (problem) *problem = why.isEmpty() ? fileProblem(archive, out.errorString()) : why;
+        out.cancelWriting();
+        return false;
+    };
+    if (!out.open(QIODevice::WriteOnly)) return fail({});
+    std::string count;
+    appendInt32(count, static_cast<std::int32_t>(files.size()));
+    if (out.write(count.data(), 4) != 4) return fail({});
+    Deflater deflater;
+    for (int i = 0; i < files.size(); ++i) {
+        stretch.at(i);
+        if (const std::optional<QString> why = writeEntry(out, files[i], deflater)) return fail(*why);
+    }
+    if (!out.commit()) return fail({});
+    return true;
+}
+
+bool DecompressFiles(const QString& archive, const QString& targetDir, Progress* progress, const QString& description,
+                     QStringList* problems) {
+    QStringList found;
+    const auto report = [&](bool failed) {
+        if (problems) *problems = found;
+        return failed;
+    };
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly)) {
+        found << file.errorString();
+        return report(true);
+    }
+    ArchiveReader reader(file);
+    std::int32_t count = 0;
+    if (!reader.readInt32(count) || count < 0 || count > reader.remaining() / kEntryFieldBytes) {
+        found << "the file count is negative or runs past the end of the archive";
+        return report(true);
+    }
+    ProgressStretch stretch(progress, description, count);
+    const QDir target(targetDir);
+    bool failed = false;
+    for (int number = 1; number <= count; ++number) {
+        stretch.at(number);
+        const EntryOutcome outcome = unpackEntry(reader, target, number, found);
+        failed = failed || outcome != EntryOutcome::Written;
+        if (outcome == EntryOutcome::Damaged) break;
+    }
+    return report(failed);
+}
+
+void OpenBackupCopy(const QString& archive, const QString& targetDir, Progress* progress) {
+    DecompressFiles(archive, targetDir, progress, QStringLiteral("Deschid baza de date..."));
+}
+
+}  // namespace zarnic

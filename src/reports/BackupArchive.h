@@ -1,0 +1,65 @@
+// Backup archives (".zrn") of the data folder.
+//
+// Layout, every integer 32-bit signed little-endian:
+//   file count N
+//   N times: name length L, L name bytes (the file-name part only, Windows-1250, no
+//            terminator), uncompressed size S, one complete zlib stream (RFC 1950, level 9)
+//            of the file's S bytes.
+// There is no signature, no checksum of the whole and no compressed length: an entry begins
+// at the first byte after the previous entry's Adler-32 trailer, so a reader has to inflate
+// every stream to its end to find the next entry.
+//
+// Writing goes to a temporary file beside the target that replaces the target only once
+// the whole archive is written, so a failed or interrupted backup never leaves a partial
+// archive under the archive's name, nor spoils an earlier archive of that name. Unpacking
+// writes each entry the same way: a file appears in the target folder only complete and
+// with the bytes its stream checks out to.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarnic {
+
+class Progress;
+
+// IncarcaFisiere ("load files"): the full paths of the non-empty files of a folder, sorted
+// by name ignoring letter case, as a Windows listing orders them; subfolders are skipped.
+// Fails (nullopt) when the folder holds no non-empty file or when one of its files cannot be
+// opened for reading and writing (read-only, or refused by the system). Windows refuses the
+// opening also while another program holds the file; elsewhere tables in use must be kept
+// out by the data folder's lock. problem, when given, receives why it failed.
+std::optional<QStringList> IncarcaFisiere(const QString& folder, QString* problem = nullptr);
+
+// Writes an archive of the files, in the given order, each under its file-name part; shows
+// "Salvez datele..." with one step per file. The target is replaced only when every file was
+// read and written whole. False, with the reason in problem, when nothing was written: a file
+// cannot be read or changed while it was read, is 2 GiB or larger, or its name cannot be kept
+// exactly in the archive's code page; or the archive cannot be written.
+bool CompressFiles(const QString& archive, const QStringList& files, Progress* progress = nullptr,
+                   QString* problem = nullptr);
+
+// Writes every entry of the archive into targetDir (which must exist), replacing files of
+// the same name, under the description given with one step per entry. Returns true when
+// some entry failed: its name is refused, it does not inflate to exactly its size, or its
+// file cannot be written — no file of it is left then. Unpacking goes on with the next
+// entry as long as the end of the failed entry's stream is known, and stops at damage that
+// hides it, or at a count, length or size that is negative or runs past the end of the
+// archive. problems, when given, receives one line for each failure (the archive unnamed).
+bool DecompressFiles(const QString& archive, const QString& targetDir, Progress* progress = nullptr,
+                     const QString& description = QStringLiteral("Desfac baza de date..."),
+                     QStringList* problems = nullptr);
+
+// Unpacks a backup opened on the command line into its work folder under "Deschid baza de
+// date...". Returns nothing: a damaged archive is used with whatever entries came out whole.
+void OpenBackupCopy(const QString& archive, const QString& targetDir, Progress* progress = nullptr);
+
+// The file name an entry is written under: the stored Windows-1250 name decoded, less any
+// folder part before its last "\" or "/". Empty when refused: nothing left, "." or "..", or a
+// control character in it.
+QString archiveEntryName(std::string_view storedName);
+
+}  // namespace zarnic

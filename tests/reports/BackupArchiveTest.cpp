@@ -1,1 +1,490 @@
+// Backup archives: the byte layout, round trips, damaged archives and an independent writer
+// and reader (Python's zlib).
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <QDir>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TestFolder.h"
+#include "reports/BackupArchive.h"
+#include "startup/Progress.h"
+
+using zarnic::testing::readFile;
+using zarnic::testing::runCommand;
+using zarnic::testing::shellQuote;
+using zarnic::testing::TestFolder;
+using zarnic::testing::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCedillaName = "Dispozi\u0163ie \u015f.rtf";  // ţ and ş, both in Windows-1250
+const std::string kCedillaStored = "Dispozi\xfeie \xba.rtf";
+
+std::string le32(std::int32_t value) {
+    std::string out;
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((std::uint32_t(value) >> shift) & 0xFF));
+    return out;
+}
+
+std::int32_t readLe32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return static_cast<std::int32_t>(value);
+}
+
+std::string zlibStream(const std::string& data) {
+    uLongf size = compressBound(data.size());
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size(), 9);
+    out.resize(size);
+    return out;
+}
+
+// One entry as the layout has it; size is the declared size when it is to lie.
+std::string entry(const std::string& storedName, const std::string& content, std::int64_t size = -1) {
+    return le32(static_cast<std::int32_t>(storedName.size())) + storedName +
+           le32(static_cast<std::int32_t>(size < 0 ? content.size() : size)) + zlibStream(content);
+}
+
+// The count is the number of entries unless it is to lie.
+std::string archiveOf(const std::vector<std::string>& entries, std::optional<std::int32_t> count = std::nullopt) {
+    std::string out = le32(count.value_or(static_cast<std::int32_t>(entries.size())));
+    for (const std::string& e : entries) out += e;
+    return out;
+}
+
+// Compressible, varied bytes, as a table's records are: a few MiB cross every buffer.
+std::string tableLikeBytes(std::size_t size, unsigned seed) {
+    std::string out;
+    out.reserve(size);
+    while (out.size() < size) {
+        seed = seed * 1103515245u + 12345u;
+        out += " POPESCU ION" + std::to_string(seed % 100000) + std::string(seed % 7, ' ') + char(seed >> 24);
+    }
+    out.resize(size);
+    return out;
+}
+
+// What an archive holds, read with zlib directly rather than through the code under test.
+struct ParsedEntry {
+    std::string name;
+    std::int32_t size = 0;
+    std::size_t streamBegin = 0;
+    std::size_t streamEnd = 0;  // one past the Adler-32 trailer
+    std::string content;
+};
+
+std::vector<ParsedEntry> parseArchive(const std::string& bytes) {
+    std::vector<ParsedEntry> entries;
+    const std::int32_t count = readLe32(bytes, 0);
+    std::size_t at = 4;
+    for (int i = 0; i < count; ++i) {
+        ParsedEntry e;
+        const std::int32_t nameLength = readLe32(bytes, at);
+        e.name = bytes.substr(at + 4, nameLength);
+        at += 4 + nameLength;
+        e.size = readLe32(bytes, at);
+        at += 4;
+        e.streamBegin = at;
+        z_stream z{};
+        inflateInit(&z);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at));
+        z.avail_in = static_cast<uInt>(bytes.size() - at);
+        std::string out(static_cast<std::size_t>(e.size) + 1, '\0');
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << "entry " << i;
+        out.resize(z.total_out);
+        at += z.total_in;
+        inflateEnd(&z);
+        e.streamEnd = at;
+        e.content = out;
+        entries.push_back(e);
+    }
+    EXPECT_EQ(at, bytes.size()) << "bytes after the last entry";
+    return entries;
+}
+
+// Every name in a folder with its bytes, whatever it is; a left-over temporary file shows too.
+std::map<std::string, std::string> folderContents(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& item : fs::directory_iterator(folder))
+        files[item.path().filename().string()] = item.is_regular_file() ? readFile(item.path().string()) : "<folder>";
+    return files;
+}
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+class RecordingProgress : public zarnic::Progress {
+public:
+    void begin(const QString& description, int steps) override {
+        log += "begin " + description.toStdString() + " " + std::to_string(steps) + ";";
+    }
+    void setPosition(int position) override { log += std::to_string(position) + ";"; }
+    void end() override { log += "end"; }
+    std::string log;
+};
+
+class BackupArchiveTest : public ::testing::Test {
+protected:
+    std::string archivePath() const { return scratch.file("backup.zrn"); }
+
+    // Archives the source folder's non-empty files, in listing order.
+    void archiveSource() {
+        QString problem;
+        const std::optional<QStringList> files = zarnic::IncarcaFisiere(q(source.path()), &problem);
+        ASSERT_TRUE(files) << problem.toStdString();
+        ASSERT_TRUE(zarnic::CompressFiles(q(archivePath()), *files, nullptr, &problem)) << problem.toStdString();
+    }
+
+    // Unpacks the given bytes into target; true when an entry failed.
+    bool unpack(const std::string& bytes) {
+        writeFile(archivePath(), bytes);
+        problems.clear();
+        return zarnic::DecompressFiles(q(archivePath()), q(target.path()), nullptr, "Desfac baza de date...",
+                                       &problems);
+    }
+    std::string problemText() const { return problems.join(" | ").toStdString(); }
+
+    TestFolder source;
+    TestFolder target;
+    TestFolder scratch;
+    QStringList problems;
+};
+
+}  // namespace
+
+TEST(ArchiveEntryNameTest, KeepsTheFileNamePartAndRefusesTheRest) {
+    const struct {
+        std::string stored;
+        std::string name;  // empty: refused
+    } cases[] = {
+        {"Cereri.dbf", "Cereri.dbf"},
+        {"../evil.txt", "evil.txt"},
+        {"..\\..\\Windows\\evil.txt", "evil.txt"},
+        {"/etc/passwd", "passwd"},
+        {"C:\\Data/sub\\LOG.DBF", "LOG.DBF"},
+        {kCedillaStored, kCedillaName},
+        {"", ""},
+        {".", ""},
+        {"..", ""},
+        {"a/..", ""},
+        {"sub/", ""},
+        {"a\\", ""},
+        {std::string("nul\0x", 5), ""},
+        {"line\nbreak", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zarnic::archiveEntryName(c.stored).toStdString(), c.name) << c.stored;
+}
+
+TEST_F(BackupArchiveTest, ListsNonEmptyFilesByNameIgnoringCase) {
+    writeFile(source.file("b.dbf"), "b");
+    writeFile(source.file("a.TXT"), "a");
+    writeFile(source.file("A.txt"), "A");
+    writeFile(source.file("C.set"), "c");
+    writeFile(source.file(".hidden"), "h");
+    writeFile(source.file("empty.dbf"), "");
+    fs::create_directory(source.file("sub"));
+    writeFile(source.file("sub/inner.dbf"), "inner");
+
+    const std::optional<QStringList> files = zarnic::IncarcaFisiere(q(source.path()));
+    ASSERT_TRUE(files);
+    QStringList expected;
+    for (const char* name : {".hidden", "A.txt", "a.TXT", "b.dbf", "C.set"}) expected << q(source.file(name));
+    EXPECT_EQ(*files, expected);
+}
+
+TEST_F(BackupArchiveTest, ListingFailsWithoutAFileToSaveOrWhenAFileCannotBeOpened) {
+    QString problem;
+    EXPECT_FALSE(zarnic::IncarcaFisiere(q(source.file("missing")), &problem));
+    EXPECT_NE(problem.toStdString().find("missing"), std::string::npos) << problem.toStdString();
+
+    writeFile(source.file("empty.dbf"), "");
+    fs::create_directory(source.file("sub"));
+    writeFile(source.file("sub/inner.dbf"), "inner");
+    EXPECT_FALSE(zarnic::IncarcaFisiere(q(source.path())));
+
+    writeFile(source.file("Cereri.dbf"), "rows");
+    ASSERT_TRUE(zarnic::IncarcaFisiere(q(source.path())));
+    // A socket: nothing, not even root, opens it as a file.
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = source.file("Benef.dbf");
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_FALSE(zarnic::IncarcaFisiere(q(source.path()), &problem));
+    EXPECT_NE(problem.toStdString().find("Benef.dbf"), std::string::npos) << problem.toStdString();
+    close(listener);
+}
+
+TEST_F(BackupArchiveTest, ListingFailsOnAReadOnlyFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
+    writeFile(source.file("Cereri.dbf"), "rows");
+    fs::permissions(source.file("Cereri.dbf"), fs::perms::owner_read);
+    EXPECT_FALSE(zarnic::IncarcaFisiere(q(source.path())));
+}
+
+TEST_F(BackupArchiveTest, RoundTripKeepsNamesOrderAndBytesAndLeavesEmptyFilesOut) {
+    const std::map<std::string, std::string> saved = {
+        {"Cereri.dbf", tableLikeBytes(3 * 1024 * 1024 + 17, 1)},
+        {"LOG.DBF", tableLikeBytes(4000, 2)},
+        {"Zarnic.set", "[CONST]\r\nLASTPACK=46000\r\n"},
+        {kCedillaName, "{\\rtf1 [NUMES]}"},
+        {"bytes.bin", std::string("\0\x1a\xff\r\n", 5)},
+    };
+    for (const auto& [name, bytes] : saved) writeFile(source.file(name), bytes);
+    writeFile(source.file("empty.txt"), "");
+    archiveSource();
+
+    const std::vector<ParsedEntry> entries = parseArchive(readFile(archivePath()));
+    std::vector<std::string> storedNames;
+    for (const ParsedEntry& e : entries) storedNames.push_back(e.name);
+    EXPECT_EQ(storedNames,
+              (std::vector<std::string>{"bytes.bin", "Cereri.dbf", kCedillaStored, "LOG.DBF", "Zarnic.set"}));
+
+    EXPECT_FALSE(unpack(readFile(archivePath()))) << problemText();
+    EXPECT_EQ(folderContents(target.path()), saved);
+}
+
+TEST_F(BackupArchiveTest, LayoutFieldByField) {
+    const std::string big = tableLikeBytes(70000, 3);
+    writeFile(source.file("B.bin"), big);
+    writeFile(source.file("a.txt"), "hello");
+    ASSERT_TRUE(zarnic::CompressFiles(q(archivePath()), {q(source.file("B.bin")), q(source.file("a.txt"))}));
+    const std::string bytes = readFile(archivePath());
+
+    EXPECT_EQ(readLe32(bytes, 0), 2);
+    // First entry at byte 4: the given order is kept and only the file-name part is stored.
+    EXPECT_EQ(readLe32(bytes, 4), 5);
+    EXPECT_EQ(bytes.substr(8, 5), "B.bin");
+    EXPECT_EQ(readLe32(bytes, 13), 70000);
+    // The stream: a level-9 zlib header, deflate data, the Adler-32 of the bytes, big-endian.
+    EXPECT_EQ(bytes.substr(17, 2), "\x78\xda");
+    const std::vector<ParsedEntry> entries = parseArchive(bytes);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].streamBegin, 17u);
+    EXPECT_EQ(entries[0].content, big);
+    const uLong adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(big.data()), big.size());
+    const std::string trailer = bytes.substr(entries[0].streamEnd - 4, 4);
+    EXPECT_EQ(trailer, (std::string{char(adler >> 24), char(adler >> 16), char(adler >> 8), char(adler)}));
+    // The second entry begins on the byte after that trailer.
+    const std::size_t second = entries[0].streamEnd;
+    EXPECT_EQ(readLe32(bytes, second), 5);
+    EXPECT_EQ(bytes.substr(second + 4, 5), "a.txt");
+    EXPECT_EQ(readLe32(bytes, second + 9), 5);
+    EXPECT_EQ(entries[1].streamBegin, second + 13);
+    EXPECT_EQ(entries[1].content, "hello");
+    EXPECT_EQ(entries[1].streamEnd, bytes.size());
+}
+
+TEST_F(BackupArchiveTest, AFailedWriteLeavesTheEarlierArchiveAlone) {
+    writeFile(source.file("Cereri.dbf"), "rows");
+    writeFile(source.file("\u043e\u0442\u0447\u0435\u0442.txt"), "Cyrillic name");  // not in Windows-1250
+    writeFile(archivePath(), "earlier archive");
+    const struct {
+        QStringList files;
+        QString archive;
+        const char* mentions;
+    } cases[] = {
+        {{q(source.file("Cereri.dbf")), q(source.file("missing.dbf"))}, q(archivePath()), "missing.dbf"},
+        {{q(source.file("\u043e\u0442\u0447\u0435\u0442.txt"))}, q(archivePath()), "Windows-1250"},
+        {{q(source.file("Cereri.dbf"))}, q(scratch.file("no/such/folder.zrn")), "folder.zrn"},
+    };
+    for (const auto& c : cases) {
+        QString problem;
+        EXPECT_FALSE(zarnic::CompressFiles(c.archive, c.files, nullptr, &problem)) << c.mentions;
+        EXPECT_NE(problem.toStdString().find(c.mentions), std::string::npos) << problem.toStdString();
+        EXPECT_EQ(folderContents(scratch.path()),
+                  (std::map<std::string, std::string>{{"backup.zrn", "earlier archive"}}));
+    }
+}
+
+TEST_F(BackupArchiveTest, ProgressTellsEachStep) {
+    writeFile(source.file("a"), "1");
+    writeFile(source.file("b"), "2");
+    RecordingProgress writing;
+    ASSERT_TRUE(zarnic::CompressFiles(q(archivePath()), {q(source.file("a")), q(source.file("b"))}, &writing));
+    EXPECT_EQ(writing.log, "begin Salvez datele... 2;0;1;end");
+
+    RecordingProgress opening;
+    zarnic::OpenBackupCopy(q(archivePath()), q(target.path()), &opening);
+    EXPECT_EQ(opening.log, "begin Deschid baza de date... 2;1;2;end");
+    EXPECT_EQ(folderContents(target.path()).size(), 2u);
+
+    RecordingProgress restoring;
+    EXPECT_FALSE(zarnic::DecompressFiles(q(archivePath()), q(target.path()), &restoring));
+    EXPECT_EQ(restoring.log, "begin Desfac baza de date... 2;1;2;end");
+}
+
+TEST_F(BackupArchiveTest, ACorruptSecondEntryFailsAndLeavesNoHalfFile) {
+    const std::string first = tableLikeBytes(50000, 4);
+    writeFile(source.file("1.dbf"), first);
+    writeFile(source.file("2.dbf"), tableLikeBytes(300000, 5));
+    writeFile(source.file("3.dbf"), "third");
+    archiveSource();
+    std::string bytes = readFile(archivePath());
+    const std::vector<ParsedEntry> entries = parseArchive(bytes);
+    ASSERT_EQ(entries.size(), 3u);
+    const std::size_t middle = (entries[1].streamBegin + entries[1].streamEnd) / 2;
+    for (std::size_t i = middle; i < middle + 8; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+
+    EXPECT_TRUE(unpack(bytes));
+    EXPECT_NE(problemText().find("entry 2 (2.dbf)"), std::string::npos) << problemText();
+    // The damage hides where the third entry begins, so nothing after it is written either.
+    EXPECT_EQ(folderContents(target.path()), (std::map<std::string, std::string>{{"1.dbf", first}}));
+}
+
+TEST_F(BackupArchiveTest, AnEntryOfTheWrongSizeFailsAndTheNextOneIsStillWritten) {
+    for (const std::int64_t declared : {6, 4, 0}) {
+        SCOPED_TRACE(declared);
+        fs::remove_all(target.path());
+        fs::create_directory(target.path());
+        writeFile(target.file("2.dbf"), "kept");
+        EXPECT_TRUE(
+            unpack(archiveOf({entry("1.dbf", "one"), entry("2.dbf", "fivee", declared), entry("3.dbf", "three")})));
+        EXPECT_NE(problemText().find("entry 2 (2.dbf): inflates to 5 bytes"), std::string::npos) << problemText();
+        // An existing file of that name is not replaced by a wrong one.
+        EXPECT_EQ(folderContents(target.path()),
+                  (std::map<std::string, std::string>{{"1.dbf", "one"}, {"2.dbf", "kept"}, {"3.dbf", "three"}}));
+    }
+}
+
+TEST_F(BackupArchiveTest, ATruncatedArchiveKeepsTheEntriesBeforeTheCut) {
+    const std::string first = entry("1.dbf", tableLikeBytes(20000, 6));
+    const std::string whole = archiveOf({first, entry("2.dbf", tableLikeBytes(20000, 7))});
+    const std::size_t firstEnd = 4 + first.size();
+    const struct {
+        std::size_t cut;
+        std::size_t filesLeft;
+    } cases[] = {
+        {0, 0},
+        {2, 0},                     // inside the count
+        {6, 0},                     // inside the first name length
+        {11, 0},                    // inside the first name
+        {4 + first.size() / 2, 0},  // inside the first stream
+        {firstEnd - 2, 0},          // inside the first trailer
+        {firstEnd, 1},              // right after the first entry
+        {firstEnd + 6, 1},          // inside the second name
+        {whole.size() - 1, 1},      // the last byte of the second trailer missing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cut);
+        fs::remove_all(target.path());
+        fs::create_directory(target.path());
+        EXPECT_TRUE(unpack(whole.substr(0, c.cut)));
+        EXPECT_EQ(folderContents(target.path()).size(), c.filesLeft);
+    }
+}
+
+TEST_F(BackupArchiveTest, NegativeOrOversizedFieldsEndTheUnpack) {
+    const std::string good = entry("1.dbf", "one");
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::size_t filesLeft;
+    } cases[] = {
+        {"negative count", archiveOf({good}, -1), 0},
+        {"huge count", archiveOf({good}, 0x7fffffff), 0},
+        {"count beyond the entries", archiveOf({good}, 2), 1},
+        {"negative name length", archiveOf({le32(-5) + "1.dbf" + le32(3) + zlibStream("one")}), 0},
+        {"name length beyond the end", archiveOf({le32(0x7ffffff0) + "1.dbf" + le32(3) + zlibStream("one")}), 0},
+        {"negative size", archiveOf({good, le32(5) + "2.dbf" + le32(-3) + zlibStream("two")}), 1},
+        {"not a zlib stream", archiveOf({good, le32(5) + "2.dbf" + le32(3) + "two-and-more-bytes"}), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target.path());
+        fs::create_directory(target.path());
+        EXPECT_TRUE(unpack(c.bytes));
+        EXPECT_EQ(folderContents(target.path()).size(), c.filesLeft);
+    }
+}
+
+TEST_F(BackupArchiveTest, EveryEntryLandsInsideTheTargetFolder) {
+    const TestFolder outer;
+    const std::string inside = outer.file("data");
+    fs::create_directory(inside);
+    writeFile(scratch.file("a.zrn"), archiveOf({
+                                         entry("../evil.txt", "1"),
+                                         entry("..", "refused"),
+                                         entry("..\\up\\evil2.txt", "2"),
+                                         entry("", "refused"),
+                                         entry("/tmp/evil3.txt", "3"),
+                                         entry("sub/", "refused"),
+                                         entry(".", "refused"),
+                                         entry("last.dbf", "4"),
+                                     }));
+    QStringList found;
+    EXPECT_TRUE(
+        zarnic::DecompressFiles(q(scratch.file("a.zrn")), q(inside), nullptr, "Desfac baza de date...", &found));
+    EXPECT_EQ(found.size(), 4) << found.join(" | ").toStdString();
+    EXPECT_EQ(folderContents(inside),
+              (std::map<std::string, std::string>{
+                  {"evil.txt", "1"}, {"evil2.txt", "2"}, {"evil3.txt", "3"}, {"last.dbf", "4"}}));
+    EXPECT_EQ(folderContents(outer.path()).size(), 1u);
+}
+
+// Python's zlib writes and reads the layout on its own; each side reads what the other wrote.
+TEST_F(BackupArchiveTest, InteroperatesWithAnIndependentImplementation) {
+    const std::string script = scratch.file("zrn.py");
+    writeFile(script, R"PY(import os, struct, sys, zlib
+
+def write(archive, folder):
+    names = sorted(os.listdir(folder), key=lambda n: (n.lower(), n))
+    with open(archive, "wb") as out:
+        out.write(struct.pack("<i", len(names)))
+        for name in names:
+            data = open(os.path.join(folder, name), "rb").read()
+            stored = name.encode("cp1250")
+            out.write(struct.pack("<i", len(stored)) + stored + struct.pack("<i", len(data)))
+            out.write(zlib.compress(data, 9))
+
+def read(archive, folder):
+    rest = open(archive, "rb").read()
+    (count,), rest = struct.unpack("<i", rest[:4]), rest[4:]
+    for _ in range(count):
+        (length,), rest = struct.unpack("<i", rest[:4]), rest[4:]
+        name, rest = rest[:length].decode("cp1250"), rest[length:]
+        (size,), rest = struct.unpack("<i", rest[:4]), rest[4:]
+        stream = zlib.decompressobj()
+        data = stream.decompress(rest)
+        assert stream.eof and len(data) == size, name
+        rest = stream.unused_data
+        open(os.path.join(folder, name), "wb").write(data)
+    assert not rest
+
+(write if sys.argv[1] == "write" else read)(sys.argv[2], sys.argv[3])
+)PY");
+    const std::map<std::string, std::string> files = {
+        {"Absente.dbf", tableLikeBytes(600000, 8)},
+        {kCedillaName, "template"},
+        {"Zarnic.set", "[CONST]\r\n"},
+    };
+    for (const auto& [name, bytes] : files) writeFile(source.file(name), bytes);
+
+    ASSERT_EQ(runCommand("/usr/bin/python3 " + shellQuote(script) + " write " + shellQuote(archivePath()) + " " +
+                         shellQuote(source.path())),
+              0);
+    EXPECT_FALSE(zarnic::DecompressFiles(q(archivePath()), q(target.path())));
+    EXPECT_EQ(folderContents(target.path()), files);
+
+    const TestFolder pythonOut;
+    archiveSource();
+    ASSERT_EQ(runCommand("/usr/bin/python3 " + shellQuote(script) + " read " + shellQuote(archivePath()) + " " +
+                         shellQuote(pythonOut.path())),
+              0);
+    EXPECT_EQ(folderContents(pythonOut.path()), files);
+}
