@@ -43,6 +43,22 @@ int runCommand(const std::string& command, std::string* output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+CommandResult runCommandCapturing(const std::string& command) {
+    const TestFolder scratch;
+    const std::string errFile = scratch.file("stderr");
+    CommandResult r{};
+    r.status = runCommand(command + " 2>" + shellQuote(errFile), &r.out);
+    r.err = readFile(errFile);
+    return r;
+}
+
+std::map<std::string, std::string> folderContents(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        files[item.path().filename().string()] = item.is_regular_file() ? readFile(item.path().string()) : "<folder>";
+    return files;
+}
+
 std::string shellQuote(const std::string& text) {
     std::string out = "'";
     for (const char c : text) {

@@ -1,6 +1,7 @@
 // A temporary folder for one test, removed when the test ends.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace zarnic::testing {
@@ -23,6 +24,17 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 // Runs a command line; returns its exit status and what it printed on stdout.
 int runCommand(const std::string& command, std::string* output = nullptr);
+
+struct CommandResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+// Runs a command line and keeps what it printed on stdout and on stderr apart.
+CommandResult runCommandCapturing(const std::string& command);
+
+// Name -> bytes of every entry of a folder ("<folder>" for a subfolder).
+std::map<std::string, std::string> folderContents(const std::string& folder);
 std::string shellQuote(const std::string& text);
 
 }  // namespace zarnic::testing

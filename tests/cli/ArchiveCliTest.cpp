@@ -7,8 +7,10 @@
 
 #include "TestFolder.h"
 
+using zarnic::testing::folderContents;
 using zarnic::testing::readFile;
-using zarnic::testing::runCommand;
+using zarnic::testing::CommandResult;
+using zarnic::testing::runCommandCapturing;
 using zarnic::testing::shellQuote;
 using zarnic::testing::TestFolder;
 using zarnic::testing::writeFile;
@@ -16,33 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ArchiveRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class ArchiveCliTest : public ::testing::Test {
 protected:
-    ArchiveRun cli(const std::string& arguments) {
-        ArchiveRun r{};
-        const std::string errFile = work.file("stderr");
-        r.status = runCommand(std::string(ZARNIC_CLI) + " " + arguments + " 2>" + shellQuote(errFile), &r.out);
-        r.err = readFile(errFile);
-        return r;
-    }
+    CommandResult cli(const std::string& arguments) { return runCommandCapturing(std::string(ZARNIC_CLI) + " " + arguments); }
     std::string archive() const { return shellQuote(work.file("data.zrn")); }
 
     TestFolder data;
     TestFolder work;
 };
-
-std::map<std::string, std::string> folderContents(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& item : fs::directory_iterator(folder))
-        files[item.path().filename().string()] = item.is_regular_file() ? readFile(item.path().string()) : "<folder>";
-    return files;
-}
 
 }  // namespace
 
@@ -56,12 +39,12 @@ TEST_F(ArchiveCliTest, ArchiveThenExtractGivesBackTheNonEmptyFiles) {
     writeFile(data.file("empty.mdx"), "");
     fs::create_directory(data.file("TEMP"));
 
-    const ArchiveRun written = cli("archive " + shellQuote(data.path()) + " " + archive());
+    const CommandResult written = cli("archive " + shellQuote(data.path()) + " " + archive());
     ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out + written.err, "");
 
     const std::string restored = work.file("new/Data");  // made by extract
-    const ArchiveRun extracted = cli("extract " + archive() + " " + shellQuote(restored));
+    const CommandResult extracted = cli("extract " + archive() + " " + shellQuote(restored));
     ASSERT_EQ(extracted.status, 0) << extracted.err;
     EXPECT_EQ(extracted.out + extracted.err, "");
     EXPECT_EQ(folderContents(restored), saved);
@@ -74,7 +57,7 @@ TEST_F(ArchiveCliTest, ExtractOfADamagedArchiveFails) {
     const std::string whole = readFile(work.file("data.zrn"));
     writeFile(work.file("data.zrn"), whole.substr(0, whole.size() - 3));
 
-    const ArchiveRun r = cli("extract " + archive() + " " + shellQuote(work.file("out")));
+    const CommandResult r = cli("extract " + archive() + " " + shellQuote(work.file("out")));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("entry 2 (b.dbf)"), std::string::npos) << r.err;
@@ -99,7 +82,7 @@ TEST_F(ArchiveCliTest, ErrorsAreOneLineAndAFailingStatus) {
         {"extract " + archive(), "usage"},
     };
     for (const Case& c : cases) {
-        const ArchiveRun r = cli(c.arguments);
+        const CommandResult r = cli(c.arguments);
         EXPECT_NE(r.status, 0) << c.arguments;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
         if (std::string(c.mentions) != "usage") {

@@ -7,28 +7,17 @@
 #include "storage/DbfTable.h"
 
 using zarnic::testing::readFile;
-using zarnic::testing::runCommand;
+using zarnic::testing::CommandResult;
+using zarnic::testing::runCommandCapturing;
 using zarnic::testing::shellQuote;
 using zarnic::testing::TestFolder;
 using zarnic::testing::writeFile;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class CliTest : public ::testing::Test {
 protected:
-    CliRun cli(const std::string& arguments) {
-        CliRun r{};
-        const std::string errFile = scratch.file("stderr");
-        r.status = runCommand(std::string(ZARNIC_CLI) + " " + arguments + " 2>" + shellQuote(errFile), &r.out);
-        r.err = readFile(errFile);
-        return r;
-    }
+    CommandResult cli(const std::string& arguments) { return runCommandCapturing(std::string(ZARNIC_CLI) + " " + arguments); }
     std::string dir() const { return shellQuote(data.path()); }
 
     TestFolder data;
@@ -49,11 +38,11 @@ TEST_F(CliTest, InitCreatesTheTablesOnce) {
 
 TEST_F(CliTest, SqlBindsValuesAndPrintsTabSeparatedRows) {
     ASSERT_EQ(cli("init " + dir()).status, 0);
-    const CliRun insert = cli("sql " + dir() + " 'INSERT INTO Cereri (IDCERERE, NUMES, DATAC) VALUES (?, ?, ?)' 5 \"O'Brien\" 2015-09-01");
+    const CommandResult insert = cli("sql " + dir() + " 'INSERT INTO Cereri (IDCERERE, NUMES, DATAC) VALUES (?, ?, ?)' 5 \"O'Brien\" 2015-09-01");
     ASSERT_EQ(insert.status, 0) << insert.err;
     EXPECT_EQ(insert.out, "");
     cli("sql " + dir() + " 'INSERT INTO Cereri (IDCERERE, NUMES) VALUES (6, ?)' 'POP; DROP'");
-    const CliRun select = cli("sql " + dir() + " 'SELECT IDCERERE, NUMES, DATAC, VENITM FROM Cereri WHERE IDCERERE >= ? ORDER BY 1' 5");
+    const CommandResult select = cli("sql " + dir() + " 'SELECT IDCERERE, NUMES, DATAC, VENITM FROM Cereri WHERE IDCERERE >= ? ORDER BY 1' 5");
     ASSERT_EQ(select.status, 0) << select.err;
     EXPECT_EQ(select.out,
               "IDCERERE\tNUMES\tDATAC\tVENITM\n"
@@ -68,7 +57,7 @@ TEST_F(CliTest, RunIsAllOrNothing) {
               "INSERT INTO Benef (IDCERERE, IDBENEF) VALUES (1, 10);\n"
               "UPDATE Cereri SET NRBENEF = 1 WHERE IDCERERE = 1;\n"
               "SELECT NRBENEF FROM Cereri;\n");
-    const CliRun good = cli("run " + dir() + " " + shellQuote(scratch.file("good.sql")));
+    const CommandResult good = cli("run " + dir() + " " + shellQuote(scratch.file("good.sql")));
     ASSERT_EQ(good.status, 0) << good.err;
     EXPECT_EQ(good.out, "NRBENEF\n1\n");
 
@@ -78,7 +67,7 @@ TEST_F(CliTest, RunIsAllOrNothing) {
               "INSERT INTO Benef (IDCERERE, IDBENEF) VALUES (1, 11);\n"
               "UPDATE Cereri SET NRBENEF = NRBENEF + 1;\n"
               "UPDATE Cereri SET NRBENEF = 9999999;\n");
-    const CliRun bad = cli("run " + dir() + " " + shellQuote(scratch.file("bad.sql")));
+    const CommandResult bad = cli("run " + dir() + " " + shellQuote(scratch.file("bad.sql")));
     EXPECT_NE(bad.status, 0);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
@@ -92,7 +81,7 @@ TEST_F(CliTest, PackAndCheck) {
     cli("sql " + dir() + " 'INSERT INTO Benef (IDBENEF) VALUES (1)'");
     cli("sql " + dir() + " 'INSERT INTO Benef (IDBENEF) VALUES (2)'");
     cli("sql " + dir() + " 'DELETE FROM Benef WHERE IDBENEF = 1'");
-    CliRun check = cli("check " + dir());
+    CommandResult check = cli("check " + dir());
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("Benef\t1 rows\t1 deleted\tok\n"), std::string::npos) << check.out;
     ASSERT_EQ(cli("pack " + dir()).status, 0);
@@ -124,7 +113,7 @@ TEST_F(CliTest, ErrorsAreOneLineAndAFailingStatus) {
         {"frobnicate " + dir(), "usage"},
     };
     for (const Case& c : cases) {
-        const CliRun r = cli(c.arguments);
+        const CommandResult r = cli(c.arguments);
         EXPECT_NE(r.status, 0) << c.arguments;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
         if (std::string(c.mentions) != "usage") {

@@ -18,6 +18,7 @@
 #include "reports/BackupArchive.h"
 #include "startup/Progress.h"
 
+using zarnic::testing::folderContents;
 using zarnic::testing::readFile;
 using zarnic::testing::runCommand;
 using zarnic::testing::shellQuote;
@@ -117,13 +118,6 @@ std::vector<ParsedEntry> parseArchive(const std::string& bytes) {
 }
 
 // Every name in a folder with its bytes, whatever it is; a left-over temporary file shows too.
-std::map<std::string, std::string> folderContents(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& item : fs::directory_iterator(folder))
-        files[item.path().filename().string()] = item.is_regular_file() ? readFile(item.path().string()) : "<folder>";
-    return files;
-}
-
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
 class RecordingProgress : public zarnic::Progress {
