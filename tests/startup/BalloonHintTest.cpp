@@ -117,6 +117,13 @@ private slots:
         QVERIFY(balloon->width() < BalloonHint::preferredWidth);
         const int oneLine = balloon->findChild<QLabel*>("BalloonText")->height();
 
+        // Wider than the title, narrower than the balloon: one line, however its letters round.
+        for (const char* fitting : {"Data dispozitiei este din viitor!", "Nu ati scris Numarul dispozitiei!",
+                                    "Trebuie sa introduceti 2 beneficiari!", "Listati Dispozitia de modificare!"}) {
+            ShowProblem(fitting, nume_);
+            QCOMPARE(BalloonHint::current()->findChild<QLabel*>("BalloonText")->height(), oneLine);
+        }
+
         const QString message = "Data nasterii din CNP nu corespunde cu data nasterii scrisa in cerere; "
                                 "verificati ambele campuri inainte de a memora.";
         ShowProblem(message, nume_);

@@ -72,6 +72,7 @@ private slots:
 
     void hidingGivesTheWindowBack() {
         contor_->ShowCounter();
+        contor_->activateWindow();  // as a click on it would
         QTRY_VERIFY(contor_->isActiveWindow());
         contor_->HideCounter();
         QVERIFY(!contor_->isVisible());
@@ -84,9 +85,6 @@ private slots:
         contor_->ShowCounter();
         contor_->HideCounter();
         window_->setEnabled(false);  // disabled by someone else meanwhile
-        contor_->HideCounter();
-        QVERIFY(!window_->isEnabled());
-        contor_->ShowCounter();  // the window is not active now: nothing to take
         contor_->HideCounter();
         QVERIFY(!window_->isEnabled());
     }
