@@ -104,6 +104,18 @@ std::string createStatement(const TableDefinition& definition, const std::string
     return sql + ")";
 }
 
+bool hasTableFile(const std::string& folder, const std::string& name) {
+    const auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string wanted = lower(name + ".dbf");
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && lower(entry.path().filename().string()) == wanted) return true;
+    return false;
+}
+
 void CreateTables(storage::Database& db) {
     // The log first: it is the table every later step writes to.
     static const std::vector<std::string> creationOrder = {"Log",      "Cereri",     "Benef",      "Absente",  "CereriOld",

@@ -20,6 +20,8 @@ const TableDefinition& definitionOf(const std::string& name);
 // The CREATE TABLE statement of a definition, for the given table name or quoted path.
 std::string createStatement(const TableDefinition& definition, const std::string& target);
 
+// Whether the folder holds the table's file, its name in any letter case.
+bool hasTableFile(const std::string& folder, const std::string& name);
 // Creates each table of the list that the folder lacks; existing tables are left alone.
 void CreateTables(storage::Database& db);
 // Adds the report reference column to decision tables created before it existed.

@@ -1,48 +1,41 @@
-// The program: opens the data folder beside the executable and shows it.
+// Zarnic: one running instance; every window made once, at entry; the splash window runs
+// the start-up sequence and then the main window.
 #include <QApplication>
-#include <QDir>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
-#include <QStatusBar>
-#include <QVBoxLayout>
 
-#include "startup/Schema.h"
-#include "storage/Database.h"
+#include "mainwindow/TForm3.h"
+#include "platform/MachineInfo.h"
+#include "platform/SingleInstance.h"
+#include "startup/TContor.h"
+#include "startup/TErori.h"
+#include "startup/TForm1.h"
+
+namespace {
+
+void bringForward(QWidget* window) {
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zarnic");
-    const QString dataFolder = QDir(QCoreApplication::applicationDirPath()).filePath("Data");
-    QDir().mkpath(dataFolder);
+    // The splash window hides before the main window shows: the run ends when start-up says so.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    QMainWindow window;
-    window.setWindowTitle("Zarnic");
-    auto* central = new QWidget(&window);
-    auto* layout = new QVBoxLayout(central);
-    auto* title = new QLabel("Zarnic", central);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(20);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
-    auto* folderLabel = new QLabel(central);
-    folderLabel->setObjectName("DataFolder");
-    layout->addWidget(folderLabel);
-    layout->addStretch();
-    window.setCentralWidget(central);
-    window.resize(520, 200);
+    zarnic::platform::SingleInstance instance("Zarnic-" + zarnic::platform::userIdentity().section(" - ", 1));
+    if (!instance.becomePrimary()) return 0;
 
-    try {
-        zarnic::storage::Database db(dataFolder.toStdString());
-        zarnic::schema::CreateTables(db);
-        folderLabel->setText("Date: " + QDir::toNativeSeparators(dataFolder) + "\nTabele: " +
-                             QString::number(db.tableNames().size()));
-        window.statusBar()->showMessage("Lucru local.");
-    } catch (const std::exception& e) {
-        folderLabel->setText("Date: " + QDir::toNativeSeparators(dataFolder));
-        QMessageBox::critical(&window, "Zarnic", QString::fromStdString(e.what()));
-    }
-    window.show();
+    zarnic::TForm3 form3;
+    zarnic::TContor contor;
+    zarnic::TErori erori;
+    zarnic::TForm1 form1(QCoreApplication::applicationDirPath(), QCoreApplication::arguments().mid(1), &form3, &erori,
+                         &contor);
+    QObject::connect(&instance, &zarnic::platform::SingleInstance::activationRequested, [&] {
+        bringForward(form3.isVisible() ? static_cast<QWidget*>(&form3) : &form1);
+    });
+    form1.show();
     return app.exec();
 }

@@ -1,0 +1,14 @@
+// Handing files and programs over to the desktop.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zarnic::platform {
+
+// Opens a document with the program the desktop associates with it; does not wait.
+bool openDocument(const QString& path);
+// Starts a program on its own, in the given working folder; does not wait.
+bool startProgram(const QString& path, const QStringList& arguments, const QString& workingFolder);
+
+}  // namespace zarnic::platform

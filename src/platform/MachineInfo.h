@@ -1,0 +1,16 @@
+// What the operating system tells about this machine and its user.
+#pragma once
+
+#include <QString>
+
+namespace zarnic::platform {
+
+// The folder of the per-machine settings file and of its TEMP folder: the Windows folder
+// on Windows, the program's configuration folder elsewhere (created when missing).
+QString machineFolder();
+// "<computer name> - <user name>"; the user name is "Unknown" when the system gives none.
+QString userIdentity();
+// The suffix executables carry on this system (".exe" on Windows, empty elsewhere).
+QString executableSuffix();
+
+}  // namespace zarnic::platform

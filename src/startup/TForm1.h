@@ -1,0 +1,71 @@
+// TForm1: the splash window that runs the start-up sequence, and that keeps, for the whole
+// run, what the sequence establishes (RunState), the settings and the data folder's SQL
+// connection.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <memory>
+
+#include "startup/RunState.h"
+#include "startup/Settings.h"
+#include "storage/Database.h"
+
+namespace zarnic {
+
+class TContor;
+class TErori;
+class TForm3;
+
+class TForm1 : public QDialog {
+    Q_OBJECT
+public:
+    // programFolder: the executable's folder; arguments: the command line after the program.
+    TForm1(QString programFolder, QStringList arguments, TForm3* mainWindow, TErori* erori, TContor* contor);
+    ~TForm1() override;
+
+    // Steps 1 to 25 of start-up: false when the run ends here (a pending update was
+    // started, backup mode could not start, or an error was reported).
+    bool RunStartup();
+
+    RunState& state() { return state_; }
+    Settings& settings() { return *settings_; }
+    storage::Database& Sx() { return *sx_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private slots:
+    void Timer1Timer();
+
+private:
+    void showStep(const QString& text);
+    bool startPendingUpdate();
+    bool enterBackupMode();
+    void chooseServerMode();
+    void dailyPack();
+
+    QString launchFolder_;
+    QStringList arguments_;
+    TForm3* mainWindow_;
+    TErori* erori_;
+    TContor* contor_;
+    RunState state_;
+    std::unique_ptr<Settings> settings_;
+    std::unique_ptr<storage::Database> sx_;
+
+    QLabel* Label5;
+    QLabel* Ver1;
+    QLabel* Ver2;
+    QProgressBar* Bar1;
+    QTimer* Timer1;
+};
+
+// "1.0046": the program version as every label and setting shows it.
+QString programVersionText();
+
+}  // namespace zarnic
