@@ -1,6 +1,7 @@
 // Zarnic: one running instance; every window made once, at entry; the splash window runs
 // the start-up sequence and then the main window.
 #include <QApplication>
+#include <QCryptographicHash>
 
 #include "mainwindow/TForm3.h"
 #include "platform/MachineInfo.h"
@@ -25,7 +26,11 @@ int main(int argc, char** argv) {
     // The splash window hides before the main window shows: the run ends when start-up says so.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    zarnic::platform::SingleInstance instance("Zarnic-" + zarnic::platform::userIdentity().section(" - ", 1));
+    // One program per machine folder, which is per user: the same user starting it twice
+    // gets the running one back.
+    const QByteArray machine = zarnic::platform::machineFolder().toUtf8();
+    zarnic::platform::SingleInstance instance(
+        "Zarnic-" + QCryptographicHash::hash(machine, QCryptographicHash::Sha1).toHex().left(16));
     if (!instance.becomePrimary()) return 0;
 
     zarnic::TForm3 form3;

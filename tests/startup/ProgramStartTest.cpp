@@ -8,19 +8,29 @@
 class ProgramStartTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void createsTheTablesOfTheDataFolderBesideTheProgram() {
-        QTemporaryDir programFolder;
-        QVERIFY(programFolder.isValid());
-        const QString program = programFolder.filePath("Zarnic");
-        QVERIFY(QFile::copy(ZARNIC_PROGRAM, program));
-        QProcess process;
+private:
+    QTemporaryDir programFolder;
+    QString program;
+
+    void start(QProcess& process, const QStringList& arguments) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_CONFIG_HOME", programFolder.filePath("config"));
         process.setProcessEnvironment(environment);
-        process.start(program, {});
+        process.start(program, arguments);
         QVERIFY(process.waitForStarted());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(programFolder.isValid());
+        program = programFolder.filePath("Zarnic");
+        QVERIFY(QFile::copy(ZARNIC_PROGRAM, program));
+    }
+
+    void opensTheDataFolderBesideItAndASecondStartHandsOver() {
+        QProcess first;
+        start(first, {});
         const QStringList tables = {"Cereri.dbf",   "Benef.dbf",    "Absente.dbf",    "Dispozitii.dbf", "DispBenef.dbf",
                                     "CereriOld.dbf", "BenefOld.dbf", "AbsenteOld.dbf", "LOG.DBF"};
         QDir data(programFolder.filePath("Data"));
@@ -29,9 +39,23 @@ private slots:
             return std::all_of(tables.begin(), tables.end(), [&](const QString& t) { return present.contains(t); });
         };
         QTRY_VERIFY_WITH_TIMEOUT(allThere(), 15000);
-        QCOMPARE(process.state(), QProcess::Running);  // it opened them and stays up
-        process.kill();
-        process.waitForFinished();
+        QCOMPARE(first.state(), QProcess::Running);  // it opened them and stays up
+
+        // A second start, even with a backup archive to open, only brings the first forward.
+        const QString archive = programFolder.filePath("salvare.zrn");
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4, '\0'));
+        file.close();
+        QProcess second;
+        start(second, {archive});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!QDir(programFolder.filePath("config/Zarnic/TEMP/DIR1")).exists());
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
     }
 };
 
