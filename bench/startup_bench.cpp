@@ -19,11 +19,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "mainwindow/TForm3.h"
+#include "startup/ProgramWindows.h"
 #include "startup/Settings.h"
-#include "startup/TContor.h"
-#include "startup/TErori.h"
-#include "startup/TForm1.h"
 
 namespace {
 
@@ -44,13 +41,10 @@ protected:
 int startOnce(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    zarnic::TForm3 form3;
-    zarnic::TContor contor;
-    zarnic::TErori erori;
-    zarnic::TForm1 form1(QString::fromLocal8Bit(argv[2]), {}, &form3, &erori, &contor);
+    zarnic::ProgramWindows windows(QString::fromLocal8Bit(argv[2]), {});
     ReadyWhenShown ready;
-    form3.installEventFilter(&ready);
-    form1.show();
+    windows.form3.installEventFilter(&ready);
+    windows.form1.show();
     return app.exec();
 }
 

@@ -43,13 +43,12 @@ qint64 dayNumber(const QDate& date) { return QDate(1899, 12, 30).daysTo(date); }
 
 QString programVersionText() { return QString::number(kProgramVersion / 10000.0, 'f', 4); }
 
-TForm1::TForm1(QString programFolder, QStringList arguments, TForm3* mainWindow, TErori* erori, TContor* contor)
+TForm1::TForm1(ProgramContext& context, QString programFolder, QStringList arguments)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       launchFolder_(std::move(programFolder)),
       arguments_(std::move(arguments)),
-      mainWindow_(mainWindow),
-      erori_(erori),
-      contor_(contor) {
+      context_(context),
+      state_(context.state) {
     setObjectName("Form1");
     setWindowTitle("Zarnic");
     setWindowIcon(QIcon(":/zarnic.png"));
@@ -118,9 +117,9 @@ void TForm1::Timer1Timer() {
     } catch (const std::exception& e) {
         unsetCursor();
         hide();
-        erori_->Mesaj("Eroare", "\r" + QString::fromUtf8(e.what()), MessageKind::Error, MessageButton::OK);
+        context_.erori->Mesaj("Eroare", "\r" + QString::fromUtf8(e.what()), MessageKind::Error, MessageButton::OK);
     }
-    if (started) mainWindow_->RunMainWindow();
+    if (started) context_.form3->RunMainWindow();
     QCoreApplication::quit();
 }
 
@@ -153,20 +152,22 @@ bool TForm1::RunStartup() {
         chooseServerMode();
     }
     settings_ = std::make_unique<Settings>(state_.dataFolder, state_.machineFolder);
+    context_.settings = settings_.get();
 
     showStep("Verific baza de date ...");
     Bar1->setValue(0);
     sx_ = std::make_unique<storage::Database>(state_.dataFolder.toStdString());
+    context_.db = sx_.get();
     schema::CreateTables(*sx_);
     TrimLog(*sx_);
     UpgradeData(*sx_, *settings_, QDate::currentDate());
     dailyPack();
-    mainWindow_->setPanelText(1, state_.backupMode()
+    context_.form3->setPanelText(1, state_.backupMode()
                                      ? "Lucru in salvarea: " + QFileInfo(state_.openedBackup).fileName().toUpper() + "."
                                      : "Lucru local.");
     ResetIdCounters(*settings_, *sx_);
-    if (state_.serverMode()) mainWindow_->setPanelText(1, "Lucru in retea: " + QDir::toNativeSeparators(state_.dataFolder));
-    mainWindow_->setWindowTitle("Zarnic  ver." + programVersionText());
+    if (state_.serverMode()) context_.form3->setPanelText(1, "Lucru in retea: " + QDir::toNativeSeparators(state_.dataFolder));
+    context_.form3->setWindowTitle("Zarnic  ver." + programVersionText());
 
     unsetCursor();
     hide();
@@ -193,15 +194,15 @@ bool TForm1::enterBackupMode() {
     if (workFolder.isEmpty()) {
         unsetCursor();
         hide();
-        erori_->Mesaj("Deschidere Salvare", "\rNu pot scrie in " + QDir::toNativeSeparators(temporary) + " !", MessageKind::Error,
+        context_.erori->Mesaj("Deschidere Salvare", "\rNu pot scrie in " + QDir::toNativeSeparators(temporary) + " !", MessageKind::Error,
                       MessageButton::OK);
         return false;
     }
     state_.programFolder = workFolder;
     state_.dataFolder = state_.localDataFolder = QDir(workFolder).filePath("Data");
-    OpenBackupCopy(state_.openedBackup, state_.dataFolder, contor_);
+    OpenBackupCopy(state_.openedBackup, state_.dataFolder, context_.contor);
     QDir::setCurrent(workFolder);
-    mainWindow_->setPanelText(1, "Salvare: " + QDir::toNativeSeparators(state_.openedBackup));
+    context_.form3->setPanelText(1, "Salvare: " + QDir::toNativeSeparators(state_.openedBackup));
     return true;
 }
 
@@ -210,7 +211,7 @@ void TForm1::chooseServerMode() {
     if (server.isEmpty()) return;
     for (const std::string& table : schema::tableList()) {
         if (!schema::hasTableFile(server.toStdString(), table)) {
-            erori_->Mesaj("Conectare server",
+            context_.erori->Mesaj("Conectare server",
                           "Baza de date " + server + "\r" + "NU este accesibila sau este incompleta!" + "\r" +
                               "Verificati conexiunea si baza si reporniti programul!",
                           MessageKind::Error, MessageButton::OK);
@@ -240,7 +241,7 @@ void TForm1::dailyPack() {
     if (held.isEmpty()) return;
     // Another computer had some tables open: the next start packs them.
     settings_->WriteSettingNum("CONST", "LASTPACK", lastPack * 10000);
-    erori_->Mesaj("Compactare tabele",
+    context_.erori->Mesaj("Compactare tabele",
                   "\rTabelele " + held.join(", ") + " sunt folosite de alt calculator\rsi vor fi compactate la urmatoarea pornire.",
                   MessageKind::Warning, MessageButton::OK);
 }

@@ -10,28 +10,23 @@
 
 #include <memory>
 
-#include "startup/RunState.h"
-#include "startup/Settings.h"
-#include "storage/Database.h"
+#include "startup/ProgramContext.h"
 
 namespace zarnic {
-
-class TContor;
-class TErori;
-class TForm3;
 
 class TForm1 : public QDialog {
     Q_OBJECT
 public:
     // programFolder: the executable's folder; arguments: the command line after the program.
-    TForm1(QString programFolder, QStringList arguments, TForm3* mainWindow, TErori* erori, TContor* contor);
+    // The context's message dialog, progress window and main window must exist already.
+    TForm1(ProgramContext& context, QString programFolder, QStringList arguments);
     ~TForm1() override;
 
     // Steps 1 to 25 of start-up: false when the run ends here (a pending update was
     // started, backup mode could not start, or an error was reported).
     bool RunStartup();
 
-    RunState& state() { return state_; }
+    RunState& state() { return context_.state; }
     Settings& settings() { return *settings_; }
     storage::Database& Sx() { return *sx_; }
 
@@ -51,10 +46,8 @@ private:
 
     QString launchFolder_;
     QStringList arguments_;
-    TForm3* mainWindow_;
-    TErori* erori_;
-    TContor* contor_;
-    RunState state_;
+    ProgramContext& context_;
+    RunState& state_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<storage::Database> sx_;
 

@@ -3,12 +3,9 @@
 #include <QApplication>
 #include <QCryptographicHash>
 
-#include "mainwindow/TForm3.h"
 #include "platform/MachineInfo.h"
 #include "platform/SingleInstance.h"
-#include "startup/TContor.h"
-#include "startup/TErori.h"
-#include "startup/TForm1.h"
+#include "startup/ProgramWindows.h"
 
 namespace {
 
@@ -33,14 +30,10 @@ int main(int argc, char** argv) {
         "Zarnic-" + QCryptographicHash::hash(machine, QCryptographicHash::Sha1).toHex().left(16));
     if (!instance.becomePrimary()) return 0;
 
-    zarnic::TForm3 form3;
-    zarnic::TContor contor;
-    zarnic::TErori erori;
-    zarnic::TForm1 form1(QCoreApplication::applicationDirPath(), QCoreApplication::arguments().mid(1), &form3, &erori,
-                         &contor);
+    zarnic::ProgramWindows windows(QCoreApplication::applicationDirPath(), QCoreApplication::arguments().mid(1));
     QObject::connect(&instance, &zarnic::platform::SingleInstance::activationRequested, [&] {
-        bringForward(form3.isVisible() ? static_cast<QWidget*>(&form3) : &form1);
+        bringForward(windows.form3.isVisible() ? static_cast<QWidget*>(&windows.form3) : &windows.form1);
     });
-    form1.show();
+    windows.form1.show();
     return app.exec();
 }

@@ -7,13 +7,11 @@
 #include <QtTest>
 
 #include "TestFolder.h"
-#include "mainwindow/TForm3.h"
 #include "reports/BackupArchive.h"
+#include "startup/ProgramWindows.h"
 #include "startup/Schema.h"
 #include "startup/Settings.h"
-#include "startup/TContor.h"
 #include "startup/TErori.h"
-#include "startup/TForm1.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
 
@@ -22,14 +20,7 @@ using namespace zarnic;
 namespace {
 
 // One start of the program: its windows, made as the program makes them.
-struct Start {
-    Start(const QString& programFolder, const QStringList& arguments = {})
-        : form1(programFolder, arguments, &form3, &erori, &contor) {}
-    TForm3 form3;
-    TContor contor;
-    TErori erori;
-    TForm1 form1;
-};
+using Start = ProgramWindows;
 
 qint64 todayNumber() { return QDate(1899, 12, 30).daysTo(QDate::currentDate()); }
 
@@ -72,7 +63,7 @@ private slots:
     }
 
     void firstStartOnAnEmptyProgramFolder() {
-        Start start(program);
+        Start start(program, {});
         QVERIFY(start.form1.RunStartup());
         const RunState& state = start.form1.state();
         QCOMPARE(state.dataFolder, program + "/Data");
@@ -102,12 +93,12 @@ private slots:
 
     void countersFollowTheTablesAtEveryStart() {
         {
-            Start first(program);
+            Start first(program, {});
             QVERIFY(first.form1.RunStartup());
             first.form1.Sx().execute("INSERT INTO Cereri (IDCERERE) VALUES (41)");
             first.form1.Sx().execute("INSERT INTO Benef (IDBENEF) VALUES (7)");
         }
-        Start second(program);
+        Start second(program, {});
         QVERIFY(second.form1.RunStartup());
         QCOMPARE(second.form1.settings().ReadSetting("INDEX", "IDCERERE"), QString("42"));
         QCOMPARE(second.form1.settings().ReadSetting("INDEX", "IDBENEF"), QString("8"));
@@ -126,14 +117,14 @@ private slots:
         // Packed already today: the deleted row stays.
         machineSettings().WriteSettingNum("CONST", "LASTPACK", todayNumber() * 10000);
         {
-            Start start(program);
+            Start start(program, {});
             QVERIFY(start.form1.RunStartup());
         }
         QCOMPARE(storage::DbfTable::load(log.toStdString()).rowCount(), std::size_t{2});
         // Last packed yesterday: packed now.
         machineSettings().WriteSettingNum("CONST", "LASTPACK", (todayNumber() - 1) * 10000);
         {
-            Start start(program);
+            Start start(program, {});
             QVERIFY(start.form1.RunStartup());
         }
         QCOMPARE(storage::DbfTable::load(log.toStdString()).rowCount(), std::size_t{1});
@@ -144,7 +135,7 @@ private slots:
         makeTables(program + "/Data");
         storage::Database other((program + "/Data").toStdString());  // holds every table open
         TErori::queueAnswer(MessageResult::OK);
-        Start start(program);
+        Start start(program, {});
         QVERIFY(start.form1.RunStartup());
         const auto calls = TErori::takeCalls();
         QCOMPARE(calls.size(), 1);
@@ -157,7 +148,7 @@ private slots:
         const QString server = program + "-server";
         makeTables(server);
         machineSettings().WriteMachineSetting("SERVER", server);
-        Start start(program);
+        Start start(program, {});
         QVERIFY(start.form1.RunStartup());
         QCOMPARE(start.form1.state().dataFolder, server);
         QVERIFY(start.form1.state().serverMode());
@@ -173,7 +164,7 @@ private slots:
         QVERIFY(QFile::remove(server + "/AbsenteOld.dbf"));
         machineSettings().WriteMachineSetting("SERVER", server);
         TErori::queueAnswer(MessageResult::OK);
-        Start start(program);
+        Start start(program, {});
         QVERIFY(start.form1.RunStartup());
         const auto calls = TErori::takeCalls();
         QCOMPARE(calls.size(), 1);
@@ -256,7 +247,7 @@ private slots:
         update.write(("#!/bin/sh\necho \"$@\" > '" + marker + "'\n").toUtf8());
         update.close();
         update.setPermissions(update.permissions() | QFile::ExeOwner);
-        Start start(program);
+        Start start(program, {});
         QVERIFY(!start.form1.RunStartup());
         QTRY_VERIFY(QFile::exists(marker));
         QFile written(marker);

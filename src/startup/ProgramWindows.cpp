@@ -1,0 +1,15 @@
+#include "ProgramWindows.h"
+
+namespace zarnic {
+
+ProgramWindows::ProgramWindows(const QString& programFolder, const QStringList& arguments)
+    : form1(joined(), programFolder, arguments) {}
+
+ProgramContext& ProgramWindows::joined() {
+    context.form3 = &form3;
+    context.contor = &contor;
+    context.erori = &erori;
+    return context;
+}
+
+}  // namespace zarnic

@@ -1,0 +1,27 @@
+// ProgramWindows: every window of the program, made once, in the program's order, and
+// joined through one ProgramContext.
+#pragma once
+
+#include "mainwindow/TForm3.h"
+#include "startup/ProgramContext.h"
+#include "startup/TContor.h"
+#include "startup/TErori.h"
+#include "startup/TForm1.h"
+
+namespace zarnic {
+
+class ProgramWindows {
+public:
+    ProgramWindows(const QString& programFolder, const QStringList& arguments);
+
+    ProgramContext context;
+    TForm3 form3;
+    TContor contor;
+    TErori erori;
+    TForm1 form1;  // last: it starts the run with all the others in place
+
+private:
+    ProgramContext& joined();
+};
+
+}  // namespace zarnic
