@@ -20,6 +20,7 @@
 #include <QValidator>
 
 #include "mainwindow/PasswordHash.h"
+#include "records/DomainRules.h"
 #include "records/RequestOperations.h"
 #include "records/TNumericF.h"
 #include "startup/BalloonHint.h"
@@ -135,18 +136,6 @@ QLabel* label(const QString& text, QWidget* buddy, QWidget* parent) {
 
 }  // namespace
 
-const QStringList& countyNames() {
-    static const QStringList names = {
-        "ALBA",     "ARAD",      "ARGES",     "BACAU",     "BIHOR",         "BISTRITA-NASAUD",
-        "BOTOSANI", "BRASOV",    "BRAILA",    "BUZAU",     "CARAS-SEVERIN", "CALARASI",
-        "CLUJ",     "CONSTANTA", "COVASNA",   "DAMBOVITA", "DOLJ",          "GALATI",
-        "GIURGIU",  "GORJ",      "HARGHITA",  "HUNEDOARA", "IALOMITA",      "IASI",
-        "ILFOV",    "MARAMURES", "MEHEDINTI", "MURES",     "NEAMT",         "OLT",
-        "PRAHOVA",  "SATU-MARE", "SALAJ",     "SIBIU",     "SUCEAVA",       "TELEORMAN",
-        "TIMIS",    "TULCEA",    "VASLUI",    "VALCEA",    "VRANCEA",       "BUCURESTI"};
-    return names;
-}
-
 const QStringList& localityTypes() {
     static const QStringList types = {"COMUNA", "ORASUL", "MUNICIPIUL"};
     return types;
@@ -184,7 +173,7 @@ TForm4::TForm4(ProgramContext& context, QWidget* parent)
     : QDialog(parent),
       context_(context),
       Localit(capitalsEdit("Localit", this)),
-      JudetC(listField("JudetC", countyNames(), this)),
+      JudetC(listField("JudetC", countiesInOrder(), this)),
       UnitateE(capitalsEdit("UnitateE", this)),
       VenitMax(numericField("VenitMax", 3, 2, this)),
       ValTichet(numericField("ValTichet", 3, 2, this)),

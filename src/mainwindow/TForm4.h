@@ -21,8 +21,6 @@ namespace zarnic {
 
 class TNumericF;
 
-// The counties of JudetC, in the order their indexes are stored.
-const QStringList& countyNames();
 // The locality types of TipLoc.
 const QStringList& localityTypes();
 

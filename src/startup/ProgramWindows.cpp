@@ -7,6 +7,8 @@ ProgramWindows::ProgramWindows(const QString& programFolder, const QStringList& 
 
 ProgramContext& ProgramWindows::joined() {
     context.form3 = &form3;
+    context.form4 = &form4;
+    context.form5 = &form5;
     context.contor = &contor;
     context.erori = &erori;
     return context;

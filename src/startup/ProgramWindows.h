@@ -3,6 +3,8 @@
 #pragma once
 
 #include "mainwindow/TForm3.h"
+#include "mainwindow/TForm4.h"
+#include "mainwindow/TForm5.h"
 #include "startup/ProgramContext.h"
 #include "startup/TContor.h"
 #include "startup/TErori.h"
@@ -15,7 +17,9 @@ public:
     ProgramWindows(const QString& programFolder, const QStringList& arguments);
 
     ProgramContext context;
-    TForm3 form3;
+    TForm3 form3{context};
+    TForm4 form4{context};
+    TForm5 form5;
     TContor contor;
     TErori erori;
     TForm1 form1;  // last: it starts the run with all the others in place

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "mainwindow/TForm3.h"
+#include "mainwindow/TForm4.h"
 #include "platform/Desktop.h"
 #include "platform/MachineInfo.h"
 #include "reports/BackupArchive.h"
@@ -153,6 +154,7 @@ bool TForm1::RunStartup() {
     }
     settings_ = std::make_unique<Settings>(state_.dataFolder, state_.machineFolder);
     context_.settings = settings_.get();
+    context_.form4->LoadAdminFields();
 
     showStep("Verific baza de date ...");
     Bar1->setValue(0);
@@ -161,6 +163,8 @@ bool TForm1::RunStartup() {
     schema::CreateTables(*sx_);
     TrimLog(*sx_);
     UpgradeData(*sx_, *settings_, QDate::currentDate());
+    // The upgrade may have written thresholds and local-authority data the fields still lack.
+    context_.form4->LoadAdminFields();
     dailyPack();
     context_.form3->setPanelText(1, state_.backupMode()
                                      ? "Lucru in salvarea: " + QFileInfo(state_.openedBackup).fileName().toUpper() + "."
