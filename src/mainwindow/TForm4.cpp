@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include "records/CapitalsValidator.h"
 #include "mainwindow/PasswordHash.h"
 #include "records/DomainRules.h"
 #include "records/RequestOperations.h"
@@ -41,16 +42,6 @@ const QString kDefaultVoucherValue = QStringLiteral("105");
 constexpr int kPasswordLength = 32;
 constexpr int kFiscalCodeDigits = 9;
 const QString kNone = QStringLiteral("-");
-
-// Turns whatever is typed or pasted into capitals as it arrives.
-class CapitalsValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 qint64 scaledOf(double value) { return qRound64(value * 10000.0); }
 

@@ -12,6 +12,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include "records/CapitalsValidator.h"
 #include "records/DomainRules.h"
 #include "records/TCNPEdit.h"
 #include "records/TNumericF.h"
@@ -24,16 +25,6 @@
 namespace zarnic {
 
 namespace {
-
-// Whatever is typed into a text field becomes capitals as it is typed.
-class CapitalsValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 // Dates travel through the settings as day numbers counted from 30 December 1899.
 const QDate kDayZero(1899, 12, 30);
