@@ -11,8 +11,10 @@
 
 namespace zarnic {
 
+class TAddCerereF;
 class TContor;
 class TErori;
+class TEvidente;
 class TForm3;
 class TForm4;
 class TForm5;
@@ -34,6 +36,8 @@ struct ProgramContext {
     TForm3* form3 = nullptr;
     TForm4* form4 = nullptr;
     TForm5* form5 = nullptr;
+    TEvidente* evidente = nullptr;
+    TAddCerereF* addCerere = nullptr;
 };
 
 }  // namespace zarnic

@@ -3,7 +3,9 @@
 namespace zarnic {
 
 ProgramWindows::ProgramWindows(const QString& programFolder, const QStringList& arguments)
-    : form1(joined(), programFolder, arguments) {}
+    : form1(joined(), programFolder, arguments) {
+    QObject::connect(&form3, &TForm3::recordsRequested, &evidente, &TEvidente::OpenRecords);
+}
 
 ProgramContext& ProgramWindows::joined() {
     context.form3 = &form3;
@@ -11,6 +13,8 @@ ProgramContext& ProgramWindows::joined() {
     context.form5 = &form5;
     context.contor = &contor;
     context.erori = &erori;
+    context.evidente = &evidente;
+    context.addCerere = &addCerere;
     return context;
 }
 

@@ -5,6 +5,8 @@
 #include "mainwindow/TForm3.h"
 #include "mainwindow/TForm4.h"
 #include "mainwindow/TForm5.h"
+#include "records/TAddCerereF.h"
+#include "records/TEvidente.h"
 #include "startup/ProgramContext.h"
 #include "startup/TContor.h"
 #include "startup/TErori.h"
@@ -22,6 +24,8 @@ public:
     TForm5 form5;
     TContor contor;
     TErori erori;
+    TEvidente evidente{context};
+    TAddCerereF addCerere{context};
     TForm1 form1;  // last: it starts the run with all the others in place
 
 private:

@@ -1,0 +1,198 @@
+// Times the records window's request panel on a large data folder: opening the window for a
+// school year (the requests read and shown) and one keystroke of the search filter, each
+// against native in-memory SQLite reading the same rows.
+//
+// ZARNIC_BENCH_DIR names the folder (default /tmp/zarnic-bench, made by zarnic-bench-generate);
+// the benchmark works on a copy of its requests table in a temporary folder.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "BenchFolder.h"
+#include "mainwindow/TForm4.h"
+#include "records/TAddCerereF.h"
+#include "records/TEvidente.h"
+#include "startup/TErori.h"
+
+using namespace zarnic;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRepetitions = 9;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string requestListSql() {
+    std::string sql = "SELECT IDCERERE";
+    for (const RequestColumn& column : requestColumns()) sql += std::string(", ") + column.field;
+    return sql + " FROM Cereri WHERE ANSCOLAR = ? ORDER BY ANSCOLAR, NRC";
+}
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// The Cereri rows copied into an in-memory SQLite database, under the same column names.
+sqlite3* nativeCopy(storage::Database& engine) {
+    sqlite3* native = nullptr;
+    check(sqlite3_open(":memory:", &native), native, "open");
+    const auto columns = engine.columnsOf("Cereri");
+    std::string create = "CREATE TABLE Cereri (", insert = "INSERT INTO Cereri VALUES (";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const bool number = columns[i].second.rfind("DECIMAL", 0) == 0;
+        create += (i ? ", " : "") + columns[i].first + (number ? " NUMERIC" : " TEXT");
+        insert += i ? ", ?" : "?";
+    }
+    check(sqlite3_exec(native, (create + ")").c_str(), nullptr, nullptr, nullptr), native, "create");
+    check(sqlite3_exec(native, "BEGIN", nullptr, nullptr, nullptr), native, "begin");
+    sqlite3_stmt* statement = nullptr;
+    check(sqlite3_prepare_v2(native, (insert + ")").c_str(), -1, &statement, nullptr), native, "prepare");
+    engine.forEachRow("SELECT * FROM Cereri", {}, [](const std::vector<std::string>&) {},
+                      [&](const std::vector<storage::Value>& row) {
+                          for (std::size_t i = 0; i < row.size(); ++i) {
+                              const auto& v = row[i];
+                              const int at = static_cast<int>(i) + 1;
+                              switch (v.kind) {
+                              case storage::Value::Kind::Integer: sqlite3_bind_int64(statement, at, v.integer); break;
+                              case storage::Value::Kind::Real: sqlite3_bind_double(statement, at, v.real); break;
+                              case storage::Value::Kind::Text:
+                                  sqlite3_bind_text(statement, at, v.text.c_str(), int(v.text.size()), SQLITE_TRANSIENT);
+                                  break;
+                              default: sqlite3_bind_null(statement, at);
+                              }
+                          }
+                          check(sqlite3_step(statement), native, "insert");
+                          sqlite3_reset(statement);
+                      });
+    sqlite3_finalize(statement);
+    check(sqlite3_exec(native, "COMMIT", nullptr, nullptr, nullptr), native, "commit");
+    return native;
+}
+
+// What the native reads hand over, so that the compiler keeps the reading.
+volatile std::size_t textBytesRead = 0;
+
+// Reads every row of the school year's request list, each column as the program would take it.
+double nativeListMs(sqlite3* native, int schoolYear, long long* rowCount) {
+    const auto start = Clock::now();
+    sqlite3_stmt* statement = nullptr;
+    check(sqlite3_prepare_v2(native, requestListSql().c_str(), -1, &statement, nullptr), native, "prepare");
+    sqlite3_bind_int(statement, 1, schoolYear);
+    long long rows = 0;
+    std::size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
+                bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))).size();
+            else
+                bytes += static_cast<std::size_t>(sqlite3_column_double(statement, c) != 0);
+        }
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    const double ms = millisecondsSince(start);
+    *rowCount = rows;
+    textBytesRead = bytes;
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString source = qEnvironmentVariable("ZARNIC_BENCH_DIR", "/tmp/zarnic-bench");
+    QTemporaryDir work;
+    // The request panel reads only the requests table: a copy of it keeps the folder untouched.
+    if (!QFile::copy(source + "/Cereri.dbf", work.path() + "/Cereri.dbf")) {
+        std::fprintf(stderr, "cannot copy %s/Cereri.dbf (run zarnic-bench-generate first)\n", qPrintable(source));
+        return 1;
+    }
+    Settings settings(work.path(), work.path());
+    settings.WriteMachineSetting("CALESALVARI", work.path());
+    storage::Database db(work.path().toStdString());
+    ProgramContext context;
+    context.state.dataFolder = context.state.localDataFolder = work.path();
+    context.settings = &settings;
+    context.db = &db;
+    context.schoolYear = bench::kBenchSchoolYear;
+    TErori erori;
+    TForm4 form4(context);
+    TAddCerereF addCerere(context);
+    TEvidente evidente(context);
+    context.erori = &erori;
+    context.form4 = &form4;
+    context.addCerere = &addCerere;
+    context.evidente = &evidente;
+    auto* search = evidente.findChild<QLineEdit*>("NumeS");
+
+    std::vector<double> openMs, firstKeyMs, secondKeyMs;
+    QString shownCount, afterFirstKey, afterSecondKey;
+    for (int i = 0; i <= kRepetitions; ++i) {
+        const auto start = Clock::now();
+        QTimer::singleShot(0, &evidente, [&] {
+            QApplication::processEvents();
+            const double opened = millisecondsSince(start);
+            shownCount = evidente.findChild<QWidget*>("NrCereriL")->property("text").toString();
+            // The first letter of the most common start of a surname in the generated folder.
+            const auto typed = Clock::now();
+            search->setText("P");
+            QApplication::processEvents();
+            const double firstKey = millisecondsSince(typed);
+            afterFirstKey = evidente.findChild<QWidget*>("NrCereriL")->property("text").toString();
+            const auto typedAgain = Clock::now();
+            search->setText("PO");
+            QApplication::processEvents();
+            const double secondKey = millisecondsSince(typedAgain);
+            afterSecondKey = evidente.findChild<QWidget*>("NrCereriL")->property("text").toString();
+            if (i > 0) {  // the first round warms the caches
+                openMs.push_back(opened);
+                firstKeyMs.push_back(firstKey);
+                secondKeyMs.push_back(secondKey);
+            }
+            evidente.reject();
+        });
+        evidente.OpenRecords();
+    }
+
+    sqlite3* native = nativeCopy(db);
+    std::vector<double> nativeMs;
+    long long nativeRows = 0;
+    for (int i = 0; i <= kRepetitions; ++i) {
+        const double ms = nativeListMs(native, bench::kBenchSchoolYear, &nativeRows);
+        if (i > 0) nativeMs.push_back(ms);
+    }
+    sqlite3_close(native);
+
+    std::printf("records window, school year %d, %s requests shown (native read %lld rows); median of %d\n",
+                bench::kBenchSchoolYear, qPrintable(shownCount), nativeRows, kRepetitions);
+    std::printf("  open window (read, fill grid, show, paint)  %8.2f ms\n", median(openMs));
+    std::printf("  native :memory: SELECT of the same rows     %8.2f ms   ratio %.2f\n", median(nativeMs),
+                median(openMs) / median(nativeMs));
+    std::printf("  keystroke '' -> 'P'  (%s rows left)        %8.2f ms   ratio %.2f\n", qPrintable(afterFirstKey),
+                median(firstKeyMs), median(firstKeyMs) / median(nativeMs));
+    std::printf("  keystroke 'P' -> 'PO' (%s rows left)       %8.2f ms   ratio %.2f\n", qPrintable(afterSecondKey),
+                median(secondKeyMs), median(secondKeyMs) / median(nativeMs));
+    return 0;
+}

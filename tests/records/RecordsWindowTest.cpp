@@ -1,0 +1,435 @@
+// The records window's request panel: the search filter and the count, sorting by a column
+// title, the request buttons' states, and requests added, edited and deleted through it.
+#include <functional>
+#include <memory>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include "TestFolder.h"
+#include "mainwindow/TForm4.h"
+#include "records/DomainRules.h"
+#include "records/RequestOperations.h"
+#include "records/TAddCerereF.h"
+#include "records/TEvidente.h"
+#include "startup/BalloonHint.h"
+#include "startup/Counters.h"
+#include "startup/Schema.h"
+#include "startup/TErori.h"
+
+using namespace zarnic;
+using storage::Value;
+
+namespace {
+
+QString validCnp(const QString& twelve) {
+    static const int weights[] = {2, 7, 9, 1, 4, 6, 3, 5, 8, 2, 7, 9};
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += twelve[i].digitValue() * weights[i];
+    const int rest = sum % 11;
+    return twelve + QString::number(rest == 10 ? 1 : rest);
+}
+
+template <typename T>
+T* child(QWidget* window, const char* name) {
+    T* widget = window->findChild<T*>(name);
+    if (!widget) qFatal("no control %s", name);
+    return widget;
+}
+
+void typeInto(QWidget* window, const char* name, const QString& text) {
+    QWidget* widget = child<QWidget>(window, name);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(widget, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(widget, text);
+}
+
+struct Seed {
+    qint64 id;
+    qint64 number;
+    const char* surname;
+    const char* status;
+};
+
+}  // namespace
+
+class RecordsWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<zarnic::testing::TestFolder> folder;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<storage::Database> db;
+    std::unique_ptr<ProgramContext> context;
+    std::unique_ptr<TErori> erori;
+    std::unique_ptr<TForm4> form4;
+    std::unique_ptr<TAddCerereF> addCerere;
+    std::unique_ptr<TEvidente> evidente;
+    const int schoolYear = QDate::currentDate().year() - 1;
+
+    void insert(const Seed& seed, int year) {
+        db->execute("INSERT INTO Cereri (IDCERERE, ANSCOLAR, STATUT, NRC, DATAC, NUMES, PRENUMES, CNPS, NRMEMBRI, "
+                    "NRBENEF, NRBENEFP, TVENIT, VENITM, TAJUTOR, TAJUTORP, VALTIC, DISPSUSP, LOCS) "
+                    "VALUES (?, ?, ?, ?, ?, ?, 'ANA', ?, 4, 2, 0, 1000, 250, 210, 0, 105, 'X', 'ARAD')",
+                    {Value::of(std::int64_t(seed.id)), Value::of(year), Value::of(seed.status),
+                     Value::of(std::int64_t(seed.number)),
+                     Value::of(QDate(year, 9, 1).addDays(seed.number).toString(Qt::ISODate).toStdString()),
+                     Value::of(seed.surname),
+                     Value::of(validCnp(QString("180010101%1").arg(seed.id % 1000, 3, 10, QChar('0'))).toStdString())});
+    }
+    void seed(const QList<Seed>& seeds) {
+        for (const Seed& s : seeds) insert(s, schoolYear);
+    }
+
+    QTableView* grid() { return child<QTableView>(evidente.get(), "CereriGrid"); }
+    QPushButton* button(const char* name) { return child<QPushButton>(evidente.get(), name); }
+    QString count() { return child<QLabel>(evidente.get(), "NrCereriL")->text(); }
+
+    // The cells of one column as shown, top to bottom.
+    QStringList column(const char* field) {
+        int c = 0;
+        while (qstrcmp(requestColumns().at(c).field, field) != 0) ++c;
+        QStringList cells;
+        for (int r = 0; r < grid()->model()->rowCount(); ++r) cells << grid()->model()->index(r, c).data().toString();
+        return cells;
+    }
+    QString selectedSurname() {
+        const QModelIndex current = grid()->currentIndex();
+        if (!current.isValid()) return {};
+        int c = 0;
+        while (qstrcmp(requestColumns().at(c).field, "NUMES") != 0) ++c;
+        return current.siblingAtColumn(c).data().toString();
+    }
+    void select(const QString& surname) {
+        const int row = column("NUMES").indexOf(surname);
+        QVERIFY2(row >= 0, qPrintable(surname));
+        grid()->setCurrentIndex(grid()->model()->index(row, 0));
+    }
+    void clickTitle(const char* title) {
+        QHeaderView* header = grid()->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c)
+            if (grid()->model()->headerData(c, Qt::Horizontal).toString() == title) {
+                emit header->sectionClicked(c);
+                return;
+            }
+        QFAIL(title);
+    }
+
+    // Opens the window, runs `body` while it shows, and closes it.
+    void whileOpen(const std::function<void()>& body) {
+        bool ran = false;
+        QTimer::singleShot(0, evidente.get(), [&] {
+            body();
+            ran = true;
+            evidente->reject();
+        });
+        evidente->OpenRecords();
+        QVERIFY(ran);
+    }
+
+    // Acts on the request dialog once it shows (act must close it or leave it to be cancelled).
+    void onRequestDialog(const std::function<void(QWidget*)>& act) {
+        QTimer::singleShot(0, addCerere.get(), [this, act] {
+            act(addCerere.get());
+            if (addCerere->isVisible()) addCerere->reject();
+        });
+    }
+    void pressMemoreaza(QWidget* d) { QTest::mouseClick(child<QPushButton>(d, "MemoBut"), Qt::LeftButton); }
+
+    qint64 rowsOf(const char* table, const char* where = "1 = 1") {
+        return db->query(std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + where).rows.at(0).at(0).integer;
+    }
+
+private slots:
+    void init() {
+        folder = std::make_unique<zarnic::testing::TestFolder>();
+        const QString path = QString::fromStdString(folder->path());
+        QDir().mkpath(path + "/machine");
+        settings = std::make_unique<Settings>(path, path + "/machine");
+        settings->WriteMachineSetting("CALESALVARI", path + "/backups");
+        settings->WriteSetting("CONST", "LOCALIT", "ARAD");
+        db = std::make_unique<storage::Database>(folder->path());
+        schema::CreateTables(*db);
+        context = std::make_unique<ProgramContext>();
+        context->state.dataFolder = context->state.localDataFolder = path;
+        context->state.userIdentity = "PC1 - ana";
+        context->settings = settings.get();
+        context->db = db.get();
+        context->schoolYear = schoolYear;
+        erori = std::make_unique<TErori>();
+        form4 = std::make_unique<TForm4>(*context);
+        addCerere = std::make_unique<TAddCerereF>(*context);
+        evidente = std::make_unique<TEvidente>(*context);
+        context->erori = erori.get();
+        context->form4 = form4.get();
+        context->addCerere = addCerere.get();
+        context->evidente = evidente.get();
+        form4->LoadAdminFields();
+        TErori::clearAnswers();
+    }
+
+    void cleanup() {
+        delete BalloonHint::current();
+        evidente.reset();
+        addCerere.reset();
+        form4.reset();
+        TErori::clearAnswers();
+    }
+
+    void listsOnlyTheSelectedSchoolYearInNumberOrder() {
+        seed({{1, 14, "POPA", RequestStatus::Acordare}, {2, 12, "IONESCU", RequestStatus::Acordare}});
+        insert({3, 13, "VECHI", RequestStatus::Acordare}, schoolYear - 1);
+        whileOpen([&] {
+            QCOMPARE(column("NUMES"), QStringList({"IONESCU", "POPA"}));
+            QCOMPARE(count(), QString("2"));
+            QCOMPARE(selectedSurname(), QString("IONESCU"));
+            QCOMPARE(column("DATAC").first(), QDate(schoolYear, 9, 1).addDays(12).toString("dd.MM.yyyy"));
+            QCOMPARE(column("VENITM").first(), QString("250.00"));
+        });
+    }
+
+    void searchFilterNarrowsAndCountFollows() {
+        seed({{1, 12, "IONESCU", RequestStatus::Acordare},
+              {2, 13, "IONITA", RequestStatus::Acordare},
+              {3, 14, "POPA", RequestStatus::Acordare},
+              {4, 15, "ION", RequestStatus::Acordare},
+              {5, 16, "MARIN ION", RequestStatus::Acordare}});
+        whileOpen([&] {
+            typeInto(evidente.get(), "NumeS", "ion");  // typed in capitals
+            QCOMPARE(child<QLineEdit>(evidente.get(), "NumeS")->text(), QString("ION"));
+            QCOMPARE(column("NUMES"), QStringList({"IONESCU", "IONITA", "ION"}));
+            QCOMPARE(count(), QString("3"));
+            typeInto(evidente.get(), "NrC", "12");
+            QCOMPARE(column("NUMES"), QStringList({"IONESCU"}));
+            QCOMPARE(count(), QString("1"));
+            typeInto(evidente.get(), "NumeS", "");
+            QCOMPARE(column("NUMES"), QStringList({"IONESCU"}));
+            typeInto(evidente.get(), "NrC", "");
+            QCOMPARE(count(), QString("5"));
+            typeInto(evidente.get(), "NumeS", "Z");
+            QCOMPARE(count(), QString("0"));
+            QVERIFY(!button("EditCerereB")->isEnabled());
+            QVERIFY(!button("DelCerereB")->isEnabled());
+            QVERIFY(button("AddCerereB")->isEnabled());
+        });
+    }
+
+    // The rows are read when the list opens; filtering works on them and reads nothing more.
+    void searchFilterWorksOnTheRowsRead() {
+        seed({{1, 12, "IONESCU", RequestStatus::Acordare}});
+        whileOpen([&] {
+            insert({2, 13, "IONITA", RequestStatus::Acordare}, schoolYear);
+            typeInto(evidente.get(), "NumeS", "ION");
+            QCOMPARE(column("NUMES"), QStringList({"IONESCU"}));
+        });
+    }
+
+    void openingStartsUnfilteredInNumberOrder() {
+        seed({{1, 12, "POPA", RequestStatus::Acordare}, {2, 13, "ANTON", RequestStatus::Acordare}});
+        whileOpen([&] {
+            typeInto(evidente.get(), "NumeS", "POPA");
+            clickTitle("Nume");
+        });
+        whileOpen([&] {
+            QCOMPARE(child<QLineEdit>(evidente.get(), "NumeS")->text(), QString());
+            QCOMPARE(column("NUMES"), QStringList({"POPA", "ANTON"}));
+            QCOMPARE(count(), QString("2"));
+        });
+    }
+
+    void titleClickSortsAscendingAndKeepsTheSelection() {
+        seed({{1, 12, "POPA", RequestStatus::Acordare},
+              {2, 13, "ANTON", RequestStatus::Acordare},
+              {3, 14, "MARIN", RequestStatus::Acordare},
+              {4, 15, "ANDREI", RequestStatus::Acordare}});
+        whileOpen([&] {
+            select("MARIN");
+            clickTitle("Nume");
+            QCOMPARE(column("NUMES"), QStringList({"ANDREI", "ANTON", "MARIN", "POPA"}));
+            QCOMPARE(selectedSurname(), QString("MARIN"));
+            // A second click on the same title does not turn the order round.
+            clickTitle("Nume");
+            QCOMPARE(column("NUMES"), QStringList({"ANDREI", "ANTON", "MARIN", "POPA"}));
+            // Numbers sort as numbers, and the search filter stays in force across a re-sort.
+            typeInto(evidente.get(), "NumeS", "AN");
+            clickTitle("Numar");
+            QCOMPARE(column("NRC"), QStringList({"13", "15"}));
+            QCOMPARE(count(), QString("2"));
+            typeInto(evidente.get(), "NumeS", "");
+            QCOMPARE(column("NRC"), QStringList({"12", "13", "14", "15"}));
+        });
+    }
+
+    void buttonStates_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("fara dispozitie") << QString(RequestStatus::FaraDispozitie) << true;
+        QTest::newRow("acordare") << QString(RequestStatus::Acordare) << true;
+        QTest::newRow("suspendare") << QString(RequestStatus::Suspendare) << true;
+        QTest::newRow("incetare") << QString(RequestStatus::Incetare) << false;
+    }
+
+    void buttonStates() {
+        QFETCH(QString, status);
+        QFETCH(bool, editable);
+        const QByteArray statusText = status.toLatin1();
+        seed({{1, 12, "POPA", RequestStatus::Acordare}, {2, 13, "ANTON", statusText.constData()}});
+        whileOpen([&] {
+            select("ANTON");
+            QCOMPARE(button("EditCerereB")->isEnabled(), editable);
+            QVERIFY(button("DelCerereB")->isEnabled());  // whatever the status
+            QVERIFY(button("AddCerereB")->isEnabled());
+            select("POPA");
+            QVERIFY(button("EditCerereB")->isEnabled());
+        });
+    }
+
+    void emptyListDisablesEditAndDelete() {
+        whileOpen([&] {
+            QCOMPARE(count(), QString("0"));
+            QVERIFY(button("AddCerereB")->isEnabled());
+            QVERIFY(!button("EditCerereB")->isEnabled());
+            QVERIFY(!button("DelCerereB")->isEnabled());
+        });
+    }
+
+    void doubleClickEditsOnlyWhenEditable() {
+        seed({{1, 12, "POPA", RequestStatus::Incetare}, {2, 13, "ANTON", RequestStatus::Acordare}});
+        whileOpen([&] {
+            QStringList edited;
+            onRequestDialog([&](QWidget* d) { edited << child<QLineEdit>(d, "NumeS")->text(); });
+            select("POPA");
+            evidente->CereriGridDblClick();
+            select("ANTON");
+            evidente->CereriGridDblClick();
+            QCOMPARE(edited, QStringList({"ANTON"}));
+        });
+    }
+
+    void addedRequestAppearsSelected() {
+        // Keys above the counter's next value, as start-up leaves them aligned.
+        seed({{101, 12, "POPA", RequestStatus::Acordare}, {102, 13, "ZAHARIA", RequestStatus::Acordare}});
+        SetCounter(*settings, *db, "IDCERERE", 103 * 10000);
+        whileOpen([&] {
+            select("ZAHARIA");
+            onRequestDialog([&](QWidget* d) {
+                typeInto(d, "NrC", "20");
+                child<QDateEdit>(d, "DataC")->setDate(QDate::currentDate());
+                typeInto(d, "CNPS", validCnp("285050512345"));
+                typeInto(d, "NumeS", "moraru");
+                typeInto(d, "PrenumeS", "elena");
+                typeInto(d, "NrMembri", "4");
+                typeInto(d, "NrBenef", "2");
+                typeInto(d, "TVenit", "1000");
+                pressMemoreaza(d);
+            });
+            button("AddCerereB")->click();
+            QCOMPARE(column("NUMES"), QStringList({"POPA", "ZAHARIA", "MORARU"}));
+            QCOMPARE(selectedSurname(), QString("MORARU"));
+            QCOMPARE(count(), QString("3"));
+            QCOMPARE(rowsOf("Cereri", "NUMES = 'MORARU' AND STATUT = 'FARA DISPOZITIE'"), 1);
+            QCOMPARE(rowsOf("Log", "ACTIUNE LIKE 'Adaugare cerere nr.20/%'"), 1);
+            QVERIFY(BalloonHint::current());
+            QCOMPARE(BalloonHint::current()->findChild<QLabel*>("BalloonText")->text(),
+                     QString("Trebuie sa introduceti 2 beneficiari!"));
+        });
+    }
+
+    void cancelledAddChangesNothing() {
+        seed({{1, 12, "POPA", RequestStatus::Acordare}});
+        whileOpen([&] {
+            onRequestDialog([](QWidget*) {});
+            button("AddCerereB")->click();
+            QCOMPARE(count(), QString("1"));
+            QCOMPARE(rowsOf("Cereri"), 1);
+            QCOMPARE(rowsOf("Log"), 0);
+        });
+    }
+
+    void editedRequestStaysSelected() {
+        seed({{1, 12, "POPA", RequestStatus::Acordare}, {2, 13, "ZAHARIA", RequestStatus::Acordare}});
+        whileOpen([&] {
+            select("POPA");
+            onRequestDialog([&](QWidget* d) {
+                QCOMPARE(child<QLineEdit>(d, "NumeS")->text(), QString("POPA"));
+                typeInto(d, "NumeS", "VOICU");
+                pressMemoreaza(d);
+            });
+            button("EditCerereB")->click();
+            QCOMPARE(column("NUMES"), QStringList({"VOICU", "ZAHARIA"}));
+            QCOMPARE(selectedSurname(), QString("VOICU"));
+            QCOMPARE(rowsOf("Cereri", "IDCERERE = 1 AND NUMES = 'VOICU' AND STATUT = 'ACORDARE'"), 1);
+            QCOMPARE(rowsOf("Log", "ACTIUNE LIKE 'Modificare cerere nr.12/%'"), 1);
+        });
+    }
+
+    void editAsksAboutTheSavedForm_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("formKept");
+        QTest::newRow("Da keeps the form") << MessageResult::Yes << true;
+        QTest::newRow("Nu deletes the form") << MessageResult::No << false;
+    }
+
+    void editAsksAboutTheSavedForm() {
+        QFETCH(int, answer);
+        QFETCH(bool, formKept);
+        seed({{7, 12, "POPA", RequestStatus::Acordare}});
+        const QString form = RequestFormPath(settings->dataFolder(), 7);
+        zarnic::testing::writeFile(form.toStdString(), "{\\rtf1 }");
+        whileOpen([&] {
+            onRequestDialog([&](QWidget* d) { pressMemoreaza(d); });
+            TErori::queueAnswer(answer);
+            button("EditCerereB")->click();
+            const QList<TErori::Call> calls = TErori::takeCalls();
+            QCOMPARE(calls.size(), 1);
+            QCOMPARE(calls[0].title, QString("Modificare Cerere"));
+            QCOMPARE(calls[0].text, QString("\rDoriti sa pastrati modificarile facute in Formularul de listare a cererii?"));
+            QCOMPARE(QFile::exists(form), formKept);
+        });
+    }
+
+    void deleteAsksFirst_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("Da deletes") << MessageResult::Yes << QStringList({"ANTON", "ZAHARIA"});
+        QTest::newRow("Nu keeps") << MessageResult::No << QStringList({"ANTON", "POPA", "ZAHARIA"});
+    }
+
+    void deleteAsksFirst() {
+        QFETCH(int, answer);
+        QFETCH(QStringList, left);
+        seed({{1, 12, "ANTON", RequestStatus::Acordare},
+              {2, 13, "POPA", RequestStatus::Incetare},
+              {3, 14, "ZAHARIA", RequestStatus::Acordare}});
+        db->execute("INSERT INTO Benef (IDCERERE, IDBENEF, NUMEB) VALUES (2, 1, 'POPA')");
+        whileOpen([&] {
+            select("POPA");
+            TErori::queueAnswer(answer);
+            button("DelCerereB")->click();
+            const QList<TErori::Call> calls = TErori::takeCalls();
+            QCOMPARE(calls.size(), 1);
+            QCOMPARE(calls[0], (TErori::Call{"Stergere Cerere", "Doriti sa stergeti cererea selectata?",
+                                             MessageKind::Warning, MessageButton::Da | MessageButton::Nu}));
+            QCOMPARE(column("NUMES"), left);
+            QCOMPARE(count(), QString::number(left.size()));
+            // The list stays on the request, or lands on the first one when it is gone.
+            QCOMPARE(selectedSurname(), answer == MessageResult::Yes ? QString("ANTON") : QString("POPA"));
+            QCOMPARE(rowsOf("Benef"), answer == MessageResult::Yes ? 0 : 1);
+        });
+    }
+};
+
+QTEST_MAIN(RecordsWindowTest)
+#include "RecordsWindowTest.moc"
