@@ -26,7 +26,7 @@ using Day = std::chrono::sys_days;
 // numbers on different standard libraries, and the folder must be the same everywhere.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
+    explicit Random(std::uint64_t start) : state_(start) {}
 
     std::uint64_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);

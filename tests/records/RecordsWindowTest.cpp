@@ -56,7 +56,7 @@ void typeInto(QWidget* window, const char* name, const QString& text) {
         QTest::keyClicks(widget, text);
 }
 
-struct Seed {
+struct SampleRequest {
     qint64 id;
     qint64 number;
     const char* surname;
@@ -79,18 +79,18 @@ private:
     std::unique_ptr<TEvidente> evidente;
     const int schoolYear = QDate::currentDate().year() - 1;
 
-    void insert(const Seed& seed, int year) {
+    void insert(const SampleRequest& sample, int year) {
         db->execute("INSERT INTO Cereri (IDCERERE, ANSCOLAR, STATUT, NRC, DATAC, NUMES, PRENUMES, CNPS, NRMEMBRI, "
                     "NRBENEF, NRBENEFP, TVENIT, VENITM, TAJUTOR, TAJUTORP, VALTIC, DISPSUSP, LOCS) "
                     "VALUES (?, ?, ?, ?, ?, ?, 'ANA', ?, 4, 2, 0, 1000, 250, 210, 0, 105, 'X', 'ARAD')",
-                    {Value::of(std::int64_t(seed.id)), Value::of(year), Value::of(seed.status),
-                     Value::of(std::int64_t(seed.number)),
-                     Value::of(QDate(year, 9, 1).addDays(seed.number).toString(Qt::ISODate).toStdString()),
-                     Value::of(seed.surname),
-                     Value::of(validCnp(QString("180010101%1").arg(seed.id % 1000, 3, 10, QChar('0'))).toStdString())});
+                    {Value::of(std::int64_t(sample.id)), Value::of(year), Value::of(sample.status),
+                     Value::of(std::int64_t(sample.number)),
+                     Value::of(QDate(year, 9, 1).addDays(sample.number).toString(Qt::ISODate).toStdString()),
+                     Value::of(sample.surname),
+                     Value::of(validCnp(QString("180010101%1").arg(sample.id % 1000, 3, 10, QChar('0'))).toStdString())});
     }
-    void seed(const QList<Seed>& seeds) {
-        for (const Seed& s : seeds) insert(s, schoolYear);
+    void sample(const QList<SampleRequest>& samples) {
+        for (const SampleRequest& s : samples) insert(s, schoolYear);
     }
 
     QTableView* grid() { return child<QTableView>(evidente.get(), "CereriGrid"); }
@@ -189,7 +189,7 @@ private slots:
     }
 
     void listsOnlyTheSelectedSchoolYearInNumberOrder() {
-        seed({{1, 14, "POPA", RequestStatus::Acordare}, {2, 12, "IONESCU", RequestStatus::Acordare}});
+        sample({{1, 14, "POPA", RequestStatus::Acordare}, {2, 12, "IONESCU", RequestStatus::Acordare}});
         insert({3, 13, "VECHI", RequestStatus::Acordare}, schoolYear - 1);
         whileOpen([&] {
             QCOMPARE(column("NUMES"), QStringList({"IONESCU", "POPA"}));
@@ -201,7 +201,7 @@ private slots:
     }
 
     void searchFilterNarrowsAndCountFollows() {
-        seed({{1, 12, "IONESCU", RequestStatus::Acordare},
+        sample({{1, 12, "IONESCU", RequestStatus::Acordare},
               {2, 13, "IONITA", RequestStatus::Acordare},
               {3, 14, "POPA", RequestStatus::Acordare},
               {4, 15, "ION", RequestStatus::Acordare},
@@ -228,7 +228,7 @@ private slots:
 
     // The rows are read when the list opens; filtering works on them and reads nothing more.
     void searchFilterWorksOnTheRowsRead() {
-        seed({{1, 12, "IONESCU", RequestStatus::Acordare}});
+        sample({{1, 12, "IONESCU", RequestStatus::Acordare}});
         whileOpen([&] {
             insert({2, 13, "IONITA", RequestStatus::Acordare}, schoolYear);
             typeInto(evidente.get(), "NumeS", "ION");
@@ -237,7 +237,7 @@ private slots:
     }
 
     void openingStartsUnfilteredInNumberOrder() {
-        seed({{1, 12, "POPA", RequestStatus::Acordare}, {2, 13, "ANTON", RequestStatus::Acordare}});
+        sample({{1, 12, "POPA", RequestStatus::Acordare}, {2, 13, "ANTON", RequestStatus::Acordare}});
         whileOpen([&] {
             typeInto(evidente.get(), "NumeS", "POPA");
             clickTitle("Nume");
@@ -250,7 +250,7 @@ private slots:
     }
 
     void titleClickSortsAscendingAndKeepsTheSelection() {
-        seed({{1, 12, "POPA", RequestStatus::Acordare},
+        sample({{1, 12, "POPA", RequestStatus::Acordare},
               {2, 13, "ANTON", RequestStatus::Acordare},
               {3, 14, "MARIN", RequestStatus::Acordare},
               {4, 15, "ANDREI", RequestStatus::Acordare}});
@@ -285,7 +285,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(bool, editable);
         const QByteArray statusText = status.toLatin1();
-        seed({{1, 12, "POPA", RequestStatus::Acordare}, {2, 13, "ANTON", statusText.constData()}});
+        sample({{1, 12, "POPA", RequestStatus::Acordare}, {2, 13, "ANTON", statusText.constData()}});
         whileOpen([&] {
             select("ANTON");
             QCOMPARE(button("EditCerereB")->isEnabled(), editable);
@@ -306,7 +306,7 @@ private slots:
     }
 
     void doubleClickEditsOnlyWhenEditable() {
-        seed({{1, 12, "POPA", RequestStatus::Incetare}, {2, 13, "ANTON", RequestStatus::Acordare}});
+        sample({{1, 12, "POPA", RequestStatus::Incetare}, {2, 13, "ANTON", RequestStatus::Acordare}});
         whileOpen([&] {
             QStringList edited;
             onRequestDialog([&](QWidget* d) { edited << child<QLineEdit>(d, "NumeS")->text(); });
@@ -320,7 +320,7 @@ private slots:
 
     void addedRequestAppearsSelected() {
         // Keys above the counter's next value, as start-up leaves them aligned.
-        seed({{101, 12, "POPA", RequestStatus::Acordare}, {102, 13, "ZAHARIA", RequestStatus::Acordare}});
+        sample({{101, 12, "POPA", RequestStatus::Acordare}, {102, 13, "ZAHARIA", RequestStatus::Acordare}});
         SetCounter(*settings, *db, "IDCERERE", 103 * 10000);
         whileOpen([&] {
             select("ZAHARIA");
@@ -348,7 +348,7 @@ private slots:
     }
 
     void cancelledAddChangesNothing() {
-        seed({{1, 12, "POPA", RequestStatus::Acordare}});
+        sample({{1, 12, "POPA", RequestStatus::Acordare}});
         whileOpen([&] {
             onRequestDialog([](QWidget*) {});
             button("AddCerereB")->click();
@@ -359,7 +359,7 @@ private slots:
     }
 
     void editedRequestStaysSelected() {
-        seed({{1, 12, "POPA", RequestStatus::Acordare}, {2, 13, "ZAHARIA", RequestStatus::Acordare}});
+        sample({{1, 12, "POPA", RequestStatus::Acordare}, {2, 13, "ZAHARIA", RequestStatus::Acordare}});
         whileOpen([&] {
             select("POPA");
             onRequestDialog([&](QWidget* d) {
@@ -385,7 +385,7 @@ private slots:
     void editAsksAboutTheSavedForm() {
         QFETCH(int, answer);
         QFETCH(bool, formKept);
-        seed({{7, 12, "POPA", RequestStatus::Acordare}});
+        sample({{7, 12, "POPA", RequestStatus::Acordare}});
         const QString form = RequestFormPath(settings->dataFolder(), 7);
         zarnic::testing::writeFile(form.toStdString(), "{\\rtf1 }");
         whileOpen([&] {
@@ -410,7 +410,7 @@ private slots:
     void deleteAsksFirst() {
         QFETCH(int, answer);
         QFETCH(QStringList, left);
-        seed({{1, 12, "ANTON", RequestStatus::Acordare},
+        sample({{1, 12, "ANTON", RequestStatus::Acordare},
               {2, 13, "POPA", RequestStatus::Incetare},
               {3, 14, "ZAHARIA", RequestStatus::Acordare}});
         db->execute("INSERT INTO Benef (IDCERERE, IDBENEF, NUMEB) VALUES (2, 1, 'POPA')");

@@ -66,12 +66,12 @@ std::string archiveOf(const std::vector<std::string>& entries, std::optional<std
 }
 
 // Compressible, varied bytes, as a table's records are: a few MiB cross every buffer.
-std::string tableLikeBytes(std::size_t size, unsigned seed) {
+std::string tableLikeBytes(std::size_t size, unsigned state) {
     std::string out;
     out.reserve(size);
     while (out.size() < size) {
-        seed = seed * 1103515245u + 12345u;
-        out += " POPESCU ION" + std::to_string(seed % 100000) + std::string(seed % 7, ' ') + char(seed >> 24);
+        state = state * 1103515245u + 12345u;
+        out += " POPESCU ION" + std::to_string(state % 100000) + std::string(state % 7, ' ') + char(state >> 24);
     }
     out.resize(size);
     return out;
