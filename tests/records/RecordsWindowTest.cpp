@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "DialogTestHelpers.h"
 #include "TestFolder.h"
 #include "mainwindow/TForm4.h"
 #include "records/DomainRules.h"
@@ -28,33 +29,11 @@
 
 using namespace zarnic;
 using storage::Value;
+using zarnic::testing::child;
+using zarnic::testing::typeInto;
+using zarnic::testing::validCnp;
 
 namespace {
-
-QString validCnp(const QString& twelve) {
-    static const int weights[] = {2, 7, 9, 1, 4, 6, 3, 5, 8, 2, 7, 9};
-    int sum = 0;
-    for (int i = 0; i < 12; ++i) sum += twelve[i].digitValue() * weights[i];
-    const int rest = sum % 11;
-    return twelve + QString::number(rest == 10 ? 1 : rest);
-}
-
-template <typename T>
-T* child(QWidget* window, const char* name) {
-    T* widget = window->findChild<T*>(name);
-    if (!widget) qFatal("no control %s", name);
-    return widget;
-}
-
-void typeInto(QWidget* window, const char* name, const QString& text) {
-    QWidget* widget = child<QWidget>(window, name);
-    if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(widget, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(widget, text);
-}
 
 struct SampleRequest {
     qint64 id;

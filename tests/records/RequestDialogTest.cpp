@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "DialogTestHelpers.h"
 #include "TestFolder.h"
 #include "records/DomainRules.h"
 #include "records/RequestOperations.h"
@@ -21,35 +22,14 @@
 
 using namespace zarnic;
 using storage::Value;
+using zarnic::testing::child;
+using zarnic::testing::typeInto;
+using zarnic::testing::validCnp;
 
 namespace {
 
-// A valid code: the twelve digits given and their control digit.
-QString validCnp(const QString& twelve) {
-    static const int weights[] = {2, 7, 9, 1, 4, 6, 3, 5, 8, 2, 7, 9};
-    int sum = 0;
-    for (int i = 0; i < 12; ++i) sum += twelve[i].digitValue() * weights[i];
-    const int rest = sum % 11;
-    return twelve + QString::number(rest == 10 ? 1 : rest);
-}
-
 const QString kCnpPopa = validCnp("180010112345");
 const QString kCnpDobre = validCnp("285050512345");
-
-template <typename T>
-T* child(QWidget* dialog, const char* name) {
-    T* widget = dialog->findChild<T*>(name);
-    if (!widget) qFatal("no control %s", name);
-    return widget;
-}
-
-// Types into a field as a user does after selecting its text.
-void typeInto(QWidget* dialog, const char* name, const QString& text) {
-    QWidget* widget = child<QWidget>(dialog, name);
-    if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
-    QTest::keyClicks(widget, text);
-}
 
 QString text(QWidget* dialog, const char* name) { return child<QLineEdit>(dialog, name)->text(); }
 
