@@ -42,7 +42,7 @@ double median(std::vector<double> values) {
 
 std::string requestListSql() {
     std::string sql = "SELECT IDCERERE";
-    for (const RequestColumn& column : requestColumns()) sql += std::string(", ") + column.field;
+    for (const ListColumn& column : requestColumns()) sql += std::string(", ") + column.field;
     return sql + " FROM Cereri WHERE ANSCOLAR = ? ORDER BY ANSCOLAR, NRC";
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "records/DomainRules.h"
+#include "records/RowValues.h"
 #include "startup/ChangeLog.h"
 #include "startup/Counters.h"
 
@@ -23,10 +24,6 @@ const char kEntryColumns[] =
     "NRC, DATAC, NRMEMBRI, NRBENEF, TVENIT, VENITM, TAJUTOR, NUMES, PRENUMES, CNPS, BITIP, BISERIA, BINR, "
     "STRADAS, STRNRS, BLOCS, SCARAS, ETAJS, APTS, LOCS, JUDS, TELS, BENEF";
 
-Value whole(qint64 n) { return Value::of(static_cast<std::int64_t>(n)); }
-Value text(const QString& s) { return Value::of(s.toStdString()); }
-Value date(const QDate& d) { return d.isValid() ? Value::of(d.toString(Qt::ISODate).toStdString()) : Value::null(); }
-
 std::vector<Value> entryValues(const RequestFields& f) {
     return {whole(f.number),   date(f.date),          whole(f.members),  whole(f.declaredChildren),
             whole(f.totalIncome), Value::of(f.averageIncome), Value::of(f.aid), text(f.surname),
@@ -36,22 +33,10 @@ std::vector<Value> entryValues(const RequestFields& f) {
             text(f.county),     text(f.phone),         text(f.otherAid)};
 }
 
-qint64 integerOf(const Value& v) {
-    if (v.kind == Value::Kind::Integer) return v.integer;
-    if (v.kind == Value::Kind::Real) return static_cast<qint64>(v.real);
-    return 0;
-}
-double realOf(const Value& v) {
-    if (v.kind == Value::Kind::Real) return v.real;
-    if (v.kind == Value::Kind::Integer) return static_cast<double>(v.integer);
-    return 0;
-}
-QString textOf(const Value& v) { return QString::fromStdString(v.toText()); }
-
 RequestFields readFields(const std::vector<Value>& row) {
     RequestFields f;
     f.number = integerOf(row.at(0));
-    f.date = QDate::fromString(textOf(row.at(1)), Qt::ISODate);
+    f.date = dateOf(row.at(1));
     f.members = integerOf(row.at(2));
     f.declaredChildren = integerOf(row.at(3));
     f.totalIncome = integerOf(row.at(4));
@@ -63,12 +48,6 @@ RequestFields readFields(const std::vector<Value>& row) {
                               &f.otherAid};
     for (std::size_t i = 0; i < std::size(texts); ++i) *texts[i] = textOf(row.at(7 + i));
     return f;
-}
-
-std::string placeholders(std::size_t count) {
-    std::string list = "?";
-    for (std::size_t i = 1; i < count; ++i) list += ", ?";
-    return list;
 }
 
 QString requestReference(const RequestFields& f) {

@@ -6,21 +6,35 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "mainwindow/TForm4.h"
+#include "records/AttendanceOperations.h"
+#include "records/BandedHeader.h"
 #include "records/CapitalsValidator.h"
+#include "records/ChildOperations.h"
+#include "records/CommonDecisions.h"
+#include "records/DecisionWithdrawal.h"
 #include "records/DomainRules.h"
-#include "records/RequestOperations.h"
+#include "records/IndividualDecisions.h"
+#include "records/RecordsStyle.h"
+#include "records/RowValues.h"
+#include "records/TAddAbsenteF.h"
+#include "records/TAddBenefF.h"
 #include "records/TAddCerereF.h"
+#include "records/TAddDispF.h"
+#include "records/TAddDispUF.h"
+#include "records/TDispModF.h"
+#include "records/TFindCopilF.h"
 #include "records/TNumericF.h"
 #include "startup/BalloonHint.h"
+#include "startup/TContor.h"
 #include "startup/TErori.h"
 
 namespace zarnic {
@@ -29,76 +43,41 @@ using storage::Value;
 
 namespace {
 
-const char kDefaultOrder[] = "ORDER BY ANSCOLAR, NRC";
-const QColor kWindowBackground(0x2b, 0x3a, 0x4a);
-const QColor kTitleText(Qt::white);
+const char kListeazaDispozitia[] = "Listati Dispozitia de modificare!";
 
-int columnOf(const char* field) {
-    const auto& columns = requestColumns();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (qstrcmp(columns[i].field, field) == 0) return static_cast<int>(i);
-    qFatal("no request column %s", field);
+// The lists read only the rows of the school year's requests: the rows of other years could
+// never be shown, since every list below the requests follows a request of the year.
+const char kRequestsOfYear[] = "IDCERERE IN (SELECT IDCERERE FROM Cereri WHERE ANSCOLAR = ?)";
+
+std::vector<const char*> fieldsOf(const std::vector<ListColumn>& columns, std::vector<const char*> leading) {
+    for (const ListColumn& column : columns) leading.push_back(column.field);
+    return leading;
 }
 
-QVariant variantOf(const Value& value, bool isDate) {
-    switch (value.kind) {
-    case Value::Kind::Integer: return QVariant::fromValue<qlonglong>(value.integer);
-    case Value::Kind::Real: return value.real;
-    case Value::Kind::Text: {
-        const QString text = QString::fromStdString(value.text);
-        return isDate ? QVariant(QDate::fromString(text, Qt::ISODate)) : QVariant(text);
-    }
-    default: return {};
-    }
+std::string selectList(const std::vector<const char*>& fields) {
+    std::string list;
+    for (const char* field : fields) list += (list.empty() ? "" : ", ") + std::string(field);
+    return list;
 }
 
-QString displayed(const QVariant& value, const char* field) {
-    if (!value.isValid()) return {};
+// FATAL and LUNAABS of an attendance row: the mark of its gravity code and its month of
+// attendance.
+std::vector<QVariant> attendanceCalculations(const RecordListModel& list, const std::vector<QVariant>& row) {
+    return {gravityMark(static_cast<int>(row.at(list.fieldIndex("GRAV")).toLongLong())),
+            attendanceMonthText(row.at(list.fieldIndex("LUNA")).toString())};
+}
+
+QString text(const QVariant& value) {
     if (value.typeId() == QMetaType::QDate) return value.toDate().toString("dd.MM.yyyy");
-    if (qstrcmp(field, "VENITM") == 0) return formatTwoDecimals(baniFromLei(value.toDouble()));
-    if (value.typeId() == QMetaType::Double) return formatPlainAmount(baniFromLei(value.toDouble()));
     return value.toString();
-}
-
-bool isNumber(const QVariant& value) {
-    return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double;
-}
-
-// A panel title in the window's style.
-QLabel* panelTitle(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.15);
-    label->setFont(font);
-    return label;
-}
-
-// A titled area whose content a later operation fills; until then it stays empty.
-QWidget* reservedPanel(const QString& title, const char* name, QWidget* parent, QLabel** titleLabel = nullptr) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(name);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
-    QLabel* label = panelTitle(title, panel);
-    layout->addWidget(label);
-    auto* area = new QFrame(panel);
-    area->setFrameShape(QFrame::StyledPanel);
-    area->setFrameShadow(QFrame::Sunken);
-    area->setAutoFillBackground(true);
-    area->setBackgroundRole(QPalette::Base);
-    area->setMinimumHeight(80);
-    layout->addWidget(area, 1);
-    if (titleLabel) *titleLabel = label;
-    return panel;
 }
 
 }  // namespace
 
-const std::vector<RequestColumn>& requestColumns() {
-    static const std::vector<RequestColumn> columns = {
-        {"STATUT", "Stare", ""},
-        {"DISPSUSP", "Fara disp", ""},
+const std::vector<ListColumn>& requestColumns() {
+    static const std::vector<ListColumn> columns = {
+        {"STATUT", "Stare"},
+        {"DISPSUSP", "Fara disp"},
         {"NRC", "Numar", "Cerere"},
         {"DATAC", "Din data", "Cerere"},
         {"NUMES", "Nume", "Solicitant"},
@@ -111,7 +90,7 @@ const std::vector<RequestColumn>& requestColumns() {
         {"NRMEMBRI", "Numar membri", "Calcul ajutor"},
         {"TVENIT", "Total venit -lei-", "Calcul ajutor"},
         {"VENITM", "Venit mediu", "Calcul ajutor"},
-        {"BENEF", "Beneficiar de alt ajutor", ""},
+        {"BENEF", "Beneficiar de alt ajutor"},
         {"STRADAS", "Strada", "Adresa familiei"},
         {"STRNRS", "Nr.", "Adresa familiei"},
         {"BLOCS", "Bloc", "Adresa familiei"},
@@ -125,141 +104,33 @@ const std::vector<RequestColumn>& requestColumns() {
     return columns;
 }
 
-// ---- RequestListModel ----
-
-void RequestListModel::load(storage::Database& db, int schoolYear) {
-    std::string sql = "SELECT IDCERERE";
-    for (const RequestColumn& column : requestColumns()) sql += std::string(", ") + column.field;
-    sql += std::string(" FROM Cereri WHERE ANSCOLAR = ? ") + kDefaultOrder;
-    const int dateColumn = columnOf("DATAC");
-
-    beginResetModel();
-    keys_.clear();
-    rows_.clear();
-    db.forEachRow(sql, {Value::of(schoolYear)}, [](const std::vector<std::string>&) {},
-                  [&](const std::vector<Value>& row) {
-                      keys_.push_back(row.at(0).kind == Value::Kind::Integer ? row.at(0).integer
-                                                                             : std::llround(row.at(0).real));
-                      std::vector<QVariant> values;
-                      values.reserve(row.size() - 1);
-                      for (std::size_t i = 1; i < row.size(); ++i)
-                          values.push_back(variantOf(row[i], int(i) - 1 == dateColumn));
-                      rows_.push_back(std::move(values));
-                  });
-    endResetModel();
+const std::vector<ListColumn>& childColumns() {
+    static const std::vector<ListColumn> columns = {
+        {"STATUTB", "Stare"}, {"NUMEB", "Numele"},        {"PRENUMEB", "Prenumele"},
+        {"CNPB", "C.N.P."},   {"GRADINITA", "Gradinita"},
+    };
+    return columns;
 }
 
-void RequestListModel::clear() {
-    beginResetModel();
-    keys_.clear();
-    rows_.clear();
-    endResetModel();
+const std::vector<ListColumn>& attendanceColumns() {
+    static const std::vector<ListColumn> columns = {
+        {"LUNAABS", "Luna"},
+        {"ZILEACTIV", "Zile activ."},
+        {"ABSNEMOTIV", "Nemotiv.", "Zile absentate"},
+        {"ABSMOTIV", "Motivate", "Zile absentate"},
+        {"ABSMED", "Medicale", "Zile absentate"},
+        {"FATAL", "Suspen- dat"},
+    };
+    return columns;
 }
 
-int RequestListModel::rowOfKey(qint64 key) const {
-    for (std::size_t i = 0; i < keys_.size(); ++i)
-        if (keys_[i] == key) return static_cast<int>(i);
-    return -1;
-}
-
-QVariant RequestListModel::value(int row, const char* field) const { return rows_.at(row).at(columnOf(field)); }
-
-int RequestListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int RequestListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(requestColumns().size());
-}
-
-QVariant RequestListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) return {};
-    const QVariant& value = rows_.at(index.row()).at(index.column());
-    switch (role) {
-    case Qt::DisplayRole: return displayed(value, requestColumns().at(index.column()).field);
-    case kValueRole: return value;
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignVCenter | (isNumber(value) ? Qt::AlignRight : Qt::AlignLeft));
-    default: return {};
-    }
-}
-
-QVariant RequestListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return QString(requestColumns().at(section).title);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-// ---- RequestFilterModel ----
-
-RequestFilterModel::RequestFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
-    setSortRole(RequestListModel::kValueRole);
-}
-
-void RequestFilterModel::setTerms(const QString& surnamePrefix, qint64 number) {
-    surnamePrefix_ = surnamePrefix;
-    number_ = number;
-    invalidateFilter();
-}
-
-bool RequestFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    const auto* requests = static_cast<const RequestListModel*>(sourceModel());
-    if (!surnamePrefix_.trimmed().isEmpty() &&
-        !requests->value(sourceRow, "NUMES").toString().startsWith(surnamePrefix_))
-        return false;
-    return number_ <= 0 || requests->value(sourceRow, "NRC").toLongLong() == number_;
-}
-
-// ---- BandedHeader ----
-
-BandedHeader::BandedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
-    setSectionsClickable(true);
-    setHighlightSections(false);
-    setDefaultAlignment(Qt::AlignCenter);
-}
-
-QString BandedHeader::bandOf(int section) const {
-    if (section < 0 || section >= int(requestColumns().size())) return {};
-    return requestColumns().at(section).band;
-}
-
-QSize BandedHeader::sizeHint() const {
-    QSize size = QHeaderView::sizeHint();
-    size.setHeight(2 * fontMetrics().height() + 12);
-    return size;
-}
-
-void BandedHeader::paintSection(QPainter* painter, const QRect& rect, int section) const {
-    const QString band = bandOf(section);
-    if (band.isEmpty()) {
-        QHeaderView::paintSection(painter, rect, section);
-        return;
-    }
-    const int bandHeight = rect.height() / 2;
-    QRect titleRect = rect;
-    titleRect.setTop(rect.top() + bandHeight);
-    painter->save();
-    QHeaderView::paintSection(painter, titleRect, section);
-    painter->restore();
-
-    // The band is painted across every column that shares it and clipped to this column, so
-    // the neighbours together show one caption.
-    int first = visualIndex(section);
-    int last = first;
-    while (first > 0 && bandOf(logicalIndex(first - 1)) == band) --first;
-    while (last + 1 < count() && bandOf(logicalIndex(last + 1)) == band) ++last;
-    const int left = sectionViewportPosition(logicalIndex(first));
-    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
-    QStyleOptionHeader option;
-    initStyleOption(&option);
-    option.rect = QRect(left, rect.top(), right - left, bandHeight);
-    option.section = section;
-    option.text = band;
-    option.textAlignment = Qt::AlignCenter;
-    option.position = QStyleOptionHeader::Middle;
-    painter->save();
-    painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), bandHeight));
-    style()->drawControl(QStyle::CE_Header, &option, painter, this);
-    painter->restore();
+const std::vector<ListColumn>& decisionColumns() {
+    static const std::vector<ListColumn> columns = {
+        {"NRD", "Numar"},        {"DATAD", "Data"},      {"TIPD", "Tip dispozitie"},
+        {"NRTIC", "Nr.tichete"}, {"VALOARE", "Valoare"}, {"STARTDATA", "Incepand din data"},
+        {"REFERAT", "Referat"},  {"MOTIV", "Motivul"},
+    };
+    return columns;
 }
 
 // ---- TEvidente ----
@@ -268,19 +139,47 @@ TEvidente::TEvidente(ProgramContext& context, QWidget* parent) : QDialog(parent)
     setObjectName("TEvidente");
     setWindowTitle("Evidenta");
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    requests_ = new RequestListModel(this);
+    requests_ = new RecordListModel(requestColumns(), fieldsOf(requestColumns(), {"IDCERERE"}), nullptr, {}, {}, this);
     filtered_ = new RequestFilterModel(this);
     filtered_->setSourceModel(requests_);
+    children_ = new RecordListModel(childColumns(), fieldsOf(childColumns(), {"IDBENEF", "IDCERERE"}), "IDCERERE", {},
+                                    {}, this);
+    attendance_ = new RecordListModel(
+        attendanceColumns(), {"IDABS", "IDBENEF", "LUNA", "ZILEACTIV", "ABSNEMOTIV", "ABSMOTIV", "ABSMED", "GRAV"},
+        "IDBENEF", {"FATAL", "LUNAABS"}, attendanceCalculations, this);
+    decisions_ = new RecordListModel(decisionColumns(), fieldsOf(decisionColumns(), {"IDDISP", "IDCERERE"}), "IDCERERE",
+                                     {}, {}, this);
     buildLayout();
-    resize(1000, 700);
+    resize(1100, 760);
+}
+
+QTableView* TEvidente::makeGrid(const char* name, QAbstractItemModel* model, QWidget* parent) {
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->setHorizontalHeader(new BandedHeader(grid));
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setSortIndicatorShown(false);
+    grid->horizontalHeader()->setDefaultSectionSize(80);
+    return grid;
+}
+
+QPushButton* TEvidente::makeButton(const char* name, const QString& text, void (TEvidente::*handler)(),
+                                   QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, handler);
+    return button;
 }
 
 void TEvidente::buildLayout() {
-    QPalette dark = palette();
-    dark.setColor(QPalette::Window, kWindowBackground);
-    dark.setColor(QPalette::WindowText, kTitleText);
-    setPalette(dark);
-    setAutoFillBackground(true);
+    applyRecordsPalette(this);
 
     auto* header = new QWidget(this);
     auto* headerLayout = new QHBoxLayout(header);
@@ -300,26 +199,36 @@ void TEvidente::buildLayout() {
     auto* upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
     upperLayout->addWidget(buildRequestsPanel(), 5);
-    childrenPanel_ = reservedPanel(" Beneficiarii cererii", "BenefPanel", upper);
-    upperLayout->addWidget(childrenPanel_, 2);
+    upperLayout->addWidget(buildChildrenPanel(), 2);
 
     auto* lower = new QWidget(this);
     auto* lowerLayout = new QHBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->addWidget(reservedPanel(" Prezenta : ", "AbsPanel", lower), 2);
-    lowerLayout->addWidget(reservedPanel(" Dispozitii eliberate", "DispPanel", lower), 3);
+    lowerLayout->addWidget(buildAttendancePanel(), 2);
+    lowerLayout->addWidget(buildDecisionsPanel(), 3);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName("Splitter1");
     splitter->addWidget(upper);
     splitter->addWidget(lower);
     splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(1, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(header);
     layout->addWidget(splitter, 1);
+    for (QLabel* label : findChildren<QLabel*>()) label->setForegroundRole(QPalette::WindowText);
+
+    const auto follow = [this](QTableView* grid, void (TEvidente::*handler)()) {
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, handler] {
+            if (!parked_ && !following_) (this->*handler)();
+        });
+    };
+    follow(CereriGrid, &TEvidente::AxAfterOpen);
+    follow(BenefGrid, &TEvidente::BxAfterOpen);
+    follow(AbsGrid, &TEvidente::SetAbsente);
+    follow(DispGrid, &TEvidente::SetDispBut);
 }
 
 QWidget* TEvidente::buildRequestsPanel() {
@@ -331,7 +240,6 @@ QWidget* TEvidente::buildRequestsPanel() {
 
     auto* side = new QVBoxLayout;
     side->addWidget(panelTitle("Cautare dupa:", panel));
-    auto* search = new QGridLayout;
     NumeS = new QLineEdit(panel);
     NumeS->setObjectName("NumeS");
     NumeS->setMaxLength(32);
@@ -339,45 +247,34 @@ QWidget* TEvidente::buildRequestsPanel() {
     NrC = new TNumericF(panel);
     NrC->setObjectName("NrC");
     NrC->setMaskInt(10);
-    search->addWidget(new QLabel("Nume solicitant", panel), 0, 0);
-    search->addWidget(NumeS, 1, 0);
-    search->addWidget(new QLabel("Numar cerere", panel), 2, 0);
-    search->addWidget(NrC, 3, 0);
-    side->addLayout(search);
+    side->addWidget(new QLabel("Nume solicitant", panel));
+    side->addWidget(NumeS);
+    side->addWidget(new QLabel("Numar cerere", panel));
+    side->addWidget(NrC);
+    side->addSpacing(6);
+    CopilFindB = makeButton("CopilFindB", "Cauta un copil beneficiar", &TEvidente::CopilFindBClick, panel);
+    side->addWidget(CopilFindB);
     side->addSpacing(12);
     side->addWidget(panelTitle("Cereri:", panel));
-    auto button = [panel, side](const char* name, const QString& text, void (TEvidente::*handler)(), TEvidente* self) {
-        auto* b = new QPushButton(text, panel);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, self, handler);
-        side->addWidget(b);
-        return b;
-    };
-    AddCerereB = button("AddCerereB", "Adauga", &TEvidente::AddCerereBClick, this);
-    EditCerereB = button("EditCerereB", "Modifica", &TEvidente::EditCerereBClick, this);
-    DelCerereB = button("DelCerereB", "Sterge", &TEvidente::DelCerereBClick, this);
+    AddCerereB = makeButton("AddCerereB", "Adauga", &TEvidente::AddCerereBClick, panel);
+    EditCerereB = makeButton("EditCerereB", "Modifica", &TEvidente::EditCerereBClick, panel);
+    DelCerereB = makeButton("DelCerereB", "Sterge", &TEvidente::DelCerereBClick, panel);
+    // Printing and exporting come with the documents and spreadsheets; until then these two
+    // buttons stay in place, disabled.
+    PrintCerereB = new QPushButton("Listeaza", panel);
+    PrintCerereB->setObjectName("PrintCerereB");
+    ExpCereriB = new QPushButton("Exporta tabelul in Excel", panel);
+    ExpCereriB->setObjectName("ExpCereriB");
+    for (QPushButton* button : {AddCerereB, EditCerereB, DelCerereB, PrintCerereB, ExpCereriB}) side->addWidget(button);
     side->addStretch(1);
-    for (QLabel* label : panel->findChildren<QLabel*>()) label->setForegroundRole(QPalette::WindowText);
     auto* sideWidget = new QWidget(panel);
     sideWidget->setLayout(side);
     sideWidget->setFixedWidth(190);
     layout->addWidget(sideWidget, 1, 0);
 
-    CereriGrid = new QTableView(panel);
-    CereriGrid->setObjectName("CereriGrid");
-    CereriGrid->setHorizontalHeader(new BandedHeader(CereriGrid));
-    CereriGrid->setModel(filtered_);
-    CereriGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    CereriGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    CereriGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    CereriGrid->setAlternatingRowColors(true);
-    CereriGrid->verticalHeader()->setDefaultSectionSize(CereriGrid->fontMetrics().height() + 6);
-    CereriGrid->verticalHeader()->hide();
-    CereriGrid->horizontalHeader()->setSortIndicatorShown(false);
-    CereriGrid->horizontalHeader()->setDefaultSectionSize(80);
+    CereriGrid = makeGrid("CereriGrid", filtered_, panel);
     for (const char* wide : {"STATUT", "NUMES", "PRENUMES", "CNPS", "STRADAS", "LOCS"})
-        CereriGrid->setColumnWidth(columnOf(wide), 120);
+        CereriGrid->setColumnWidth(requests_->fieldIndex(wide) - 1, 120);
     layout->addWidget(CereriGrid, 1, 1);
     layout->setColumnStretch(1, 1);
 
@@ -385,10 +282,119 @@ QWidget* TEvidente::buildRequestsPanel() {
     connect(NrC, &QLineEdit::textChanged, this, &TEvidente::NumeSChange);
     connect(CereriGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEvidente::CereriGridTitleClick);
     connect(CereriGrid, &QAbstractItemView::doubleClicked, this, &TEvidente::CereriGridDblClick);
-    connect(CereriGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!parked_) AxAfterOpen();
-    });
     return panel;
+}
+
+QWidget* TEvidente::buildChildrenPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName("BenefPanel");
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* side = new QVBoxLayout;
+    side->addWidget(panelTitle(" Beneficiarii cererii", panel));
+    AddBenefB = makeButton("AddBenefB", "Adauga Beneficiar", &TEvidente::AddBenefBClick, panel);
+    EditBenefB = makeButton("EditBenefB", "Modifica Beneficiar", &TEvidente::EditBenefBClick, panel);
+    DelbenefB = makeButton("DelbenefB", "Sterge Beneficiar", &TEvidente::DelbenefBClick, panel);
+    for (QPushButton* button : {AddBenefB, EditBenefB, DelbenefB}) side->addWidget(button);
+    side->addStretch(1);
+    auto* sideWidget = new QWidget(panel);
+    sideWidget->setLayout(side);
+    sideWidget->setFixedWidth(190);
+    layout->addWidget(sideWidget);
+    BenefGrid = makeGrid("BenefGrid", children_, panel);
+    for (int column : {1, 2, 4}) BenefGrid->setColumnWidth(column, 150);
+    BenefGrid->setColumnWidth(3, 120);
+    BenefGrid->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(BenefGrid, 1);
+    connect(BenefGrid, &QAbstractItemView::doubleClicked, this, &TEvidente::BenefGridDblClick);
+    return panel;
+}
+
+QWidget* TEvidente::buildAttendancePanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName("AbsPanel");
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    Label8 = panelTitle(" Prezenta : ", panel);
+    Label8->setObjectName("Label8");
+    layout->addWidget(Label8);
+    AbsGrid = makeGrid("AbsGrid", attendance_, panel);
+    AbsGrid->horizontalHeader()->setDefaultSectionSize(70);
+    layout->addWidget(AbsGrid, 1);
+    auto* buttons = new QHBoxLayout;
+    AddAbsB = makeButton("AddAbsB", "&Adauga Prezenta", &TEvidente::AddAbsBClick, panel);
+    DelAbsB = makeButton("DelAbsB", "&Sterge Prezenta", &TEvidente::DelAbsBClick, panel);
+    buttons->addWidget(AddAbsB);
+    buttons->addWidget(DelAbsB);
+    layout->addLayout(buttons);
+    return panel;
+}
+
+QWidget* TEvidente::buildDecisionsPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName("DispPanel");
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(panelTitle(" Dispozitii eliberate", panel));
+    DispGrid = makeGrid("DispGrid", decisions_, panel);
+    DispGrid->setColumnWidth(2, 110);
+    DispGrid->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(DispGrid, 1);
+    auto* buttons = new QGridLayout;
+    AddDispB = makeButton("AddDispB", "Adauga Disp.Individuala", &TEvidente::AddDispBClick, panel);
+    DelDispB = makeButton("DelDispB", "Sterge Dispozitie", &TEvidente::DelDispBClick, panel);
+    // The decision documents come with the documents work; until then their buttons stay
+    // in place, disabled.
+    ListDispB = new QPushButton("Listeaza Dispozitie", panel);
+    ListDispB->setObjectName("ListDispB");
+    AddDispCB = makeButton("AddDispCB", "Adauga Disp.Comuna", &TEvidente::AddDispCBClick, panel);
+    AddDispCB->setToolTip("Adaugare Dispozitie unica de Stabilire sau Acordare.");
+    ListRefB = new QPushButton("Listeaza Referat", panel);
+    ListRefB->setObjectName("ListRefB");
+    EditDispB = makeButton("EditDispB", "Modifica Dispozitie", &TEvidente::EditDispBClick, panel);
+    buttons->addWidget(AddDispB, 0, 0);
+    buttons->addWidget(DelDispB, 0, 1);
+    buttons->addWidget(ListDispB, 0, 2);
+    buttons->addWidget(AddDispCB, 1, 0);
+    buttons->addWidget(ListRefB, 1, 1);
+    buttons->addWidget(EditDispB, 1, 2);
+    layout->addLayout(buttons);
+    for (QPushButton* later : {PrintCerereB, ExpCereriB, ListDispB, ListRefB}) later->setEnabled(false);
+    return panel;
+}
+
+// ---- Lists ----
+
+void TEvidente::loadList(int list) {
+    storage::Database& db = *context_.db;
+    const std::vector<Value> year = {Value::of(context_.schoolYear)};
+    switch (list) {
+    case Requests:
+        requests_->load(db,
+                        "SELECT IDCERERE, " + selectList(fieldsOf(requestColumns(), {})) +
+                            " FROM Cereri WHERE ANSCOLAR = ? ORDER BY ANSCOLAR, NRC",
+                        year);
+        break;
+    case Children:
+        children_->load(db,
+                        "SELECT IDBENEF, IDCERERE, " + selectList(fieldsOf(childColumns(), {})) + " FROM Benef WHERE " +
+                            kRequestsOfYear + " ORDER BY IDCERERE, NUMEB",
+                        year);
+        break;
+    case Attendance:
+        attendance_->load(db,
+                          std::string("SELECT IDABS, IDBENEF, LUNA, ZILEACTIV, ABSNEMOTIV, ABSMOTIV, ABSMED, GRAV "
+                                      "FROM Absente WHERE ") +
+                              kRequestsOfYear + " ORDER BY IDBENEF, IDABS",
+                          year);
+        break;
+    case Decisions:
+        decisions_->load(db,
+                         "SELECT IDDISP, IDCERERE, " + selectList(fieldsOf(decisionColumns(), {})) +
+                             " FROM Dispozitii WHERE " + kRequestsOfYear + " ORDER BY IDCERERE, IDDISP",
+                         year);
+        break;
+    }
 }
 
 void TEvidente::OpenRecords() {
@@ -399,76 +405,190 @@ void TEvidente::OpenRecords() {
     NrC->setText("0");
     filterSuppressed_ = false;
     filtered_->sort(-1);
-    openRequests();
+    rememberedRequest_ = rememberedChild_ = rememberedAttendance_ = rememberedDecision_ = -1;
+    for (int list : {Decisions, Attendance, Children, Requests}) loadList(list);
+    moveToRequest(-1);
     exec();
-    requests_->clear();
+    for (RecordListModel* list : {requests_, children_, attendance_, decisions_}) list->clear();
 }
 
-void TEvidente::openRequests() {
-    requests_->load(*context_.db, context_.schoolYear);
-    if (filtered_->rowCount() > 0 && !parked_) CereriGrid->setCurrentIndex(filtered_->index(0, 0));
+bool TEvidente::runOperation(int lists, const std::function<void()>& write) {
+    ParkLists();
+    QString failure;
+    try {
+        write();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+        context_.contor->end();
+    }
+    // After a failure nothing was written, but every list is read again: what the user sees
+    // must be what the tables hold.
+    RestoreLists(failure.isEmpty() ? lists : AllLists);
+    if (failure.isEmpty()) return true;
+    context_.erori->Mesaj("Eroare", "\rOperatia nu a fost efectuata, nu s-a modificat nimic.\r" + failure,
+                          MessageKind::Error, MessageButton::OK);
+    return false;
+}
+
+void TEvidente::ParkLists() {
+    rememberedRequest_ = selectedRequest();
+    rememberedChild_ = selectedChild();
+    rememberedAttendance_ = selectedAttendance();
+    rememberedDecision_ = selectedDecision();
+    parked_ = true;
+    for (QTableView* grid : {CereriGrid, BenefGrid, AbsGrid, DispGrid}) grid->setUpdatesEnabled(false);
+}
+
+void TEvidente::RestoreLists(int lists) {
+    for (int list : {Decisions, Attendance, Children, Requests})
+        if (lists & list) loadList(list);
+    parked_ = false;
+    for (QTableView* grid : {CereriGrid, BenefGrid, AbsGrid, DispGrid}) grid->setUpdatesEnabled(true);
+    moveToRequest(rememberedRequest_);
+    rememberedRequest_ = rememberedChild_ = rememberedAttendance_ = rememberedDecision_ = -1;
+}
+
+void TEvidente::moveToRequest(qint64 key) {
+    const int sourceRow = key < 0 ? -1 : requests_->rowOfKey(key);
+    QModelIndex target = sourceRow < 0 ? QModelIndex() : filtered_->mapFromSource(requests_->index(sourceRow, 0));
+    if (!target.isValid()) target = filtered_->index(0, 0);
+    following_ = true;
+    CereriGrid->setCurrentIndex(target);
+    if (target.isValid()) CereriGrid->scrollTo(target);
+    following_ = false;
     AxAfterOpen();
+}
+
+void TEvidente::moveInList(QTableView* grid, RecordListModel* list, qint64 key, bool fallbackToLast) {
+    int row = key < 0 ? -1 : list->rowOfKey(key);
+    if (row < 0 && list->rowCount() > 0) row = fallbackToLast ? list->rowCount() - 1 : 0;
+    following_ = true;
+    grid->setCurrentIndex(row < 0 ? QModelIndex() : list->index(row, 0));
+    if (row >= 0) grid->scrollTo(list->index(row, 0));
+    following_ = false;
 }
 
 qint64 TEvidente::selectedRequest() const {
     const QModelIndex current = CereriGrid->currentIndex();
-    if (!current.isValid()) return -1;
-    return requests_->keyAt(filtered_->mapToSource(current).row());
+    return current.isValid() ? requests_->keyAt(filtered_->mapToSource(current).row()) : -1;
 }
 
-QString TEvidente::selectedValue(const char* field) const {
-    const QModelIndex current = CereriGrid->currentIndex();
-    if (!current.isValid()) return {};
-    return requests_->value(filtered_->mapToSource(current).row(), field).toString();
+qint64 TEvidente::selectedChild() const {
+    const QModelIndex current = BenefGrid->currentIndex();
+    return current.isValid() ? children_->keyAt(current.row()) : -1;
 }
+
+qint64 TEvidente::selectedAttendance() const {
+    const QModelIndex current = AbsGrid->currentIndex();
+    return current.isValid() ? attendance_->keyAt(current.row()) : -1;
+}
+
+qint64 TEvidente::selectedDecision() const {
+    const QModelIndex current = DispGrid->currentIndex();
+    return current.isValid() ? decisions_->keyAt(current.row()) : -1;
+}
+
+QVariant TEvidente::requestValue(const char* field) const {
+    const QModelIndex current = CereriGrid->currentIndex();
+    return current.isValid() ? requests_->value(filtered_->mapToSource(current).row(), field) : QVariant();
+}
+
+QVariant TEvidente::childValue(const char* field) const {
+    const QModelIndex current = BenefGrid->currentIndex();
+    return current.isValid() ? children_->value(current.row(), field) : QVariant();
+}
+
+QVariant TEvidente::attendanceValue(const char* field) const {
+    const QModelIndex current = AbsGrid->currentIndex();
+    return current.isValid() ? attendance_->value(current.row(), field) : QVariant();
+}
+
+QVariant TEvidente::decisionValue(const char* field) const {
+    const QModelIndex current = DispGrid->currentIndex();
+    return current.isValid() ? decisions_->value(current.row(), field) : QVariant();
+}
+
+QString TEvidente::requestText() const {
+    return text(requestValue("NRC")) + " / " + text(requestValue("DATAC"));
+}
+
+QString TEvidente::applicantText() const {
+    return text(requestValue("NUMES")) + " " + text(requestValue("PRENUMES"));
+}
+
+bool TEvidente::requestHasDecision() const {
+    return requestValue("STATUT").toString() != RequestStatus::FaraDispozitie;
+}
+
+bool TEvidente::requestIsOpen() const {
+    if (selectedRequest() == -1) return false;
+    const QString status = requestValue("STATUT").toString();
+    return status != RequestStatus::FaraDispozitie && status != RequestStatus::Incetare;
+}
+
+RequestScope TEvidente::scope() const {
+    return RequestScope{*context_.db, *context_.settings, context_.state.userIdentity, context_.schoolYear};
+}
+
+// ---- Following the selection ----
 
 void TEvidente::AxAfterOpen() {
     NrCereriL->setText(QString::number(filtered_->rowCount()));
-    const bool selected = selectedRequest() != -1;
-    EditCerereB->setEnabled(selected && selectedValue("STATUT") != RequestStatus::Incetare);
+    const qint64 request = selectedRequest();
+    const bool selected = request != -1;
+    const bool terminated = requestValue("STATUT").toString() == RequestStatus::Incetare;
+    EditCerereB->setEnabled(selected && !terminated);
     DelCerereB->setEnabled(selected);
+    children_->setParentKey(request);
+    decisions_->setParentKey(request);
+    moveInList(BenefGrid, children_, rememberedChild_, false);
+    moveInList(DispGrid, decisions_, rememberedDecision_, true);
+    BxAfterOpen();
+    SetDispBut();
 }
 
-void TEvidente::moveToRequest(qint64 key) {
-    const int sourceRow = requests_->rowOfKey(key);
-    QModelIndex target = sourceRow < 0 ? QModelIndex() : filtered_->mapFromSource(requests_->index(sourceRow, 0));
-    if (!target.isValid()) target = filtered_->index(0, 0);
-    if (target.isValid()) {
-        CereriGrid->setCurrentIndex(target);
-        CereriGrid->scrollTo(target);
-    } else {
-        CereriGrid->setCurrentIndex(QModelIndex());
-    }
-    AxAfterOpen();
+void TEvidente::BxAfterOpen() {
+    const bool requestSelected = selectedRequest() != -1;
+    const bool terminated = requestValue("STATUT").toString() == RequestStatus::Incetare;
+    const qint64 child = selectedChild();
+    AddBenefB->setEnabled(requestSelected && !terminated);
+    EditBenefB->setEnabled(child != -1 && !terminated);
+    DelbenefB->setEnabled(child != -1 && !terminated);
+    Label8->setText(" Prezenta : " + childValue("PRENUMEB").toString());
+    attendance_->setParentKey(child);
+    moveInList(AbsGrid, attendance_, rememberedAttendance_, true);
+    SetAbsente();
 }
 
-void TEvidente::ParkList(bool close) {
-    rememberedRequest_ = selectedRequest();
-    CereriGrid->setUpdatesEnabled(false);
-    parked_ = true;
-    if (close) requests_->clear();
+void TEvidente::SetAbsente() {
+    const bool open = requestIsOpen();
+    AddAbsB->setEnabled(open && selectedChild() != -1 &&
+                        childValue("STATUTB").toString() != ChildStatus::FaraDispozitie);
+    DelAbsB->setEnabled(open && selectedAttendance() != -1);
 }
 
-void TEvidente::RestoreList() {
-    requests_->load(*context_.db, context_.schoolYear);
-    parked_ = false;
-    CereriGrid->setUpdatesEnabled(true);
-    moveToRequest(rememberedRequest_);
+void TEvidente::SetDispBut() {
+    const bool decision = selectedDecision() != -1;
+    DelDispB->setEnabled(decision);
+    EditDispB->setEnabled(decision);
+    AddDispB->setEnabled(requestIsOpen());
 }
+
+// ---- Search and sorting ----
 
 void TEvidente::NumeSChange() {
     if (filterSuppressed_) return;
     filtered_->setTerms(NumeS->text(), static_cast<qint64>(NrC->Valoare()));
-    if (!CereriGrid->currentIndex().isValid() && filtered_->rowCount() > 0)
-        CereriGrid->setCurrentIndex(filtered_->index(0, 0));
-    AxAfterOpen();
+    moveToRequest(selectedRequest());
 }
 
 void TEvidente::CereriGridTitleClick(int column) {
     if (filtered_->rowCount() <= 1) return;
     const qint64 key = selectedRequest();
     filterSuppressed_ = true;
+    following_ = true;
     filtered_->sort(column, Qt::AscendingOrder);
+    following_ = false;
     filterSuppressed_ = false;
     moveToRequest(key);
 }
@@ -477,6 +597,23 @@ void TEvidente::CereriGridDblClick() {
     if (EditCerereB->isEnabled()) EditCerereBClick();
 }
 
+void TEvidente::BenefGridDblClick() {
+    if (EditBenefB->isEnabled()) EditBenefBClick();
+}
+
+void TEvidente::CopilFindBClick() {
+    const qint64 request = context_.findCopil->RunSearch();
+    if (request <= 0) return;
+    filterSuppressed_ = true;
+    filtered_->setTerms(QString(), 0);
+    NumeS->clear();
+    NrC->setText("0");
+    filterSuppressed_ = false;
+    moveToRequest(request);
+}
+
+// ---- Requests ----
+
 void TEvidente::AddCerereBClick() {
     TAddCerereF& dialog = *context_.addCerere;
     const TForm4& admin = *context_.form4;
@@ -484,13 +621,10 @@ void TEvidente::AddCerereBClick() {
     dialog.ClearFields();
     if (!dialog.RunDialog(TAddCerereF::kNewRequest)) return;
     const RequestFields fields = dialog.fields();
-    ParkList(true);
-    rememberedRequest_ = AddRequest({*context_.db, *context_.settings, context_.state.userIdentity, context_.schoolYear},
-                                    fields, std::llround(admin.valTichet()));
-    RestoreList();
-    // The children of a new request are entered next, on the children panel.
-    ShowIndication("Trebuie sa introduceti " + QString::number(fields.declaredChildren) + " beneficiari!",
-                   childrenPanel_);
+    const bool written = runOperation(
+        Requests, [&] { rememberedRequest_ = AddRequest(scope(), fields, std::llround(admin.valTichet())); });
+    if (!written) return;
+    ShowIndication("Trebuie sa introduceti " + QString::number(fields.declaredChildren) + " beneficiari!", AddBenefB);
 }
 
 void TEvidente::EditCerereBClick() {
@@ -504,17 +638,15 @@ void TEvidente::EditCerereBClick() {
     dialog.ClearFields();
     dialog.FillRequestDialog(*stored, true);
     if (!dialog.RunDialog(key)) return;
-    ParkList(true);
-    EditRequest({*context_.db, *context_.settings, context_.state.userIdentity, context_.schoolYear}, key,
-                dialog.fields(), std::llround(admin.valTichet()));
-    RestoreList();
+    const bool written =
+        runOperation(Requests, [&] { EditRequest(scope(), key, dialog.fields(), std::llround(admin.valTichet())); });
+    if (!written) return;
 
     const QString form = RequestFormPath(context_.settings->dataFolder(), key);
     if (QFile::exists(form) &&
         context_.erori->Mesaj("Modificare Cerere",
                               "\rDoriti sa pastrati modificarile facute in Formularul de listare a cererii?",
-                              MessageKind::Confirmation,
-                              MessageButton::Da | MessageButton::Nu) != MessageResult::Yes)
+                              MessageKind::Confirmation, MessageButton::Da | MessageButton::Nu) != MessageResult::Yes)
         QFile::remove(form);
 }
 
@@ -524,9 +656,262 @@ void TEvidente::DelCerereBClick() {
     if (context_.erori->Mesaj("Stergere Cerere", "Doriti sa stergeti cererea selectata?", MessageKind::Warning,
                               MessageButton::Da | MessageButton::Nu) != MessageResult::Yes)
         return;
-    ParkList(true);
-    DeleteRequest({*context_.db, *context_.settings, context_.state.userIdentity, context_.schoolYear}, key);
-    RestoreList();
+    runOperation(AllLists, [&] { DeleteRequest(scope(), key); });
+}
+
+// ---- Children ----
+
+std::optional<DecisionData> TEvidente::askModificationDecision() {
+    if (!context_.dispMod->RunDialog("Dispozitie de modificare numar membri", true)) return std::nullopt;
+    return context_.dispMod->data();
+}
+
+void TEvidente::AddBenefBClick() {
+    const qint64 request = selectedRequest();
+    if (request == -1) return;
+    const bool withDecision = requestHasDecision();
+    const int children = children_->rowCount();
+    if (!withDecision && children >= requestValue("NRBENEF").toLongLong() &&
+        context_.erori->Mesaj("Adaugare Beneficiar",
+                              "\rAveti deja " + QString::number(children) +
+                                  " beneficiari intodusi, asa cum este in Cerere!\rDoriti neaparat sa mai "
+                                  "introduceti unul?",
+                              MessageKind::Warning, MessageButton::Da | MessageButton::Nu) != MessageResult::Yes)
+        return;
+    std::optional<DecisionData> modification;
+    if (withDecision && !(modification = askModificationDecision())) return;
+
+    TAddBenefF& dialog = *context_.addBenef;
+    dialog.ClearFields();
+    dialog.setRequest(requestText(), applicantText());
+    ChildFields prefilled = dialog.fields();
+    prefilled.surname = requestValue("NUMES").toString();
+    dialog.setFields(prefilled);
+    if (!dialog.RunDialog(context_.schoolYear, TAddBenefF::kNewChild, true)) return;
+
+    const bool written = runOperation(Requests | Children | Decisions, [&] {
+        const AddedChild added = AddChild(scope(), request, dialog.fields(), modification);
+        rememberedChild_ = added.childId;
+        rememberedDecision_ = added.decisionId;
+    });
+    if (!written) return;
+    if (modification) {
+        context_.erori->Mesaj("Adaugare Beneficiar",
+                              "\rBeneficiarul a fost adaugat cu succes!\rListati Dispozitia de "
+                              "modificare!",
+                              MessageKind::Information, MessageButton::OK);
+        ShowIndication(kListeazaDispozitia, ListDispB);
+    } else {
+        context_.erori->Mesaj("Adaugare Beneficiar", "\rBeneficiarul a fost adaugat cu succes!",
+                              MessageKind::Information, MessageButton::OK);
+    }
+}
+
+void TEvidente::EditBenefBClick() {
+    const qint64 child = selectedChild();
+    if (child == -1) return;
+    const auto stored = ReadChildFields(*context_.db, child);
+    if (!stored) return;
+    TAddBenefF& dialog = *context_.addBenef;
+    dialog.ClearFields();
+    dialog.setRequest(requestText(), applicantText());
+    dialog.setFields(*stored);
+    if (!dialog.RunDialog(context_.schoolYear, child, false)) return;
+    runOperation(Children, [&] { EditChild(scope(), child, dialog.fields()); });
+}
+
+void TEvidente::DelbenefBClick() {
+    const qint64 child = selectedChild();
+    if (child == -1) return;
+    std::optional<DecisionData> modification;
+    if (requestHasDecision()) {
+        if (children_->rowCount() <= 1) {
+            context_.erori->Mesaj("Stergere Beneficiar",
+                                  "\rNu puteti lasa cererea fara beneficiari!\rDati-i Dispozitie de incetare!",
+                                  MessageKind::Error, MessageButton::OK);
+            return;
+        }
+        if (context_.erori->Mesaj(
+                "Stergere Beneficiar", "\rDoriti sa stergeti Beneficiarul selectat printr-o Dispozitie de modificare?",
+                MessageKind::Confirmation, MessageButton::Da | MessageButton::Nu) != MessageResult::Yes)
+            return;
+        if (!(modification = askModificationDecision())) return;
+    } else if (context_.erori->Mesaj("Stergere Beneficiar", "Doriti sa stergeti Beneficiarul selectat?",
+                                     MessageKind::Warning,
+                                     MessageButton::Da | MessageButton::Nu) != MessageResult::Yes) {
+        return;
+    }
+    const bool written = runOperation(Requests | Children | Decisions,
+                                      [&] { rememberedDecision_ = RemoveChild(scope(), child, modification); });
+    if (!written) return;
+    if (modification) {
+        context_.erori->Mesaj("Stergere Beneficiar", "\rBeneficiarul a fost sters!\rListati Dispozitia de modificare!",
+                              MessageKind::Information, MessageButton::OK);
+        ShowIndication(kListeazaDispozitia, ListDispB);
+    } else {
+        context_.erori->Mesaj("Stergere Beneficiar", "\rBeneficiarul a fost sters!", MessageKind::Information,
+                              MessageButton::OK);
+    }
+}
+
+// ---- Attendance ----
+
+void TEvidente::AddAbsBClick() {
+    const qint64 child = selectedChild();
+    if (child == -1) return;
+    TAddAbsenteF& dialog = *context_.addAbsente;
+    dialog.setChild(childValue("NUMEB").toString() + " " + childValue("PRENUMEB").toString(),
+                    childValue("GRADINITA").toString());
+    if (!dialog.RunDialog(child, TAddAbsenteF::kNewRecord)) return;
+    runOperation(Requests | Children | Attendance,
+                 [&] { rememberedAttendance_ = AddAttendance(scope(), child, dialog.month(), dialog.figures()); });
+}
+
+void TEvidente::DelAbsBClick() {
+    const qint64 record = selectedAttendance();
+    if (record == -1) return;
+    if (AbsGrid->currentIndex().row() != attendance_->rowCount() - 1) {
+        context_.erori->Mesaj("Stergere Prezenta", "\rNu puteti sterge decat ultima inregistrare!", MessageKind::Error,
+                              MessageButton::OK);
+        return;
+    }
+    if (context_.erori->Mesaj("Stergere Prezenta",
+                              "\rDoriti sa stergeti Prezenta din luna " + attendanceValue("LUNAABS").toString() + "?",
+                              MessageKind::Confirmation, MessageButton::Da | MessageButton::Nu) != MessageResult::Yes)
+        return;
+    runOperation(Requests | Children | Attendance, [&] { RemoveLastAttendance(scope(), record); });
+}
+
+// ---- Decisions ----
+
+void TEvidente::AddDispBClick() {
+    const qint64 request = selectedRequest();
+    if (request == -1) return;
+    TAddDispF& dialog = *context_.addDisp;
+    dialog.setRequest(requestText(), applicantText());
+    if (!dialog.RunDialog(requestValue("STATUT").toString() == RequestStatus::Suspendare)) return;
+    const IndividualDecision decision = dialog.decision();
+    if (IsBeforeLastDecision(*context_.db, request, decision.data.date)) {
+        context_.erori->Mesaj("Adaugare Dispozitie", "\rNu puteti da o Dispozitie mai veche decat ultima!",
+                              MessageKind::Error, MessageButton::OK);
+        return;
+    }
+    runOperation(Requests | Children | Decisions,
+                 [&] { rememberedDecision_ = AddIndividualDecision(scope(), request, decision); });
+}
+
+void TEvidente::EditDispBClick() {
+    const qint64 decision = selectedDecision();
+    if (decision == -1) return;
+    TDispModF& dialog = *context_.dispMod;
+    dialog.setDecision(decisionValue("NRD").toLongLong(), decisionValue("DATAD").toDate(),
+                       decisionValue("STARTDATA").toDate());
+    if (!dialog.RunDialog("Modificare Dispozitie", false)) return;
+    runOperation(Decisions, [&] { EditDecision(scope(), decision, selectedRequest(), dialog.data()); });
+}
+
+void TEvidente::selectRequestAndChild(qint64 requestId, qint64 childId) {
+    rememberedChild_ = childId;
+    moveToRequest(requestId);
+    rememberedChild_ = -1;
+}
+
+void TEvidente::AddDispCBClick() {
+    storage::Database& db = *context_.db;
+    const int year = context_.schoolYear;
+    AddDispCB->setEnabled(false);
+    const int withoutDecision = CountRequestsWithoutDecision(db, year);
+    AddDispCB->setEnabled(true);
+
+    TAddDispUF& dialog = *context_.addDispU;
+    if (!dialog.RunDialog(withoutDecision > 0)) return;
+    SaveReportNumbering(*context_.settings, db, dialog.reportNumber(), dialog.reportDate());
+    const DecisionData data = dialog.data();
+    const bool establishment = dialog.establishment();
+    const QString title = establishment ? "Adaugare Dispozitie de Stabilire" : "Adaugare Dispozitie de Acordare";
+
+    std::vector<qint64> covered;
+    if (establishment) {
+        if (const auto incomplete = FindIncompleteRequest(db, year)) {
+            moveToRequest(incomplete->requestId);
+            context_.erori->Mesaj("Verificare cereri Fara Dispozitie",
+                                  "\rProblema la Cererea nr." + QString::number(incomplete->number) + " - " +
+                                      incomplete->applicant + ":\r" + incomplete->reason(),
+                                  MessageKind::Error, MessageButton::OK);
+            return;
+        }
+        covered = RequestsWithoutDecision(db, year);
+        if (covered.empty()) {
+            context_.erori->Mesaj(title, "\rNu exista nicio cerere fara Dispozitie de stabilire!", MessageKind::Error,
+                                  MessageButton::OK);
+            return;
+        }
+    } else {
+        if (const auto missing = FindSuspendedChildWithoutAttendance(db, year, paidMonthKey(data.startDate))) {
+            selectRequestAndChild(missing->requestId, missing->childId);
+            context_.erori->Mesaj(title,
+                                  "La cererea nr." + QString::number(missing->requestNumber) + " - titular " +
+                                      missing->applicant + "\rbeneficiar " + missing->child +
+                                      " - SUSPENDAT,\rNU ati trecut prezenta in aceasta luna!",
+                                  MessageKind::Error, MessageButton::OK);
+            return;
+        }
+        covered = RequestsInPayment(db, year);
+        if (covered.empty()) {
+            context_.erori->Mesaj(title, "\rNu exista nicio cerere in plata!", MessageKind::Error, MessageButton::OK);
+            return;
+        }
+    }
+    const QString count = QString::number(covered.size());
+    if (context_.erori->Mesaj(title,
+                              "\rDoriti sa adaugati Dispozitia de " +
+                                  QString(establishment ? "stabilire" : "Acordare") + " la " + count + " cereri?",
+                              MessageKind::Confirmation, MessageButton::Da | MessageButton::Nu) != MessageResult::Yes)
+        return;
+    const bool written = runOperation(establishment ? AllLists : Decisions, [&] {
+        rememberedDecision_ = establishment ? AddEstablishment(scope(), covered, data, context_.contor)
+                                            : AddMonthlyGrant(scope(), covered, data, context_.contor);
+    });
+    if (!written) return;
+    context_.erori->Mesaj(title, "\rDispozitia a fost adaugata la " + count + " cereri.", MessageKind::Information,
+                          MessageButton::OK);
+}
+
+void TEvidente::DelDispBClick() {
+    const qint64 request = selectedRequest();
+    const qint64 decision = selectedDecision();
+    if (decision == -1) return;
+    storage::Database& db = *context_.db;
+    const QString kind = decisionValue("TIPD").toString();
+    if (!IsLastDecisionOfRequest(db, request, decision)) {
+        context_.erori->Mesaj("Stergere Dispozitie", "\rNu puteti sterge decat ultima Dispozitie!", MessageKind::Error,
+                              MessageButton::OK);
+        return;
+    }
+    if (context_.erori->Mesaj("Stergere Dispozitie", "\rDoriti sa stergeti Dispozitia de " + kind + " selectata?",
+                              MessageKind::Warning, MessageButton::Da | MessageButton::Nu) != MessageResult::Yes)
+        return;
+    if (kind == DecisionKind::Stabilire &&
+        context_.erori->Mesaj("Stergere Dispozitie de Stabilire",
+                              "\rOdata cu Dispozitia de stabilire, se va sterge si Prezenta la cererile "
+                              "respective!\rContinuati?",
+                              MessageKind::Warning, MessageButton::Da | MessageButton::Nu) != MessageResult::Yes)
+        return;
+    if (kind == DecisionKind::Stabilire || kind == DecisionKind::Acordare) {
+        if (const auto later = FindLaterDecisionInSchoolYear(db, context_.schoolYear, decision)) {
+            context_.erori->Mesaj("Stergere Dispozitie Comuna",
+                                  "La cererea nr." + QString::number(later->requestNumber) + " - " + later->surname +
+                                      " " + later->firstName + " mai exista o dispozitie data ulterior!",
+                                  MessageKind::Error, MessageButton::OK);
+            for (int row = 0; row < requests_->rowCount(); ++row)
+                if (requests_->value(row, "NRC").toLongLong() == later->requestNumber) {
+                    moveToRequest(requests_->keyAt(row));
+                    break;
+                }
+            return;
+        }
+    }
+    runOperation(AllLists, [&] { DeleteDecision(scope(), request, decision, context_.contor); });
 }
 
 }  // namespace zarnic

@@ -1,20 +1,22 @@
-// TEvidente: the records window. It shows the requests of the selected school year, lets the
-// user narrow them by applicant name and request number, sort them by a column title, and add,
-// edit and delete them through the request dialog. The children, attendance and decision
-// panels take their place in the layout and are filled by their own operations.
+// TEvidente: the records window. It shows four linked lists — the requests of the selected
+// school year, the children of the selected request, the attendance of the selected child and
+// the decisions of the selected request — with the request search, sorting by a column title,
+// and the buttons of every records operation. The operations gather their data through their
+// dialogs and questions here, then write through the headless operations of this folder.
 //
-// The requests of the school year are read once each time the list is (re)opened; moving
-// through the grid, filtering and sorting work on the rows already in memory.
+// Each list is read once when it is (re)opened; moving through the grids, filtering and
+// sorting work on the rows already in memory and run no statement.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <vector>
 
-#include <QAbstractTableModel>
 #include <QDialog>
-#include <QHeaderView>
-#include <QSortFilterProxyModel>
-#include <QVariant>
 
+#include "records/DecisionData.h"
+#include "records/RecordListModel.h"
+#include "records/RequestOperations.h"
 #include "startup/ProgramContext.h"
 
 class QLabel;
@@ -26,123 +28,135 @@ namespace zarnic {
 
 class TNumericF;
 
-// One column of the requests grid: the Cereri field it shows, its title and the band above it.
-struct RequestColumn {
-    const char* field;
-    const char* title;
-    const char* band;  // empty: the title fills both header rows
-};
-const std::vector<RequestColumn>& requestColumns();
-
-// The requests of one school year as read from Cereri, in the order read.
-class RequestListModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    // The raw value of a cell (number, date or text), as sorting compares it.
-    static constexpr int kValueRole = Qt::UserRole;
-
-    using QAbstractTableModel::QAbstractTableModel;
-
-    // Reads the requests of the school year in the list's first order (by number).
-    void load(storage::Database& db, int schoolYear);
-    void clear();
-
-    qint64 keyAt(int row) const { return keys_.at(row); }
-    int rowOfKey(qint64 key) const;
-    QVariant value(int row, const char* field) const;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    std::vector<qint64> keys_;                  // IDCERERE of each row
-    std::vector<std::vector<QVariant>> rows_;   // the values of requestColumns(), row by row
-};
-
-// The search filter: requests whose applicant surname begins with a text and whose number is
-// a given one (each term only when given); sorting compares the raw values.
-class RequestFilterModel : public QSortFilterProxyModel {
-    Q_OBJECT
-public:
-    explicit RequestFilterModel(QObject* parent = nullptr);
-    // An empty prefix and a number of 0 keep every request.
-    void setTerms(const QString& surnamePrefix, qint64 number);
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-
-private:
-    QString surnamePrefix_;
-    qint64 number_ = 0;
-};
-
-// A header of two rows: each column's band over its title; a column without a band has its
-// title across both rows.
-class BandedHeader : public QHeaderView {
-    Q_OBJECT
-public:
-    explicit BandedHeader(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int section) const override;
-
-private:
-    QString bandOf(int section) const;
-};
+// The columns of the four grids, with their titles and bands.
+const std::vector<ListColumn>& requestColumns();
+const std::vector<ListColumn>& childColumns();
+const std::vector<ListColumn>& attendanceColumns();
+const std::vector<ListColumn>& decisionColumns();
 
 class TEvidente : public QDialog {
     Q_OBJECT
 public:
+    // The lists an operation rewrites, to be read again once it is done.
+    enum List { Requests = 1, Children = 2, Attendance = 4, Decisions = 8, AllLists = 15 };
+
     explicit TEvidente(ProgramContext& context, QWidget* parent = nullptr);
 
     // Prepares the lists for the selected school year, shows the window modally and closes the
     // lists when it is closed.
     void OpenRecords();
 
-    // Parking remembers the current request (-1 for an empty list), stops the grid repainting and
-    // the selection handler and, when asked, closes the list. Restoring reads the list again,
-    // lets the grid repaint and the handler run again, and moves to the remembered request, or to
-    // the first row when it is gone.
-    void ParkList(bool close);
-    void RestoreList();
+    // Parking remembers the current row of every list (-1 for an empty list) and stops the
+    // grids repainting and following each other. Restoring reads the given lists again, lets the
+    // grids repaint and follow, and moves each list to its remembered row; when that row is gone
+    // the requests and children go to their first row, the attendance and decisions to their last.
+    // An operation that wants to land on a new row sets its remembered key between the two.
+    void ParkLists();
+    void RestoreLists(int lists);
+    // Parks the lists, runs one operation's writing and restores the given lists. A failed
+    // operation has written nothing: the user is told why, every list is read again, and false
+    // is returned so the handler stops.
+    bool runOperation(int lists, const std::function<void()>& write);
+
+    // What follows a move in each list: the counts, labels, button states and the lists below.
+    void AxAfterOpen();
+    void BxAfterOpen();
+    void SetAbsente();
+    void SetDispBut();
 
     // Handlers.
-    void AxAfterOpen();
     void NumeSChange();
     void CereriGridTitleClick(int column);
     void CereriGridDblClick();
+    void BenefGridDblClick();
+    void CopilFindBClick();
     void AddCerereBClick();
     void EditCerereBClick();
     void DelCerereBClick();
+    void AddBenefBClick();
+    void EditBenefBClick();
+    void DelbenefBClick();
+    void AddAbsBClick();
+    void DelAbsBClick();
+    void AddDispBClick();
+    void EditDispBClick();
+    void AddDispCBClick();
+    void DelDispBClick();
 
-    // The key of the selected request, -1 when none is.
+    // The key of the selected row of each list, -1 when none is.
     qint64 selectedRequest() const;
+    qint64 selectedChild() const;
+    qint64 selectedAttendance() const;
+    qint64 selectedDecision() const;
 
 private:
     void buildLayout();
     QWidget* buildRequestsPanel();
-    void openRequests();
+    QWidget* buildChildrenPanel();
+    QWidget* buildAttendancePanel();
+    QWidget* buildDecisionsPanel();
+    QTableView* makeGrid(const char* name, QAbstractItemModel* model, QWidget* parent);
+    QPushButton* makeButton(const char* name, const QString& text, void (TEvidente::*handler)(), QWidget* parent);
+
+    void loadList(int list);
     void moveToRequest(qint64 key);
-    QString selectedValue(const char* field) const;
+    // Selects the row of `key` in a linked list, else its first or last row.
+    void moveInList(QTableView* grid, RecordListModel* list, qint64 key, bool fallbackToLast);
+    QVariant requestValue(const char* field) const;
+    QVariant childValue(const char* field) const;
+    QVariant attendanceValue(const char* field) const;
+    QVariant decisionValue(const char* field) const;
+    // "NRC / DATAC" and "NUMES PRENUMES" of the selected request, as the dialogs show them.
+    QString requestText() const;
+    QString applicantText() const;
+    // A request has a decision once it left "FARA DISPOZITIE"; it is open while it has one and
+    // is not terminated.
+    bool requestHasDecision() const;
+    bool requestIsOpen() const;
+    RequestScope scope() const;
+    // Asks for a modification decision's data; none when the user cancels.
+    std::optional<DecisionData> askModificationDecision();
+    void selectRequestAndChild(qint64 requestId, qint64 childId);
 
     ProgramContext& context_;
-    RequestListModel* requests_;
+    RecordListModel* requests_;
     RequestFilterModel* filtered_;
+    RecordListModel* children_;
+    RecordListModel* attendance_;
+    RecordListModel* decisions_;
     bool filterSuppressed_ = false;
     bool parked_ = false;
+    bool following_ = false;  // the window itself is moving the lists: no handler follows
     qint64 rememberedRequest_ = -1;
+    qint64 rememberedChild_ = -1;
+    qint64 rememberedAttendance_ = -1;
+    qint64 rememberedDecision_ = -1;
 
     QLabel* NrCereriL;
     QLineEdit* NumeS;
     TNumericF* NrC;
     QTableView* CereriGrid;
+    QTableView* BenefGrid;
+    QTableView* AbsGrid;
+    QTableView* DispGrid;
+    QLabel* Label8;
+    QPushButton* CopilFindB;
     QPushButton* AddCerereB;
     QPushButton* EditCerereB;
     QPushButton* DelCerereB;
-    QWidget* childrenPanel_;
+    QPushButton* PrintCerereB;
+    QPushButton* ExpCereriB;
+    QPushButton* AddBenefB;
+    QPushButton* EditBenefB;
+    QPushButton* DelbenefB;
+    QPushButton* AddAbsB;
+    QPushButton* DelAbsB;
+    QPushButton* AddDispB;
+    QPushButton* DelDispB;
+    QPushButton* ListDispB;
+    QPushButton* AddDispCB;
+    QPushButton* ListRefB;
+    QPushButton* EditDispB;
 };
 
 }  // namespace zarnic

@@ -11,7 +11,13 @@
 
 namespace zarnic {
 
+class TAddAbsenteF;
+class TAddBenefF;
 class TAddCerereF;
+class TAddDispF;
+class TAddDispUF;
+class TDispModF;
+class TFindCopilF;
 class TContor;
 class TErori;
 class TEvidente;
@@ -38,6 +44,12 @@ struct ProgramContext {
     TForm5* form5 = nullptr;
     TEvidente* evidente = nullptr;
     TAddCerereF* addCerere = nullptr;
+    TAddBenefF* addBenef = nullptr;
+    TAddAbsenteF* addAbsente = nullptr;
+    TAddDispF* addDisp = nullptr;
+    TDispModF* dispMod = nullptr;
+    TAddDispUF* addDispU = nullptr;
+    TFindCopilF* findCopil = nullptr;
 };
 
 }  // namespace zarnic

@@ -15,6 +15,12 @@ ProgramContext& ProgramWindows::joined() {
     context.erori = &erori;
     context.evidente = &evidente;
     context.addCerere = &addCerere;
+    context.addBenef = &addBenef;
+    context.addAbsente = &addAbsente;
+    context.addDisp = &addDisp;
+    context.dispMod = &dispMod;
+    context.addDispU = &addDispU;
+    context.findCopil = &findCopil;
     return context;
 }
 

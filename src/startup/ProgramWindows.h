@@ -5,7 +5,13 @@
 #include "mainwindow/TForm3.h"
 #include "mainwindow/TForm4.h"
 #include "mainwindow/TForm5.h"
+#include "records/TAddAbsenteF.h"
+#include "records/TAddBenefF.h"
 #include "records/TAddCerereF.h"
+#include "records/TAddDispF.h"
+#include "records/TAddDispUF.h"
+#include "records/TDispModF.h"
+#include "records/TFindCopilF.h"
 #include "records/TEvidente.h"
 #include "startup/ProgramContext.h"
 #include "startup/TContor.h"
@@ -26,6 +32,12 @@ public:
     TErori erori;
     TEvidente evidente{context};
     TAddCerereF addCerere{context};
+    TAddBenefF addBenef{context};
+    TAddAbsenteF addAbsente{context};
+    TAddDispF addDisp{context};
+    TDispModF dispMod{context};
+    TAddDispUF addDispU{context};
+    TFindCopilF findCopil{context};
     TForm1 form1;  // last: it starts the run with all the others in place
 
 private:

@@ -1,5 +1,6 @@
-// The records window's request panel: the search filter and the count, sorting by a column
-// title, the request buttons' states, and requests added, edited and deleted through it.
+// The records window: the request panel's search filter and count, sorting by a column title,
+// the request buttons' states, requests added, edited and deleted through it, and the linked
+// lists of children, attendance and decisions with their buttons.
 #include <functional>
 #include <memory>
 
@@ -126,6 +127,37 @@ private:
         });
     }
     void pressMemoreaza(QWidget* d) { QTest::mouseClick(child<QPushButton>(d, "MemoBut"), Qt::LeftButton); }
+
+    void addChild(qint64 request, qint64 id, const char* surname, const char* firstName,
+                  const char* status = ChildStatus::InPlata) {
+        db->execute("INSERT INTO Benef (IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA) "
+                    "VALUES (?, ?, ?, ?, ?, '5150101123456', 'GRADINITA 1')",
+                    {Value::of(std::int64_t(request)), Value::of(std::int64_t(id)), Value::of(status),
+                     Value::of(surname), Value::of(firstName)});
+    }
+    void addAttendance(qint64 request, qint64 childId, qint64 id, const char* paidMonth, int code) {
+        db->execute("INSERT INTO Absente (IDABS, IDCERERE, IDBENEF, LUNA, ZILEACTIV, ABSNEMOTIV, ABSMOTIV, ABSMED, "
+                    "GRAV) VALUES (?, ?, ?, ?, 20, 0, 0, 0, ?)",
+                    {Value::of(std::int64_t(id)), Value::of(std::int64_t(request)), Value::of(std::int64_t(childId)),
+                     Value::of(paidMonth), Value::of(code)});
+    }
+    void addDecision(qint64 request, qint64 id, int number, const char* kind) {
+        db->execute("INSERT INTO Dispozitii (IDDISP, IDCERERE, NRD, DATAD, TIPD, STARTDATA, NRTIC, VALOARE, REFERAT) "
+                    "VALUES (?, ?, ?, '2016-10-03', ?, '2016-10-01', 2, 210, '/')",
+                    {Value::of(std::int64_t(id)), Value::of(std::int64_t(request)), Value::of(number),
+                     Value::of(kind)});
+    }
+    // The cells of one column of a linked grid as shown, and the cell of its current row.
+    QStringList cells(const char* gridName, int column) {
+        QTableView* view = child<QTableView>(evidente.get(), gridName);
+        QStringList shown;
+        for (int r = 0; r < view->model()->rowCount(); ++r) shown << view->model()->index(r, column).data().toString();
+        return shown;
+    }
+    QString current(const char* gridName, int column) {
+        const QModelIndex index = child<QTableView>(evidente.get(), gridName)->currentIndex();
+        return index.isValid() ? index.siblingAtColumn(column).data().toString() : QString();
+    }
 
     qint64 rowsOf(const char* table, const char* where = "1 = 1") {
         return db->query(std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + where).rows.at(0).at(0).integer;
@@ -406,6 +438,106 @@ private slots:
             // The list stays on the request, or lands on the first one when it is gone.
             QCOMPARE(selectedSurname(), answer == MessageResult::Yes ? QString("ANTON") : QString("POPA"));
             QCOMPARE(rowsOf("Benef"), answer == MessageResult::Yes ? 0 : 1);
+        });
+    }
+    // Each list follows the one above it: the request's children (first selected), the child's
+    // attendance and the request's decisions (last selected), with the calculated columns.
+    void linkedListsFollowTheSelection() {
+        sample({{1, 12, "POPA", RequestStatus::Suspendare}, {2, 13, "ANTON", RequestStatus::Acordare}});
+        addChild(1, 10, "POPA", "VLAD");
+        addChild(1, 11, "POPA", "ANA", ChildStatus::Suspendat);
+        addChild(1, 12, "BRAD", "IOANA");
+        addChild(2, 13, "ANTON", "MIHAI");
+        addAttendance(1, 11, 100, "01.2017", 0);
+        addAttendance(1, 11, 101, "02.2017", 1);
+        addAttendance(1, 11, 102, "04.2017", 3);
+        addAttendance(1, 10, 103, "02.2017", 0);
+        addDecision(1, 50, 7, DecisionKind::Stabilire);
+        addDecision(1, 51, 8, DecisionKind::Suspendare);
+        addDecision(2, 52, 9, DecisionKind::Stabilire);
+        whileOpen([&] {
+            QCOMPARE(selectedSurname(), QString("POPA"));
+            QCOMPARE(cells("BenefGrid", 1), QStringList({"BRAD", "POPA", "POPA"}));
+            QCOMPARE(current("BenefGrid", 2), QString("IOANA"));
+            QCOMPARE(child<QLabel>(evidente.get(), "Label8")->text(), QString(" Prezenta : IOANA"));
+            QCOMPARE(cells("AbsGrid", 0), QStringList());
+            QCOMPARE(cells("DispGrid", 0), QStringList({"7", "8"}));
+            QCOMPARE(current("DispGrid", 2), QString(DecisionKind::Suspendare));
+
+            // A child with several months lands on its last month; the month shown is the month
+            // of attendance, one before the month paid.
+            QTableView* children = child<QTableView>(evidente.get(), "BenefGrid");
+            children->setCurrentIndex(children->model()->index(2, 0));
+            QCOMPARE(current("BenefGrid", 2), QString("ANA"));
+            QCOMPARE(cells("AbsGrid", 0), QStringList({"12.2016", "01.2017", "03.2017"}));
+            QCOMPARE(cells("AbsGrid", 5), QStringList({"", "!", "X"}));
+            QCOMPARE(current("AbsGrid", 0), QString("03.2017"));
+            QCOMPARE(child<QLabel>(evidente.get(), "Label8")->text(), QString(" Prezenta : ANA"));
+
+            select("ANTON");
+            QCOMPARE(cells("BenefGrid", 2), QStringList({"MIHAI"}));
+            QCOMPARE(cells("AbsGrid", 0), QStringList());
+            QCOMPARE(cells("DispGrid", 0), QStringList({"9"}));
+
+            // A search that leaves no request narrows every list to nothing.
+            typeInto(evidente.get(), "NumeS", "Z");
+            QCOMPARE(cells("BenefGrid", 1), QStringList());
+            QCOMPARE(cells("DispGrid", 0), QStringList());
+            QCOMPARE(child<QLabel>(evidente.get(), "Label8")->text(), QString(" Prezenta : "));
+            for (const char* name : {"AddBenefB", "EditBenefB", "DelbenefB", "AddAbsB", "DelAbsB", "AddDispB",
+                                     "DelDispB", "EditDispB"})
+                QVERIFY2(!button(name)->isEnabled(), name);
+            QVERIFY(button("AddDispCB")->isEnabled());
+            QVERIFY(button("CopilFindB")->isEnabled());
+        });
+    }
+
+    // Which record buttons a request's status, its child's status and its rows enable.
+    void recordButtonStates_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("childStatus");
+        QTest::addColumn<QStringList>("enabled");
+        const QStringList all = {"AddBenefB", "EditBenefB", "DelbenefB", "AddAbsB",
+                                 "DelAbsB",   "AddDispB",   "DelDispB",  "EditDispB"};
+        QTest::newRow("fara dispozitie") << QString(RequestStatus::FaraDispozitie) << QString(ChildStatus::InPlata)
+                                         << QStringList({"AddBenefB", "EditBenefB", "DelbenefB", "DelDispB",
+                                                         "EditDispB"});
+        QTest::newRow("acordare") << QString(RequestStatus::Acordare) << QString(ChildStatus::InPlata) << all;
+        QTest::newRow("suspendare") << QString(RequestStatus::Suspendare) << QString(ChildStatus::Suspendat) << all;
+        QTest::newRow("incetare") << QString(RequestStatus::Incetare) << QString(ChildStatus::InPlata)
+                                  << QStringList({"DelDispB", "EditDispB"});
+        QTest::newRow("child without decision") << QString(RequestStatus::Acordare)
+                                                << QString(ChildStatus::FaraDispozitie)
+                                                << QStringList({"AddBenefB", "EditBenefB", "DelbenefB", "DelAbsB",
+                                                                "AddDispB", "DelDispB", "EditDispB"});
+    }
+
+    void recordButtonStates() {
+        QFETCH(QString, status);
+        QFETCH(QString, childStatus);
+        QFETCH(QStringList, enabled);
+        const QByteArray statusText = status.toLatin1();
+        const QByteArray childText = childStatus.toLatin1();
+        sample({{1, 12, "POPA", statusText.constData()}});
+        addChild(1, 10, "POPA", "ANA", childText.constData());
+        addAttendance(1, 10, 100, "02.2017", 0);
+        addDecision(1, 50, 7, DecisionKind::Stabilire);
+        whileOpen([&] {
+            for (const char* name : {"AddBenefB", "EditBenefB", "DelbenefB", "AddAbsB", "DelAbsB", "AddDispB",
+                                     "DelDispB", "EditDispB"})
+                QVERIFY2(button(name)->isEnabled() == enabled.contains(name), name);
+            QVERIFY(button("AddDispCB")->isEnabled());
+        });
+    }
+
+    // Without children, attendance or decisions the buttons that need them stay disabled.
+    void emptyRequestDisablesWhatNeedsRows() {
+        sample({{1, 12, "POPA", RequestStatus::Acordare}});
+        whileOpen([&] {
+            QVERIFY(button("AddBenefB")->isEnabled());
+            QVERIFY(button("AddDispB")->isEnabled());
+            for (const char* name : {"EditBenefB", "DelbenefB", "AddAbsB", "DelAbsB", "DelDispB", "EditDispB"})
+                QVERIFY2(!button(name)->isEnabled(), name);
         });
     }
 };

@@ -1,0 +1,441 @@
+// zarnic-bench-decisions: the common decisions and one attendance entry on a large data folder,
+// each against native in-memory SQLite running the same statements on the same rows in the same
+// run. See README.md for how the school year is prepared and what each figure means.
+//
+//   zarnic-bench-decisions [FOLDER] [RUNS]   (FOLDER: default ZARNIC_BENCH_DIR or /tmp/zarnic-bench,
+//                                             made by zarnic-bench-generate; RUNS: default 3)
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "BenchFolder.h"
+#include "records/AttendanceOperations.h"
+#include "records/CommonDecisions.h"
+#include "records/DomainRules.h"
+#include "records/RowValues.h"
+#include "startup/Counters.h"
+#include "startup/Schema.h"
+#include "storage/SqliteGlue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zarnic;
+using storage::Value;
+using Row = std::vector<Value>;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kYear = bench::kBenchSchoolYear;
+constexpr int kAttendanceEntries = 21;
+// Attendance of a month the generated folder has none for (it holds September to June).
+const QDate kAttendanceMonth(kYear + 1, 7, 1);
+const DecisionData kEstablishment{9001, QDate(kYear, 10, 20), QDate(kYear, 11, 1),
+                                  "77/19.10." + QString::number(kYear)};
+const DecisionData kGrant{9002, QDate(kYear, 11, 5), QDate(kYear, 10, 1), "78/04.11." + QString::number(kYear)};
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double timedMs(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return millisecondsSince(start);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "zarnic-bench-decisions: %s\n", why.c_str());
+    std::exit(1);
+}
+
+// A private copy of the folder for one run, removed afterwards: the decisions write.
+class RunFolder {
+public:
+    explicit RunFolder(const std::string& source) {
+        std::string pattern = (fs::temp_directory_path() / "zarnic-bench-decisions-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) fail("cannot create a temporary folder");
+        path_ = pattern;
+        for (const auto& entry : fs::directory_iterator(source))
+            if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(path_) / entry.path().filename());
+        // The copy's writes go to the disk now, not during a timed commit.
+        ::sync();
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// --- native in-memory SQLite --------------------------------------------------------------
+
+class Native {
+public:
+    Native() {
+        if (sqlite3_open(":memory:", &db_) != SQLITE_OK) fail("cannot open an in-memory SQLite database");
+    }
+    ~Native() {
+        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+    Native(const Native&) = delete;
+    Native& operator=(const Native&) = delete;
+
+    // Every table of the list, as the engine holds it, under the same column names; an index on
+    // each column the statements look rows up by (the engine builds its own on such columns).
+    void loadFrom(storage::Database& engine) {
+        for (const std::string& table : schema::tableList()) {
+            const auto columns = engine.columnsOf(table);
+            std::string create = "CREATE TABLE " + table + " (", insert = "INSERT INTO " + table + " VALUES (";
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const bool number = columns[i].second.rfind("DECIMAL", 0) == 0;
+                create += (i ? ", " : "") + columns[i].first + (number ? " NUMERIC" : " TEXT");
+                insert += i ? ", ?" : "?";
+            }
+            execute(create + ")");
+            atomically([&] {
+                engine.forEachRow("SELECT * FROM " + table, {}, nullptr,
+                                  [&](const Row& row) { execute(insert + ")", row); });
+            });
+            for (const auto& column : columns)
+                if (column.first == "IDCERERE" || column.first == "ANSCOLAR" || column.first == "IDBENEF" ||
+                    column.first == "IDDISP")
+                    execute("CREATE INDEX " + table + "_" + column.first + " ON " + table + " (" + column.first + ")");
+        }
+    }
+
+    std::vector<Row> query(const std::string& sql, const Row& params = {}) {
+        std::vector<Row> rows;
+        run(sql, params, &rows);
+        return rows;
+    }
+    void execute(const std::string& sql, const Row& params = {}) { run(sql, params, nullptr); }
+    void atomically(const std::function<void()>& operation) {
+        execute("BEGIN");
+        try {
+            operation();
+        } catch (...) {
+            execute("ROLLBACK");
+            throw;
+        }
+        execute("COMMIT");
+    }
+
+private:
+    sqlite3_stmt* prepare(const std::string& sql) {
+        if (const auto it = statements_.find(sql); it != statements_.end()) return it->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK)
+            fail(std::string(sqlite3_errmsg(db_)) + "\n  in: " + sql);
+        return statements_.emplace(sql, stmt).first->second;
+    }
+
+    void run(const std::string& sql, const Row& params, std::vector<Row>* rows) {
+        sqlite3_stmt* stmt = prepare(sql);
+        for (std::size_t i = 0; i < params.size(); ++i) storage::bindValue(stmt, static_cast<int>(i + 1), params[i]);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!rows) continue;
+            Row& row = rows->emplace_back(static_cast<std::size_t>(sqlite3_column_count(stmt)));
+            for (std::size_t i = 0; i < row.size(); ++i)
+                row[i] = storage::fromSqlite(sqlite3_column_value(stmt, static_cast<int>(i)));
+        }
+        const std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
+        sqlite3_reset(stmt);
+        if (!error.empty()) fail(error + "\n  in: " + sql);
+    }
+
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+// The statements the program runs for each step (records/CommonDecisions.cpp,
+// records/AttendanceOperations.cpp), given here once more for the native side.
+namespace sql {
+const char kIncomplete[] =
+    "SELECT IDCERERE, NRC, NUMES, PRENUMES, NRBENEF, NRBENEFP FROM Cereri WHERE ANSCOLAR = ? AND STATUT = ? "
+    "AND (COALESCE(NRBENEF, 0) <> COALESCE(NRBENEFP, 0) OR COALESCE(TAJUTOR, 0) = 0) ORDER BY NRC, IDCERERE LIMIT 1";
+const char kWithoutDecision[] = "SELECT IDCERERE FROM Cereri WHERE ANSCOLAR = ? AND STATUT = ? ORDER BY IDCERERE";
+const char kSuspendedWithoutAttendance[] =
+    "SELECT B.IDCERERE, B.IDBENEF, C.NRC, C.NUMES, C.PRENUMES, B.NUMEB, B.PRENUMEB "
+    "FROM Benef B JOIN Cereri C ON C.IDCERERE = B.IDCERERE "
+    "WHERE C.ANSCOLAR = ? AND C.STATUT = ? AND B.STATUTB = ? AND NOT EXISTS "
+    "(SELECT 1 FROM Absente A WHERE A.IDBENEF = B.IDBENEF AND A.IDCERERE = B.IDCERERE AND A.LUNA = ?) "
+    "ORDER BY B.IDBENEF, B.IDCERERE LIMIT 1";
+const char kInPayment[] =
+    "SELECT IDCERERE FROM Cereri WHERE ANSCOLAR = ? AND COALESCE(STATUT, '') NOT IN (?, ?) AND TAJUTORP > 0 "
+    "ORDER BY IDCERERE";
+const char kInsertDecisionRow[] =
+    "INSERT INTO Dispozitii (IDDISP, IDCERERE, NRD, DATAD, TIPD, STARTDATA, NRTIC, VALOARE, MOTIV, REFERAT) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?)";
+const char kIntoPayment[] =
+    "UPDATE Cereri SET TAJUTORP = TAJUTOR, DISPSUSP = ?, STATUT = ? WHERE ANSCOLAR = ? AND STATUT = ?";
+const char kChildList[] =
+    "INSERT INTO DispBenef (IDDISP, IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA) "
+    "SELECT ?, IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA FROM Benef "
+    "WHERE IDCERERE IN (SELECT IDCERERE FROM Dispozitii WHERE IDDISP = ?)";
+}  // namespace sql
+
+struct NativeDecision {
+    const char* type;
+    const char* counts;  // NRTIC, VALOARE of the request
+    bool establishment;
+};
+
+void nativeCommonDecision(Native& native, const NativeDecision& kind, const DecisionData& data, qint64 key,
+                          const std::vector<qint64>& requests) {
+    native.atomically([&] {
+        std::unordered_map<qint64, std::pair<qint64, qint64>> counts;
+        const std::string yearRows = std::string("SELECT IDCERERE, ") + kind.counts + " FROM Cereri WHERE ANSCOLAR = ?";
+        for (const Row& row : native.query(yearRows, {Value::of(kYear)}))
+            counts.emplace(integerOf(row[0]), std::pair{integerOf(row[1]), integerOf(row[2])});
+        Row params = {whole(key), Value(), whole(data.number), date(data.date), text(kind.type), date(data.startDate),
+                      Value(), Value(), text(data.reference)};
+        for (const qint64 id : requests) {
+            const auto& found = counts.at(id);
+            params[1] = whole(id);
+            params[6] = whole(found.first);
+            params[7] = whole(found.second);
+            native.execute(sql::kInsertDecisionRow, params);
+        }
+        if (kind.establishment)
+            native.execute(sql::kIntoPayment, {text(kNoPendingDecision), text(RequestStatus::Acordare),
+                                               Value::of(kYear), text(RequestStatus::FaraDispozitie)});
+        if (kind.establishment)
+            native.execute(sql::kChildList, {whole(key), whole(key)});
+        else
+            native.execute(std::string(sql::kChildList) + " AND STATUTB = ?",
+                           {whole(key), whole(key), text(ChildStatus::InPlata)});
+    });
+}
+
+// The statements of one attendance entry, with the same values the program computes.
+void nativeAttendance(Native& native, qint64 childId, qint64 logId, qint64 attendanceId, const AttendanceFigures& f) {
+    native.atomically([&] {
+        const Row child = native.query("SELECT B.IDCERERE, B.STATUTB, C.NUMES, C.PRENUMES, B.NUMEB, B.PRENUMEB FROM "
+                                       "Benef B JOIN Cereri C ON C.IDCERERE = B.IDCERERE WHERE B.IDBENEF = ?",
+                                       {whole(childId)})
+                              .at(0);
+        const qint64 requestId = integerOf(child[0]);
+        const Row r = native.query("SELECT STATUT, DISPSUSP, NRBENEF, NRBENEFP, TAJUTOR, TAJUTORP, VALTIC FROM Cereri "
+                                   "WHERE IDCERERE = ?",
+                                   {whole(requestId)})
+                          .at(0);
+        const RequestCounters counters{textOf(r[0]),    textOf(r[1]),    integerOf(r[2]), integerOf(r[3]),
+                                       integerOf(r[4]), integerOf(r[5]), integerOf(r[6])};
+        native.execute("INSERT INTO Log (IDLOG, DATAL, ORA, ACTIUNE, UTILIZATOR) VALUES (?, ?, ?, ?, ?)",
+                       {whole(logId), date(QDate::currentDate()), text("12:00:00"),
+                        text("Adaugare prezenta : Cerere " + textOf(child[2]) + " " + textOf(child[3]) + " - " +
+                             textOf(child[4]) + " " + textOf(child[5])),
+                        text("BENCH - bench")});
+        const bool hadCodeOne =
+            integerOf(native.query("SELECT COUNT(*) FROM Absente WHERE IDBENEF = ? AND GRAV = 1", {whole(childId)})
+                          .at(0)[0]) > 0;
+        const int code = gravityCode(f, hadCodeOne);
+        native.execute("INSERT INTO Absente (IDABS, IDCERERE, IDBENEF, LUNA, ZILEACTIV, ABSNEMOTIV, ABSMOTIV, ABSMED, "
+                       "GRAV) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       {whole(attendanceId), whole(requestId), whole(childId), text(paidMonthKey(kAttendanceMonth)),
+                        whole(f.workingDays), whole(f.unexcusedAbsences), whole(f.excusedAbsences),
+                        whole(f.medicalAbsences), whole(code)});
+        const int others = static_cast<int>(integerOf(
+            native.query("SELECT COUNT(*) FROM Benef WHERE IDCERERE = ? AND IDBENEF <> ? AND STATUTB = ?",
+                         {whole(requestId), whole(childId), text(ChildStatus::Suspendat)})
+                .at(0)[0]));
+        const ChildMove move = attendanceAdded(counters, textOf(child[1]), code, others);
+        native.execute("UPDATE Benef SET STATUTB = ? WHERE IDBENEF = ?", {text(move.childStatus), whole(childId)});
+        const RequestCounters& c = move.request;
+        native.execute("UPDATE Cereri SET STATUT = ?, DISPSUSP = ?, NRBENEF = ?, NRBENEFP = ?, TAJUTOR = ?, "
+                       "TAJUTORP = ? WHERE IDCERERE = ?",
+                       {text(c.status), text(c.pending), whole(c.declaredChildren), whole(c.childrenInPayment),
+                        whole(c.aid), whole(c.aidInPayment), whole(requestId)});
+    });
+}
+
+// --- preparing the school year ------------------------------------------------------------
+
+// Every request of the year waits for its establishment, complete: as many children entered as
+// declared, an aid above 0 and nothing in payment yet.
+const char kWaitForEstablishment[] =
+    "UPDATE Cereri SET STATUT = 'FARA DISPOZITIE', DISPSUSP = 'X', NRBENEFP = NRBENEF, TAJUTOR = NRBENEF * VALTIC, "
+    "TAJUTORP = 0 WHERE ANSCOLAR = ?";
+// Once established, the requests with a suspended child are suspended (their amount in payment
+// stays above 0, so the grant still covers them and the attendance check has children to look at).
+const char kSuspendSome[] =
+    "UPDATE Cereri SET STATUT = 'SUSPENDARE' WHERE ANSCOLAR = ? AND IDCERERE IN "
+    "(SELECT IDCERERE FROM Benef WHERE STATUTB = 'SUSPENDAT')";
+
+struct Figures {
+    std::vector<double> engineChecks, nativeChecks, engineWrite, nativeWrite;
+};
+
+struct Covered {
+    std::size_t requests = 0;
+    qint64 children = 0;  // rows of the child list
+};
+
+void report(const char* title, const Covered& covered, const Figures& f, double goalMs) {
+    const double engineTotal = median(f.engineChecks) + median(f.engineWrite);
+    const double nativeTotal = median(f.nativeChecks) + median(f.nativeWrite);
+    std::printf("%s: %zu requests, %lld children listed (median of %zu runs)\n", title, covered.requests,
+                static_cast<long long>(covered.children), f.engineWrite.size());
+    std::printf("  checks      engine %9.1f ms   native %8.1f ms   ratio %6.1f\n", median(f.engineChecks),
+                median(f.nativeChecks), median(f.engineChecks) / median(f.nativeChecks));
+    std::printf("  write       engine %9.1f ms   native %8.1f ms   ratio %6.1f\n", median(f.engineWrite),
+                median(f.nativeWrite), median(f.engineWrite) / median(f.nativeWrite));
+    std::printf("  total       engine %9.1f ms   native %8.1f ms   ratio %6.1f   goal < %.0f ms: %s\n", engineTotal,
+                nativeTotal, engineTotal / nativeTotal, goalMs, engineTotal < goalMs ? "met" : "MISSED");
+}
+
+qint64 childrenListed(storage::Database& db, qint64 decisionId) {
+    return integerOf(db.query("SELECT COUNT(*) FROM DispBenef WHERE IDDISP = ?", {whole(decisionId)}).rows.at(0).at(0));
+}
+
+void check(bool same, const std::string& what) {
+    std::fprintf(stderr, "check: %s: %s\n", what.c_str(), same ? "same on both sides" : "DIFFERENT");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* fromEnvironment = std::getenv("ZARNIC_BENCH_DIR");
+    const std::string source = argc > 1                                 ? argv[1]
+                               : fromEnvironment && *fromEnvironment ? fromEnvironment
+                                                                     : "/tmp/zarnic-bench";
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (!fs::exists(fs::path(source) / "Cereri.dbf") && !fs::exists(fs::path(source) / "CERERI.DBF"))
+        fail(source + " holds no data folder (run zarnic-bench-generate first)");
+
+    Figures establishment, grant;
+    std::vector<double> engineEntryMs, nativeEntryMs;
+    Covered established, granted;
+    bool suspendedChildFound = false;
+    try {
+        for (int run = 0; run < runs; ++run) {
+            RunFolder folder(source);
+            storage::Database db(folder.path());
+            const Settings settings(QString::fromStdString(folder.path()), QString::fromStdString(folder.path()));
+            const RequestScope scope{db, settings, "BENCH - bench", kYear};
+            ResetIdCounters(settings, db);
+            db.execute(kWaitForEstablishment, {Value::of(kYear)});
+            // Loading the native copy reads every table through the engine too: both sides start warm.
+            Native native;
+            native.loadFrom(db);
+
+            // (1) Establishment.
+            std::vector<qint64> covered;
+            establishment.engineChecks.push_back(timedMs([&] {
+                if (FindIncompleteRequest(db, kYear)) fail("the prepared school year has an incomplete request");
+                covered = RequestsWithoutDecision(db, kYear);
+            }));
+            const qint64 establishmentKey = PeekId(settings, "IDDISP").toLongLong();
+            std::vector<qint64> nativeCovered;
+            establishment.nativeChecks.push_back(timedMs([&] {
+                if (!native.query(sql::kIncomplete, {Value::of(kYear), text(RequestStatus::FaraDispozitie)}).empty())
+                    fail("the prepared school year has an incomplete request (native)");
+                for (const Row& row :
+                     native.query(sql::kWithoutDecision, {Value::of(kYear), text(RequestStatus::FaraDispozitie)}))
+                    nativeCovered.push_back(integerOf(row[0]));
+            }));
+            qint64 key = 0;
+            establishment.engineWrite.push_back(
+                timedMs([&] { key = AddEstablishment(scope, covered, kEstablishment, nullptr); }));
+            establishment.nativeWrite.push_back(timedMs([&] {
+                nativeCommonDecision(native, {DecisionKind::Stabilire, "NRBENEF, TAJUTOR", true}, kEstablishment,
+                                     establishmentKey, nativeCovered);
+            }));
+            established = {covered.size(), childrenListed(db, key)};
+
+            // (2) Monthly grant.
+            db.execute(kSuspendSome, {Value::of(kYear)});
+            native.execute(kSuspendSome, {Value::of(kYear)});
+            const QString paidMonth = paidMonthKey(kGrant.startDate);
+            std::vector<qint64> inPayment, nativeInPayment;
+            grant.engineChecks.push_back(timedMs([&] {
+                suspendedChildFound = FindSuspendedChildWithoutAttendance(db, kYear, paidMonth).has_value();
+                inPayment = RequestsInPayment(db, kYear);
+            }));
+            const qint64 grantKey = PeekId(settings, "IDDISP").toLongLong();
+            grant.nativeChecks.push_back(timedMs([&] {
+                native.query(sql::kSuspendedWithoutAttendance, {Value::of(kYear), text(RequestStatus::Suspendare),
+                                                                text(ChildStatus::Suspendat), text(paidMonth)});
+                for (const Row& row : native.query(sql::kInPayment, {Value::of(kYear), text(RequestStatus::Incetare),
+                                                                     text(RequestStatus::FaraDispozitie)}))
+                    nativeInPayment.push_back(integerOf(row[0]));
+            }));
+            grant.engineWrite.push_back(timedMs([&] { key = AddMonthlyGrant(scope, inPayment, kGrant, nullptr); }));
+            grant.nativeWrite.push_back(timedMs([&] {
+                nativeCommonDecision(native, {DecisionKind::Acordare, "NRBENEFP, TAJUTORP", false}, kGrant, grantKey,
+                                     nativeInPayment);
+            }));
+            granted = {inPayment.size(), childrenListed(db, key)};
+
+            if (run == 0) {
+                check(covered == nativeCovered && inPayment == nativeInPayment, "requests covered");
+                for (const char* table : {"Dispozitii", "DispBenef", "Cereri WHERE STATUT = 'ACORDARE'"}) {
+                    const std::string count = std::string("SELECT COUNT(*) FROM ") + table;
+                    check(integerOf(db.query(count).rows.at(0).at(0)) == integerOf(native.query(count).at(0).at(0)),
+                          "rows of " + std::string(table));
+                }
+            }
+
+            // (3) Attendance entries: children in payment of the year's requests, one month each.
+            const auto children = db.query("SELECT B.IDBENEF FROM Benef B JOIN Cereri C ON C.IDCERERE = B.IDCERERE "
+                                           "WHERE C.ANSCOLAR = ? AND B.STATUTB = 'IN PLATA' ORDER BY B.IDBENEF LIMIT ?",
+                                           {Value::of(kYear), Value::of(kAttendanceEntries)})
+                                      .rows;
+            qint64 nativeLogId = integerOf(native.query("SELECT MAX(IDLOG) FROM Log").at(0)[0]);
+            qint64 nativeAttendanceId = integerOf(native.query("SELECT MAX(IDABS) FROM Absente").at(0)[0]);
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                const qint64 childId = integerOf(children[i][0]);
+                // Every third child misses days without excuse and is suspended.
+                const AttendanceFigures figures{20, i % 3 == 0 ? 2 : 0, 1, 0};
+                engineEntryMs.push_back(timedMs([&] { AddAttendance(scope, childId, kAttendanceMonth, figures); }));
+                nativeEntryMs.push_back(
+                    timedMs([&] { nativeAttendance(native, childId, ++nativeLogId, ++nativeAttendanceId, figures); }));
+            }
+            if (run == 0) {
+                const std::string suspended = "SELECT COUNT(*) FROM Benef WHERE STATUTB = 'SUSPENDAT'";
+                check(integerOf(db.query(suspended).rows.at(0).at(0)) == integerOf(native.query(suspended).at(0).at(0)),
+                      "children suspended after the attendance entries");
+            }
+        }
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+
+    std::printf("common decisions and attendance on %s, school year %d\n", source.c_str(), kYear);
+    report("establishment (STABILIRE)", established, establishment, 3000);
+    report("monthly grant (ACORDARE)", granted, grant, 3000);
+    std::printf("  (its attendance check %s a suspended child without attendance for the month)\n",
+                suspendedChildFound ? "found" : "found no");
+    const double engineEntry = median(engineEntryMs), nativeEntry = median(nativeEntryMs);
+    std::printf("attendance entry (median of %zu entries; engine fastest %.2f ms, slowest %.2f ms)\n",
+                engineEntryMs.size(), *std::min_element(engineEntryMs.begin(), engineEntryMs.end()),
+                *std::max_element(engineEntryMs.begin(), engineEntryMs.end()));
+    std::printf("  one entry   engine %9.2f ms   native %8.2f ms   ratio %6.1f   goal < 20 ms: %s\n", engineEntry,
+                nativeEntry, engineEntry / nativeEntry, engineEntry < 20 ? "met" : "MISSED");
+    return 0;
+}

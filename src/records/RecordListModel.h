@@ -1,0 +1,94 @@
+// The rows of one list of the records window, read once per (re)opening and kept in memory.
+//
+// A list reads a set of fields (the columns shown, its key, the key it is narrowed by, and any
+// field its calculated columns need) in a fixed order. A list narrowed by a parent key (the
+// children by their request, the attendance by its child, the decisions by their request) is
+// read ordered by that key first, so a parent's rows lie together and narrowing to them is a
+// binary search: moving through the lists runs no statement and scans no table.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+#include <QVariant>
+
+#include "storage/Database.h"
+
+namespace zarnic {
+
+// One column of a grid: the field it shows, its title and the band above it (empty: none).
+struct ListColumn {
+    const char* field;
+    const char* title;
+    const char* band = "";
+};
+
+class RecordListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The raw value of a cell (number, date or text), as sorting compares it.
+    static constexpr int kValueRole = Qt::UserRole;
+
+    // Values of the calculated fields of one row, from the row's read fields.
+    using Calculator = std::function<std::vector<QVariant>(const RecordListModel& list, const std::vector<QVariant>&)>;
+
+    // `readFields` are selected from the table in that order; the first is the row's key.
+    // `calculatedFields` are appended to each row by `calculate`. `parentField` (may be null)
+    // names the read field the list is narrowed by.
+    RecordListModel(std::vector<ListColumn> columns, std::vector<const char*> readFields, const char* parentField,
+                    std::vector<const char*> calculatedFields = {}, Calculator calculate = {},
+                    QObject* parent = nullptr);
+
+    // Reads the rows of `sql`, which selects the read fields in their order (a list narrowed by
+    // a parent orders by that field first). The list is then narrowed to no parent (-1).
+    void load(storage::Database& db, const std::string& sql, const std::vector<storage::Value>& params);
+    void clear();
+
+    // Narrows the list to the rows of one parent key (-1: none); a list without a parent field
+    // always shows every row.
+    void setParentKey(qint64 key);
+
+    qint64 keyAt(int row) const;
+    int rowOfKey(qint64 key) const;  // -1 when not shown
+    QVariant value(int row, const char* field) const;
+    int fieldIndex(const char* field) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    const std::vector<QVariant>& shown(int row) const { return rows_.at(first_ + row); }
+
+    std::vector<ListColumn> columns_;
+    std::vector<const char*> fields_;  // read fields, then calculated fields
+    std::size_t readCount_;
+    int parentIndex_;                  // in fields_, -1 without a parent field
+    std::vector<int> columnIndex_;     // field index of each column
+    Calculator calculate_;
+    std::vector<std::vector<QVariant>> rows_;
+    std::size_t first_ = 0;            // the rows shown: [first_, last_)
+    std::size_t last_ = 0;
+};
+
+// The requests' search filter: applicant surnames that begin with a text and a request number
+// (each term only when given); sorting compares the raw values.
+class RequestFilterModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit RequestFilterModel(QObject* parent = nullptr);
+    // An empty prefix and a number of 0 keep every request.
+    void setTerms(const QString& surnamePrefix, qint64 number);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    QString surnamePrefix_;
+    qint64 number_ = 0;
+};
+
+}  // namespace zarnic

@@ -1,0 +1,34 @@
+// The status, pending marker and counters of a request as its Cereri row holds them: read and
+// written back by the operations that move them with the rules of DomainRules.h. Both run inside
+// the caller's atomic operation, which holds the folder's lock from the read to the write.
+#pragma once
+
+#include <optional>
+
+#include "records/DomainRules.h"
+#include "records/RowValues.h"
+#include "storage/Database.h"
+
+namespace zarnic {
+
+// None for an unknown request.
+inline std::optional<RequestCounters> readRequestCounters(storage::Database& db, qint64 requestId) {
+    const auto rows = db.query("SELECT STATUT, DISPSUSP, NRBENEF, NRBENEFP, TAJUTOR, TAJUTORP, VALTIC FROM Cereri "
+                               "WHERE IDCERERE = ?",
+                               {whole(requestId)})
+                          .rows;
+    if (rows.empty()) return std::nullopt;
+    const auto& r = rows.front();
+    return RequestCounters{textOf(r[0]),    textOf(r[1]),    integerOf(r[2]), integerOf(r[3]),
+                           integerOf(r[4]), integerOf(r[5]), integerOf(r[6])};
+}
+
+// VALTIC stays: no operation that moves the counters changes the voucher value.
+inline void writeRequestCounters(storage::Database& db, qint64 requestId, const RequestCounters& c) {
+    db.execute("UPDATE Cereri SET STATUT = ?, DISPSUSP = ?, NRBENEF = ?, NRBENEFP = ?, TAJUTOR = ?, TAJUTORP = ? "
+               "WHERE IDCERERE = ?",
+               {text(c.status), text(c.pending), whole(c.declaredChildren), whole(c.childrenInPayment), whole(c.aid),
+                whole(c.aidInPayment), whole(requestId)});
+}
+
+}  // namespace zarnic

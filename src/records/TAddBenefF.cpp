@@ -1,0 +1,153 @@
+#include "TAddBenefF.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "records/CapitalsValidator.h"
+#include "records/EntryDialogParts.h"
+#include "records/TCNPEdit.h"
+#include "startup/BalloonHint.h"
+#include "startup/ComboFill.h"
+#include "startup/TErori.h"
+#include "startup/TextRules.h"
+
+namespace zarnic {
+
+namespace {
+
+constexpr int kNameLength = 32;
+constexpr int kKindergartenLength = 40;
+
+}  // namespace
+
+TAddBenefF::TAddBenefF(ProgramContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+    setObjectName("TAddBenefF");
+    setWindowTitle("Beneficiar");
+    header_ = makeDialogHeader(this);
+    header_->setText("Adaugare Beneficiar");
+    cerere_ = makeShownText(this, "Cerere");
+    solicitant_ = makeShownText(this, "Solicitant");
+
+    // Created in tab order.
+    numeB_ = addName("NumeB");
+    prenumeB_ = addName("PrenumeB");
+    cnpB_ = new TCNPEdit(this);
+    cnpB_->setObjectName("CNPB");
+    cnpB_->setAcceptGol(false);
+    EnterMovesToNextField::install(cnpB_);
+    gradinita_ = new QComboBox(this);
+    gradinita_->setObjectName("Gradinita");
+    gradinita_->setEditable(true);
+    gradinita_->setInsertPolicy(QComboBox::NoInsert);
+    gradinita_->lineEdit()->setMaxLength(kKindergartenLength);
+    gradinita_->setValidator(new CapitalsValidator(gradinita_));
+    EnterMovesToNextField::install(gradinita_);
+
+    buttons_ = makeDialogButtons(this);
+    connect(buttons_.memoBut, &QPushButton::clicked, this, &TAddBenefF::MemoButClick);
+
+    buildLayout();
+}
+
+QLineEdit* TAddBenefF::addName(const char* name) {
+    auto* field = new QLineEdit(this);
+    field->setObjectName(name);
+    field->setMaxLength(kNameLength);
+    field->setValidator(new CapitalsValidator(field));
+    EnterMovesToNextField::install(field);
+    return field;
+}
+
+void TAddBenefF::buildLayout() {
+    auto* requestBox = new QGroupBox(this);
+    auto* requestForm = new QFormLayout(requestBox);
+    requestForm->addRow("Cererea", cerere_);
+    requestForm->addRow("Solicitant", solicitant_);
+
+    auto* childBox = new QGroupBox(this);
+    auto* childForm = new QFormLayout(childBox);
+    childForm->addRow("Numele", numeB_);
+    childForm->addRow("Prenume", prenumeB_);
+    childForm->addRow("C.N.P.", cnpB_);
+    childForm->addRow("Gradinita", gradinita_);
+    // The code field needs room for its 13 digits only.
+    cnpB_->setFixedWidth(cnpB_->fontMetrics().horizontalAdvance(QString(15, '0')) + 12);
+    for (QFormLayout* form : {requestForm, childForm}) {
+        form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(header_);
+    layout->addWidget(requestBox);
+    layout->addWidget(childBox);
+    layout->addLayout(buttons_.row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TAddBenefF::ClearFields() {
+    numeB_->clear();
+    prenumeB_->clear();
+    cnpB_->clear();
+    gradinita_->clear();
+    FillDistinct(gradinita_, *context_.db, "Benef", QString(), "GRADINITA");
+}
+
+void TAddBenefF::setRequest(const QString& requestText, const QString& applicantText) {
+    showText(cerere_, requestText);
+    showText(solicitant_, applicantText);
+}
+
+void TAddBenefF::setFields(const ChildFields& fields) {
+    numeB_->setText(fields.surname);
+    prenumeB_->setText(fields.firstName);
+    cnpB_->setText(fields.cnp);
+    gradinita_->setEditText(fields.kindergarten);
+}
+
+ChildFields TAddBenefF::fields() const {
+    return {numeB_->text(), prenumeB_->text(), cnpB_->text(), gradinita_->currentText()};
+}
+
+bool TAddBenefF::RunDialog(int schoolYear, qint64 childId, bool addMode) {
+    schoolYear_ = schoolYear;
+    childId_ = childId;
+    saved_ = false;
+    header_->setText(addMode ? "Adaugare Beneficiar" : "Modificare Beneficiar");
+    numeB_->setFocus();
+    exec();
+    return saved_;
+}
+
+bool TAddBenefF::codeIsFree() {
+    const auto duplicate = FindDuplicateChild(*context_.db, schoolYear_, cnpB_->text(), childId_);
+    if (!duplicate) return true;
+    context_.erori->Mesaj("Memorare Beneficiar",
+                          "\rAcest C.N.P. mai exista in anul scolar " + QString::number(schoolYear_) + "," + "\r" +
+                              "la Cererea nr." + QString::number(duplicate->requestNumber) + " - " +
+                              duplicate->applicantSurname + " " + duplicate->applicantFirstName + ", copil " +
+                              duplicate->surname + " " + duplicate->firstName + "!",
+                          MessageKind::Error, MessageButton::OK);
+    return false;
+}
+
+void TAddBenefF::MemoButClick() {
+    auto problem = [](const QString& message, QWidget* field) { ShowProblem(message, field); };
+    numeB_->setText(CleanText(numeB_->text()));
+    if (numeB_->text().isEmpty()) return problem("Nu ati scris Numele!", numeB_);
+    prenumeB_->setText(CleanText(prenumeB_->text()));
+    if (prenumeB_->text().isEmpty()) return problem("Nu ati scris Prenumele!", prenumeB_);
+    if (!cnpB_->Corect()) return problem("C.N.P. incorect!", cnpB_);
+    gradinita_->setEditText(CleanText(gradinita_->currentText()));
+    if (gradinita_->currentText().isEmpty()) return problem("Nu ati scris Gradinita!", gradinita_);
+    if (!codeIsFree()) return;
+    saved_ = true;
+    accept();
+}
+
+}  // namespace zarnic
