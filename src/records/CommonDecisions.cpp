@@ -47,24 +47,6 @@ std::vector<qint64> requestIds(storage::Database& db, const std::string& where, 
     return ids;
 }
 
-// Hides the progress window however the decision ends.
-class ProgressStretch {
-public:
-    ProgressStretch(Progress* progress, const QString& description, int steps) : progress_(progress) {
-        if (progress_) progress_->begin(description, steps);
-    }
-    ~ProgressStretch() {
-        if (progress_) progress_->end();
-    }
-    ProgressStretch(const ProgressStretch&) = delete;
-    ProgressStretch& operator=(const ProgressStretch&) = delete;
-    void setPosition(int position) {
-        if (progress_) progress_->setPosition(position);
-    }
-
-private:
-    Progress* progress_;
-};
 
 // One decision row per request (in the order given) under a new key, the establishment's move
 // of the school year's requests into payment, and the child list; all or nothing.

@@ -41,24 +41,6 @@ Decision readDecision(storage::Database& db, qint64 decisionId) {
     return decision;
 }
 
-// Ends the progress however the rollback ends, so that a failure gives the window back.
-class ProgressStretch {
-public:
-    ProgressStretch(Progress* progress, const QString& description, int steps) : progress_(progress) {
-        if (progress_) progress_->begin(description, steps);
-    }
-    ~ProgressStretch() {
-        if (progress_) progress_->end();
-    }
-    ProgressStretch(const ProgressStretch&) = delete;
-    ProgressStretch& operator=(const ProgressStretch&) = delete;
-    void setPosition(int position) {
-        if (progress_) progress_->setPosition(position);
-    }
-
-private:
-    Progress* progress_;
-};
 
 // The establishment puts its requests back without a decision and brings back the children as
 // they stood on its day, under their keys; all attendance of those requests goes with it.

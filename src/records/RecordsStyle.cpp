@@ -1,9 +1,13 @@
 #include "RecordsStyle.h"
 
 #include <QColor>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
+#include <QTableView>
 #include <QWidget>
+
+#include "records/BandedHeader.h"
 
 namespace zarnic {
 
@@ -22,6 +26,22 @@ QLabel* panelTitle(const QString& text, QWidget* parent) {
     font.setPointSizeF(font.pointSizeF() * 1.15);
     label->setFont(font);
     return label;
+}
+
+QTableView* makeRecordsGrid(const char* name, QAbstractItemModel* model, QWidget* parent) {
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->setHorizontalHeader(new BandedHeader(grid));
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setSortIndicatorShown(false);
+    grid->horizontalHeader()->setDefaultSectionSize(80);
+    return grid;
 }
 
 }  // namespace zarnic

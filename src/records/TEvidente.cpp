@@ -153,22 +153,6 @@ TEvidente::TEvidente(ProgramContext& context, QWidget* parent) : QDialog(parent)
     resize(1100, 760);
 }
 
-QTableView* TEvidente::makeGrid(const char* name, QAbstractItemModel* model, QWidget* parent) {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(name);
-    grid->setHorizontalHeader(new BandedHeader(grid));
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setAlternatingRowColors(true);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setSortIndicatorShown(false);
-    grid->horizontalHeader()->setDefaultSectionSize(80);
-    return grid;
-}
-
 QPushButton* TEvidente::makeButton(const char* name, const QString& text, void (TEvidente::*handler)(),
                                    QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -213,6 +197,7 @@ void TEvidente::buildLayout() {
     splitter->addWidget(lower);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    splitter->setSizes({430, 290});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -272,7 +257,7 @@ QWidget* TEvidente::buildRequestsPanel() {
     sideWidget->setFixedWidth(190);
     layout->addWidget(sideWidget, 1, 0);
 
-    CereriGrid = makeGrid("CereriGrid", filtered_, panel);
+    CereriGrid = makeRecordsGrid("CereriGrid", filtered_, panel);
     for (const char* wide : {"STATUT", "NUMES", "PRENUMES", "CNPS", "STRADAS", "LOCS"})
         CereriGrid->setColumnWidth(requests_->fieldIndex(wide) - 1, 120);
     layout->addWidget(CereriGrid, 1, 1);
@@ -301,7 +286,7 @@ QWidget* TEvidente::buildChildrenPanel() {
     sideWidget->setLayout(side);
     sideWidget->setFixedWidth(190);
     layout->addWidget(sideWidget);
-    BenefGrid = makeGrid("BenefGrid", children_, panel);
+    BenefGrid = makeRecordsGrid("BenefGrid", children_, panel);
     for (int column : {1, 2, 4}) BenefGrid->setColumnWidth(column, 150);
     BenefGrid->setColumnWidth(3, 120);
     BenefGrid->horizontalHeader()->setStretchLastSection(true);
@@ -318,8 +303,8 @@ QWidget* TEvidente::buildAttendancePanel() {
     Label8 = panelTitle(" Prezenta : ", panel);
     Label8->setObjectName("Label8");
     layout->addWidget(Label8);
-    AbsGrid = makeGrid("AbsGrid", attendance_, panel);
-    AbsGrid->horizontalHeader()->setDefaultSectionSize(70);
+    AbsGrid = makeRecordsGrid("AbsGrid", attendance_, panel);
+    AbsGrid->horizontalHeader()->setDefaultSectionSize(84);
     layout->addWidget(AbsGrid, 1);
     auto* buttons = new QHBoxLayout;
     AddAbsB = makeButton("AddAbsB", "&Adauga Prezenta", &TEvidente::AddAbsBClick, panel);
@@ -336,8 +321,9 @@ QWidget* TEvidente::buildDecisionsPanel() {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(panelTitle(" Dispozitii eliberate", panel));
-    DispGrid = makeGrid("DispGrid", decisions_, panel);
-    DispGrid->setColumnWidth(2, 110);
+    DispGrid = makeRecordsGrid("DispGrid", decisions_, panel);
+    const int widths[] = {60, 80, 110, 80, 70, 120, 110};
+    for (int column = 0; column < int(std::size(widths)); ++column) DispGrid->setColumnWidth(column, widths[column]);
     DispGrid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(DispGrid, 1);
     auto* buttons = new QGridLayout;
@@ -419,7 +405,6 @@ bool TEvidente::runOperation(int lists, const std::function<void()>& write) {
         write();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
-        context_.contor->end();
     }
     // After a failure nothing was written, but every list is read again: what the user sees
     // must be what the tables hold.

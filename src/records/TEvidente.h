@@ -95,7 +95,6 @@ private:
     QWidget* buildChildrenPanel();
     QWidget* buildAttendancePanel();
     QWidget* buildDecisionsPanel();
-    QTableView* makeGrid(const char* name, QAbstractItemModel* model, QWidget* parent);
     QPushButton* makeButton(const char* name, const QString& text, void (TEvidente::*handler)(), QWidget* parent);
 
     void loadList(int list);

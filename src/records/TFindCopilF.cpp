@@ -1,10 +1,10 @@
 #include "TFindCopilF.h"
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 #include <vector>
 
-#include <QAbstractTableModel>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,9 +15,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "records/BandedHeader.h"
 #include "records/CapitalsValidator.h"
 #include "records/DomainRules.h"
+#include "records/RecordListModel.h"
 #include "records/RecordsStyle.h"
 #include "records/RowValues.h"
 
@@ -25,146 +25,40 @@ namespace zarnic {
 
 namespace {
 
-// One child of the school year with its request and applicant, as the list shows it.
-struct FoundChild {
-    qint64 requestId = -1;       // IDCERERE
-    qint64 childId = -1;         // IDBENEF
-    QString childStatus;         // STATUTB
-    QString childSurname;        // NUMEB
-    QString childFirstName;      // PRENUMEB
-    QString childCnp;            // CNPB
-    QString kindergarten;        // GRADINITA
-    QString requestStatus;       // STATUT
-    qint64 requestNumber = 0;    // NRC
-    QDate requestDate;           // DATAC
-    QString applicantSurname;    // NUMES
-    QString applicantFirstName;  // PRENUMES
-    QString combinedStatus;      // StatutS
+const std::vector<ListColumn> kColumns = {
+    {"NUMEB", "Numele", "Beneficar"},   {"PRENUMEB", "Prenumele", "Beneficar"},
+    {"CNPB", "C.N.P.", "Beneficar"},    {"StatutS", "Stare ajutor", "Beneficar"},
+    {"NUMES", "Numele", "Solicitant"},  {"PRENUMES", "Prenumele", "Solicitant"},
+    {"NRC", "Numar", "Cerere"},         {"DATAC", "Data", "Cerere"},
+    {"GRADINITA", "Gradinita"},
 };
 
-// The grid's columns in order.
-namespace Col {
-enum : int { NumeB, PrenumeB, CnpB, StatutS, NumeS, PrenumeS, Nrc, DataC, Gradinita, Count };
-}  // namespace Col
-
-struct ColumnTitle {
-    const char* title;
-    const char* band;  // empty: none
-};
-
-const std::array<ColumnTitle, Col::Count> kColumnTitles = {{
-    {"Numele", "Beneficar"},
-    {"Prenumele", "Beneficar"},
-    {"C.N.P.", "Beneficar"},
-    {"Stare ajutor", "Beneficar"},
-    {"Numele", "Solicitant"},
-    {"Prenumele", "Solicitant"},
-    {"Numar", "Cerere"},
-    {"Data", "Cerere"},
-    {"Gradinita", ""},
-}};
+// The fields read for each child, its key first, in the order of kChildrenOfYear.
+const std::vector<const char*> kReadFields = {"IDBENEF", "IDCERERE", "STATUTB", "STATUT",   "NUMEB", "PRENUMEB",
+                                              "CNPB",    "NUMES",    "PRENUMES", "NRC",     "DATAC", "GRADINITA"};
 
 // Each child of the year's requests, one statement for the whole list.
 const char kChildrenOfYear[] =
-    "SELECT A.IDCERERE, A.IDBENEF, A.STATUTB, A.NUMEB, A.PRENUMEB, A.CNPB, A.GRADINITA, "
-    "B.STATUT, B.NRC, B.DATAC, B.NUMES, B.PRENUMES "
+    "SELECT A.IDBENEF, A.IDCERERE, A.STATUTB, B.STATUT, A.NUMEB, A.PRENUMEB, A.CNPB, B.NUMES, B.PRENUMES, B.NRC, "
+    "B.DATAC, A.GRADINITA "
     "FROM Benef A JOIN Cereri B ON B.IDCERERE = A.IDCERERE "
     "WHERE B.ANSCOLAR = ? ORDER BY A.NUMEB, A.PRENUMEB";
 
-// The raw value of a cell (text, number or date), as sorting compares it.
-constexpr int kValueRole = Qt::UserRole;
-
-QVariant valueOf(const FoundChild& child, int column) {
-    switch (column) {
-    case Col::NumeB: return child.childSurname;
-    case Col::PrenumeB: return child.childFirstName;
-    case Col::CnpB: return child.childCnp;
-    case Col::StatutS: return child.combinedStatus;
-    case Col::NumeS: return child.applicantSurname;
-    case Col::PrenumeS: return child.applicantFirstName;
-    case Col::Nrc: return QVariant::fromValue<qlonglong>(child.requestNumber);
-    case Col::DataC: return child.requestDate.isValid() ? QVariant(child.requestDate) : QVariant();
-    case Col::Gradinita: return child.kindergarten;
-    default: return {};
-    }
+// StatutS: the child's combined status.
+std::vector<QVariant> combinedStatus(const RecordListModel& list, const std::vector<QVariant>& row) {
+    return {combinedStatusText(row.at(list.fieldIndex("STATUTB")).toString(),
+                               row.at(list.fieldIndex("STATUT")).toString())};
 }
 
 }  // namespace
-
-// ---- the list of children, read once per search ----
-
-class TFindCopilF::ChildList : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void load(storage::Database& db, int schoolYear) {
-        beginResetModel();
-        rows_.clear();
-        db.forEachRow(kChildrenOfYear, {whole(schoolYear)}, [](const std::vector<std::string>&) {},
-                      [this](const std::vector<storage::Value>& r) {
-                          FoundChild child;
-                          child.requestId = integerOf(r.at(0));
-                          child.childId = integerOf(r.at(1));
-                          child.childStatus = textOf(r.at(2));
-                          child.childSurname = textOf(r.at(3));
-                          child.childFirstName = textOf(r.at(4));
-                          child.childCnp = textOf(r.at(5));
-                          child.kindergarten = textOf(r.at(6));
-                          child.requestStatus = textOf(r.at(7));
-                          child.requestNumber = integerOf(r.at(8));
-                          child.requestDate = dateOf(r.at(9));
-                          child.applicantSurname = textOf(r.at(10));
-                          child.applicantFirstName = textOf(r.at(11));
-                          child.combinedStatus = combinedStatusText(child.childStatus, child.requestStatus);
-                          rows_.push_back(std::move(child));
-                      });
-        endResetModel();
-    }
-
-    void clear() {
-        beginResetModel();
-        rows_.clear();
-        endResetModel();
-    }
-
-    const FoundChild& child(int row) const { return rows_.at(row); }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : Col::Count; }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return {};
-        const QVariant value = valueOf(rows_.at(index.row()), index.column());
-        switch (role) {
-        case Qt::DisplayRole:
-            return value.typeId() == QMetaType::QDate ? value.toDate().toString("dd.MM.yyyy") : value.toString();
-        case kValueRole: return value;
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(Qt::AlignVCenter |
-                                       (index.column() == Col::Nrc ? Qt::AlignRight : Qt::AlignLeft));
-        default: return {};
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && section >= 0 && section < Col::Count) {
-            if (role == Qt::DisplayRole) return QString(kColumnTitles[section].title);
-            if (role == kBandRole) return QString(kColumnTitles[section].band);
-        }
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-
-private:
-    std::vector<FoundChild> rows_;
-};
 
 // ---- the search filter and the order chosen by a title click ----
 
 class TFindCopilF::ChildFilter : public QSortFilterProxyModel {
 public:
-    explicit ChildFilter(QObject* parent) : QSortFilterProxyModel(parent) { setSortRole(kValueRole); }
+    explicit ChildFilter(QObject* parent) : QSortFilterProxyModel(parent) {
+        setSortRole(RecordListModel::kValueRole);
+    }
 
     // Each non-blank text keeps the rows whose field begins with it, exactly as typed.
     void setTerms(const QString& applicantSurname, const QString& applicantFirstName, const QString& childSurname,
@@ -173,15 +67,14 @@ public:
         invalidateFilter();
     }
 
-    const FoundChild& child(int row) const { return list()->child(mapToSource(index(row, 0)).row()); }
+    QVariant value(int row, const char* field) const { return list()->value(mapToSource(index(row, 0)).row(), field); }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex&) const override {
-        const FoundChild& child = list()->child(sourceRow);
-        const std::array<const QString*, 4> fields = {&child.applicantSurname, &child.applicantFirstName,
-                                                      &child.childSurname, &child.childFirstName};
+        static const char* const fields[] = {"NUMES", "PRENUMES", "NUMEB", "PRENUMEB"};
         for (std::size_t i = 0; i < terms_.size(); ++i)
-            if (!terms_[i].trimmed().isEmpty() && !fields[i]->startsWith(terms_[i])) return false;
+            if (!terms_[i].trimmed().isEmpty() && !list()->value(sourceRow, fields[i]).toString().startsWith(terms_[i]))
+                return false;
         return true;
     }
 
@@ -189,11 +82,12 @@ protected:
     // by its value. Rows with equal keys keep the names' order the list was read in, so a sort
     // gives the same rows in the same order whatever order the list had before.
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
-        if (left.column() == Col::StatutS) {
-            const FoundChild& a = list()->child(left.row());
-            const FoundChild& b = list()->child(right.row());
-            return std::forward_as_tuple(a.requestStatus, a.childStatus, left.row()) <
-                   std::forward_as_tuple(b.requestStatus, b.childStatus, right.row());
+        if (left.column() == statusColumn()) {
+            const auto key = [this](int row) {
+                return std::make_tuple(list()->value(row, "STATUT").toString(),
+                                       list()->value(row, "STATUTB").toString(), row);
+            };
+            return key(left.row()) < key(right.row());
         }
         if (QSortFilterProxyModel::lessThan(left, right)) return true;
         if (QSortFilterProxyModel::lessThan(right, left)) return false;
@@ -201,7 +95,14 @@ protected:
     }
 
 private:
-    const ChildList* list() const { return static_cast<const ChildList*>(sourceModel()); }
+    const RecordListModel* list() const { return static_cast<const RecordListModel*>(sourceModel()); }
+    static int statusColumn() {
+        static const int column = static_cast<int>(
+            std::find_if(kColumns.begin(), kColumns.end(),
+                         [](const ListColumn& c) { return qstrcmp(c.field, "StatutS") == 0; }) -
+            kColumns.begin());
+        return column;
+    }
 
     std::array<QString, 4> terms_;
 };
@@ -211,7 +112,7 @@ private:
 TFindCopilF::TFindCopilF(ProgramContext& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName("TFindCopilF");
     setWindowTitle("Cautare Beneficiar");
-    children_ = new ChildList(this);
+    children_ = new RecordListModel(kColumns, kReadFields, nullptr, {"StatutS"}, combinedStatus, this);
     filtered_ = new ChildFilter(this);
     filtered_->setSourceModel(children_);
     buildLayout();
@@ -245,23 +146,11 @@ void TFindCopilF::buildLayout() {
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     title->setFont(titleFont);
 
-    BenefGrid = new QTableView(this);
-    BenefGrid->setObjectName("BenefGrid");
-    BenefGrid->setHorizontalHeader(new BandedHeader(BenefGrid));
-    BenefGrid->setModel(filtered_);
-    BenefGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    BenefGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    BenefGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    BenefGrid->setAlternatingRowColors(true);
-    BenefGrid->verticalHeader()->setDefaultSectionSize(BenefGrid->fontMetrics().height() + 6);
-    BenefGrid->verticalHeader()->hide();
-    BenefGrid->horizontalHeader()->setSortIndicatorShown(false);
+    BenefGrid = makeRecordsGrid("BenefGrid", filtered_, this);
     BenefGrid->horizontalHeader()->setStretchLastSection(true);
-    for (int column : {Col::NumeB, Col::PrenumeB, Col::NumeS, Col::PrenumeS}) BenefGrid->setColumnWidth(column, 115);
-    BenefGrid->setColumnWidth(Col::CnpB, BenefGrid->fontMetrics().horizontalAdvance("0000000000000") + 16);
-    BenefGrid->setColumnWidth(Col::StatutS, 85);
-    BenefGrid->setColumnWidth(Col::Nrc, 55);
-    BenefGrid->setColumnWidth(Col::DataC, 80);
+    const int widths[] = {115, 115, BenefGrid->fontMetrics().horizontalAdvance("0000000000000") + 16, 85, 115, 115, 55,
+                          80};
+    for (int column = 0; column < int(std::size(widths)); ++column) BenefGrid->setColumnWidth(column, widths[column]);
     BenefGrid->installEventFilter(this);
     connect(BenefGrid, &QAbstractItemView::doubleClicked, this, &TFindCopilF::BenefGridDblClick);
     connect(BenefGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFindCopilF::BenefGridTitleClick);
@@ -314,7 +203,7 @@ qint64 TFindCopilF::RunSearch() {
     NumeB->setFocus();
     for (QLineEdit* field : {NumeS, PrenumeS, NumeB, PrenumeB}) field->clear();  // and so no filter
     filtered_->sort(-1);  // the order the list is read in
-    children_->load(*context_.db, context_.schoolYear);
+    children_->load(*context_.db, kChildrenOfYear, {whole(context_.schoolYear)});
     moveToChild(-1);
     exec();
     children_->clear();
@@ -331,7 +220,7 @@ void TFindCopilF::Filtreaza() {
 void TFindCopilF::MemoButClick() {
     const QModelIndex current = BenefGrid->currentIndex();
     if (!current.isValid()) return;
-    result_ = filtered_->child(current.row()).requestId;
+    result_ = filtered_->value(current.row(), "IDCERERE").toLongLong();
     accept();
 }
 
@@ -362,13 +251,13 @@ void TFindCopilF::BenefGridTitleClick(int column) {
 
 qint64 TFindCopilF::selectedChild() const {
     const QModelIndex current = BenefGrid->currentIndex();
-    return current.isValid() ? filtered_->child(current.row()).childId : -1;
+    return current.isValid() ? filtered_->value(current.row(), "IDBENEF").toLongLong() : -1;
 }
 
 void TFindCopilF::moveToChild(qint64 childId) {
     int row = 0;
     for (int r = 0; r < filtered_->rowCount(); ++r)
-        if (filtered_->child(r).childId == childId) {
+        if (filtered_->value(r, "IDBENEF").toLongLong() == childId) {
             row = r;
             break;
         }

@@ -17,6 +17,8 @@ class QTableView;
 
 namespace zarnic {
 
+class RecordListModel;
+
 class TFindCopilF : public QDialog {
     Q_OBJECT
 public:
@@ -33,7 +35,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class ChildList;
     class ChildFilter;
 
     void buildLayout();
@@ -54,7 +55,7 @@ private:
     void moveToChild(qint64 childId);
 
     ProgramContext& context_;
-    ChildList* children_;
+    RecordListModel* children_;
     ChildFilter* filtered_;
     qint64 result_ = -1;
 

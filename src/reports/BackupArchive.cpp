@@ -32,24 +32,6 @@ constexpr qint64 kEntryFieldBytes = 8;
 
 QString fileProblem(const QString& path, const QString& what) { return QDir::toNativeSeparators(path) + ": " + what; }
 
-// One stretch of the progress display, ended however the operation leaves.
-class ProgressStretch {
-public:
-    ProgressStretch(Progress* progress, const QString& description, int steps) : progress_(progress) {
-        if (progress_) progress_->begin(description, steps);
-    }
-    ~ProgressStretch() {
-        if (progress_) progress_->end();
-    }
-    ProgressStretch(const ProgressStretch&) = delete;
-    ProgressStretch& operator=(const ProgressStretch&) = delete;
-    void at(int position) {
-        if (progress_) progress_->setPosition(position);
-    }
-
-private:
-    Progress* progress_;
-};
 
 void appendInt32(std::string& out, std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
@@ -335,7 +317,7 @@ bool CompressFiles(const QString& archive, const QStringList& files, Progress* p
     if (out.write(count.data(), 4) != 4) return fail({});
     Deflater deflater;
     for (int i = 0; i < files.size(); ++i) {
-        stretch.at(i);
+        stretch.setPosition(i);
         if (const std::optional<QString> why = writeEntry(out, files[i], deflater)) return fail(*why);
     }
     if (!out.commit()) return fail({});
@@ -364,7 +346,7 @@ bool DecompressFiles(const QString& archive, const QString& targetDir, Progress*
     const QDir target(targetDir);
     bool failed = false;
     for (int number = 1; number <= count; ++number) {
-        stretch.at(number);
+        stretch.setPosition(number);
         const EntryOutcome outcome = unpackEntry(reader, target, number, found);
         failed = failed || outcome != EntryOutcome::Written;
         if (outcome == EntryOutcome::Damaged) break;
