@@ -1,21 +1,23 @@
 #include "ReportFields.h"
 
-#include <QCoreApplication>
 #include <QDateEdit>
-#include <QDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QRadioButton>
 
 #include "records/CapitalsValidator.h"
 #include "records/DecisionData.h"
+#include "records/DialogParts.h"
+#include "records/IndividualDecisions.h"
 #include "records/TNumericF.h"
 #include "startup/BalloonHint.h"
 #include "startup/Counters.h"
+#include "startup/ProgramContext.h"
 #include "startup/Settings.h"
+#include "startup/TErori.h"
 #include "startup/TextRules.h"
 
 namespace zarnic {
@@ -24,76 +26,35 @@ namespace {
 
 constexpr int kReportNumberLength = 14;
 
-// Turns Enter in the field it watches into the Tab of its window, which moves the focus on.
-class EnterMovesFocus : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(static_cast<QWidget*>(watched)->window(), &tab);
-        return true;
-    }
-};
-
 }  // namespace
 
-QLabel* makeDialogHeader(const QString& text, const char* name, QWidget* dialog) {
-    auto* header = new QLabel(text, dialog);
-    header->setObjectName(name);
-    QFont font = header->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    header->setFont(font);
-    return header;
-}
-
-TNumericF* makeNumberField(const char* name, int digits, QWidget* dialog) {
-    auto* field = new TNumericF(dialog);
-    field->setObjectName(name);
-    field->setMaskInt(digits);
-    field->setMaxLength(digits);
-    return field;
-}
-
-qint64 wholeValue(const TNumericF* field) { return static_cast<qint64>(field->Valoare()); }
-
-QDateEdit* makeDatePicker(const char* name, QWidget* dialog) {
-    auto* picker = new QDateEdit(QDate::currentDate(), dialog);
-    picker->setObjectName(name);
-    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    picker->setCalendarPopup(true);
-    return picker;
-}
-
-void addLabelledField(QGridLayout* grid, const QString& label, QWidget* field, int row, int column, int span) {
-    auto* l = new QLabel(label, field->parentWidget());
-    l->setBuddy(field);
-    grid->addWidget(l, row, column, column == 0 ? Qt::AlignRight : Qt::AlignCenter);
-    grid->addWidget(field, row, column + 1, 1, span);
-}
-
-void moveFocusOnEnter(const QList<QWidget*>& fields) {
-    for (QWidget* field : fields) field->installEventFilter(new EnterMovesFocus(field));
-}
-
-QHBoxLayout* makeDialogButtons(QDialog* dialog, const QString& saveText, const std::function<void()>& onSave) {
-    auto* save = new QPushButton(saveText, dialog);
-    save->setObjectName("MemoBut");
-    auto* close = new QPushButton(QStringLiteral("&Renunt"), dialog);
-    close->setObjectName("CloseBut");
-    for (QPushButton* button : {save, close}) button->setAutoDefault(false);
-    QObject::connect(save, &QPushButton::clicked, dialog, onSave);
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto* row = new QHBoxLayout;
+DecisionKindChoice makeDecisionKindChoice(const QString& firstKind, const QString& secondKind, QWidget* dialog) {
+    auto* box = new QGroupBox(QStringLiteral("Tipul Dispozitiei"), dialog);
+    DecisionKindChoice choice{box, new QRadioButton(firstKind, box), new QRadioButton(secondKind, box)};
+    choice.tipD0->setObjectName("TipD0");
+    choice.tipD1->setObjectName("TipD1");
+    auto* row = new QHBoxLayout(box);
+    row->addWidget(choice.tipD0);
+    row->addWidget(choice.tipD1);
     row->addStretch(1);
-    row->addWidget(save);
-    row->addWidget(close);
-    return row;
+    return choice;
+}
+
+void chooseDecisionKind(const DecisionKindChoice& kinds, bool firstAllowed) {
+    kinds.tipD0->setEnabled(firstAllowed);
+    (firstAllowed ? kinds.tipD0 : kinds.tipD1)->setChecked(true);
+}
+
+QLabel* addDecisionDateRows(QGridLayout* grid, int row, TNumericF* number, QDateEdit* date, QDateEdit* startDate,
+                            const QString& startLabel) {
+    addLabelledField(grid, QStringLiteral("Numarul"), number, row, 0);
+    addLabelledField(grid, QStringLiteral("din data"), date, row, 2);
+    return addLabelledField(grid, startLabel, startDate, row + 1, 0);
+}
+
+QDate proposedStartDate() {
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), 1).addMonths(1);
 }
 
 bool newDecisionNumberAndDatePass(TNumericF* number, QDateEdit* date) {
@@ -106,6 +67,16 @@ bool newDecisionNumberAndDatePass(TNumericF* number, QDateEdit* date) {
         return false;
     }
     return true;
+}
+
+bool decisionNumberUnused(ProgramContext& context, const TNumericF* number, const QDate& date,
+                          const QString& atApplicant) {
+    const auto applicant = DecisionNumberUsedBy(*context.db, wholeValue(number), date);
+    if (!applicant) return true;
+    context.erori->Mesaj("Validare Dispozitie",
+                         "\rNumarul " + number->text() + " mai exista anul acesta " + atApplicant + *applicant + " !",
+                         MessageKind::Error, MessageButton::OK);
+    return false;
 }
 
 ReportFields::ReportFields(QWidget* dialog)

@@ -1,70 +1,69 @@
-// The parts the decision dialogs (TAddDispF, TDispModF, TAddDispUF) are built from, so that the
-// three look and behave alike: the header label, the whole-number and date fields, Enter moving
-// on, the two buttons, the number and date checks of a new decision, and the report reference
-// fields with their proposal and reference text.
+// What the decision dialogs (TAddDispF, TDispModF, TAddDispUF) share beyond the general dialog
+// parts (DialogParts.h): the report reference fields with their proposal and reference text, the
+// choice between two kinds of decision, the rows of the decision's number and dates, the start
+// date proposed, and the number and date checks of a new decision.
 //
 // Typical use in a dialog's constructor, which makes its controls in tab order:
 //
-//     auto* nrD = makeNumberField("NrD", 10, this);
-//     auto* dataD = makeDatePicker("DataD", this);
+//     nrD_ = makeNumberField("NrD", 10, this);  dataD_ = ...;  startData_ = ...;
 //     report_ = new ReportFields(this);                // RefNr and RefData, owned by the dialog
-//     moveFocusOnEnter({nrD, dataD, report_->date()});
-//     addLabelledField(grid, "Numarul", nrD, 0, 0);  ...  report_->addToGrid(grid, 1);
-//     layout->addLayout(makeDialogButtons(this, "&Memoreaza", [this] { MemoButClick(); }));
+//     moveFocusOnEnter({nrD_, dataD_, startData_, report_->date()});
+//     addDecisionDateRows(grid, 0, nrD_, dataD_, startData_, "incepand cu data de");
+//     report_->addToGrid(grid, 2);
 //
 // and in ClearFields `report_->propose(*context.settings)`, in MemoButClick
 // `report_->cleanNumber()` first, and once confirmed `report_->reference()`.
 #pragma once
 
-#include <functional>
-
-#include <QList>
+#include <QDate>
 #include <QObject>
-#include <QtGlobal>
 #include <QString>
 
 class QDateEdit;
-class QDialog;
 class QGridLayout;
-class QHBoxLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QWidget;
 
 namespace zarnic {
 
+struct ProgramContext;
 class Settings;
 class TNumericF;
 
-// A bold title above the fields of a dialog.
-QLabel* makeDialogHeader(const QString& text, const char* name, QWidget* dialog);
+// The group "Tipul Dispozitiei" of a dialog that makes one of two kinds of decision: the options
+// "TipD0" and "TipD1" side by side, neither chosen.
+struct DecisionKindChoice {
+    QGroupBox* box = nullptr;
+    QRadioButton* tipD0 = nullptr;
+    QRadioButton* tipD1 = nullptr;
+};
+DecisionKindChoice makeDecisionKindChoice(const QString& firstKind, const QString& secondKind, QWidget* dialog);
 
-// A right-aligned field for a whole number of up to `digits` digits, holding "0".
-TNumericF* makeNumberField(const char* name, int digits, QWidget* dialog);
+// Offers the first kind only when it is allowed, and chooses it then; otherwise chooses the
+// second, which is always offered.
+void chooseDecisionKind(const DecisionKindChoice& kinds, bool firstAllowed);
 
-// The whole number a number field shows (0 when it shows none).
-qint64 wholeValue(const TNumericF* field);
+// Puts "Numarul" NrD "din data" DataD into columns 0 to 3 of the grid's row, and the start date
+// with its label below them; returns that label.
+QLabel* addDecisionDateRows(QGridLayout* grid, int row, TNumericF* number, QDateEdit* date, QDateEdit* startDate,
+                            const QString& startLabel);
 
-// A date field shown as "dd.MM.yyyy", with a calendar that drops down; it holds today.
-QDateEdit* makeDatePicker(const char* name, QWidget* dialog);
-
-// Puts a field into the grid with its label on its left: the label in `column` (right-aligned in
-// the first column, centred in the others), the field across the next `span` columns.
-void addLabelledField(QGridLayout* grid, const QString& label, QWidget* field, int row, int column, int span = 1);
-
-// Enter (Return or the keypad's Enter) in any of these fields moves the focus to the next field
-// in tab order, as Tab does; in other fields Enter does nothing.
-void moveFocusOnEnter(const QList<QWidget*>& fields);
-
-// The button row at the foot of a decision dialog: "MemoBut" with the given caption calls
-// onSave, "CloseBut" "&Renunt" closes the dialog without a result (as Escape does). Neither
-// button takes Enter from the fields.
-QHBoxLayout* makeDialogButtons(QDialog* dialog, const QString& saveText, const std::function<void()>& onSave);
+// The start a new decision proposes: the first day of the month after today's month.
+QDate proposedStartDate();
 
 // The first checks of a new decision, in this order: a number of at least 1 ("Nu ati scris
 // numarul dispozitiei!") and a decision date not after today ("Data dispozitiei este din
 // viitor!"; today passes). Shows the problem balloon on the first field that fails; false then.
 bool newDecisionNumberAndDatePass(TNumericF* number, QDateEdit* date);
+
+// The check that no decision of any request and kind dated in the calendar year of `date` has the
+// number already. False after the error message "\rNumarul " + number + " mai exista anul acesta "
+// + `atApplicant` + applicant + " !" titled "Validare Dispozitie".
+bool decisionNumberUnused(ProgramContext& context, const TNumericF* number, const QDate& date,
+                          const QString& atApplicant);
 
 // The report a decision rests on: "RefNr" (up to 14 characters, typed in capitals) and
 // "RefData", made in the dialog in that tab order where the dialog makes this object (a child of

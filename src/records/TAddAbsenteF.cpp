@@ -7,11 +7,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "records/AttendanceOperations.h"
-#include "records/EntryDialogParts.h"
+#include "records/DialogParts.h"
 #include "records/TNumericF.h"
 #include "startup/BalloonHint.h"
 
@@ -34,23 +33,21 @@ QDate firstOfMonth(const QDate& date) { return QDate(date.year(), date.month(), 
 TAddAbsenteF::TAddAbsenteF(ProgramContext& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName("TAddAbsenteF");
     setWindowTitle("Absente");
-    header_ = makeDialogHeader(this);
-    header_->setText("Adaugare Prezenta");
-    numeB_ = makeShownText(this, "NumeB");
-    gradinita_ = makeShownText(this, "Gradinita");
+    header_ = makeDialogHeader("Adaugare Prezenta", "Header", this);
+    numeB_ = makeShownText("NumeB", this);
+    gradinita_ = makeShownText("Gradinita", this);
 
     // Created in tab order.
     luna_ = new QDateEdit(this);
     luna_->setObjectName("Luna");
     luna_->setDisplayFormat(kMonthFormat);
-    EnterMovesToNextField::install(luna_);
     zileActiv_ = addDays("ZileActiv");
     absNemotiv_ = addDays("AbsNemotiv");
     absMotiv_ = addDays("AbsMotiv");
     absMed_ = addDays("AbsMed");
+    moveFocusOnEnter({luna_, zileActiv_, absNemotiv_, absMotiv_, absMed_});
 
-    buttons_ = makeDialogButtons(this);
-    connect(buttons_.memoBut, &QPushButton::clicked, this, &TAddAbsenteF::MemoButClick);
+    buttons_ = makeDialogButtons(this, "&Memoreaza", [this] { MemoButClick(); });
 
     buildLayout();
 }
@@ -59,7 +56,6 @@ TNumericF* TAddAbsenteF::addDays(const char* name) {
     auto* field = new TNumericF(this);
     field->setObjectName(name);
     field->setMaskInt(kDayDigits);
-    EnterMovesToNextField::install(field);
     return field;
 }
 
@@ -96,12 +92,10 @@ void TAddAbsenteF::buildLayout() {
     luna_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00.00000")) + 40);
     for (QFormLayout* form : {childForm, daysForm}) form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header_);
-    layout->addWidget(childBox);
-    layout->addWidget(daysBox);
-    layout->addLayout(buttons_.row);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* boxes = new QVBoxLayout;
+    boxes->addWidget(childBox);
+    boxes->addWidget(daysBox);
+    layOutDialog(this, header_, boxes, buttons_.row);
 }
 
 void TAddAbsenteF::setChild(const QString& childText, const QString& kindergarten) {
@@ -122,12 +116,10 @@ void TAddAbsenteF::ClearFields() {
 bool TAddAbsenteF::RunDialog(qint64 childId, qint64 recordId) {
     childId_ = childId;
     recordId_ = recordId;
-    saved_ = false;
     const bool adding = recordId == kNewRecord;
     header_->setText(adding ? "Adaugare Prezenta" : "Modificare Prezenta");
     if (adding) ClearFields();
-    zileActiv_->setFocus();
-    exec();
+    runModally(this, zileActiv_, saved_);
     // Saved or not, the days typed are the best guess for the next child of the same month.
     if (adding) context_.settings->WriteSetting(kWorkingDaysSection, workingDaysKey(month()), zileActiv_->text());
     return saved_;

@@ -8,7 +8,7 @@
 #include <QDialog>
 
 #include "records/DomainRules.h"
-#include "records/EntryDialogParts.h"
+#include "records/DialogParts.h"
 #include "startup/ProgramContext.h"
 
 class QDateEdit;

@@ -5,11 +5,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "records/CapitalsValidator.h"
-#include "records/EntryDialogParts.h"
+#include "records/DialogParts.h"
 #include "records/TCNPEdit.h"
 #include "startup/BalloonHint.h"
 #include "startup/ComboFill.h"
@@ -28,10 +27,9 @@ constexpr int kKindergartenLength = 40;
 TAddBenefF::TAddBenefF(ProgramContext& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName("TAddBenefF");
     setWindowTitle("Beneficiar");
-    header_ = makeDialogHeader(this);
-    header_->setText("Adaugare Beneficiar");
-    cerere_ = makeShownText(this, "Cerere");
-    solicitant_ = makeShownText(this, "Solicitant");
+    header_ = makeDialogHeader("Adaugare Beneficiar", "Header", this);
+    cerere_ = makeShownText("Cerere", this);
+    solicitant_ = makeShownText("Solicitant", this);
 
     // Created in tab order.
     numeB_ = addName("NumeB");
@@ -39,17 +37,15 @@ TAddBenefF::TAddBenefF(ProgramContext& context, QWidget* parent) : QDialog(paren
     cnpB_ = new TCNPEdit(this);
     cnpB_->setObjectName("CNPB");
     cnpB_->setAcceptGol(false);
-    EnterMovesToNextField::install(cnpB_);
     gradinita_ = new QComboBox(this);
     gradinita_->setObjectName("Gradinita");
     gradinita_->setEditable(true);
     gradinita_->setInsertPolicy(QComboBox::NoInsert);
     gradinita_->lineEdit()->setMaxLength(kKindergartenLength);
     gradinita_->setValidator(new CapitalsValidator(gradinita_));
-    EnterMovesToNextField::install(gradinita_);
+    moveFocusOnEnter({numeB_, prenumeB_, cnpB_, gradinita_});
 
-    buttons_ = makeDialogButtons(this);
-    connect(buttons_.memoBut, &QPushButton::clicked, this, &TAddBenefF::MemoButClick);
+    buttons_ = makeDialogButtons(this, "&Memoreaza", [this] { MemoButClick(); });
 
     buildLayout();
 }
@@ -59,7 +55,6 @@ QLineEdit* TAddBenefF::addName(const char* name) {
     field->setObjectName(name);
     field->setMaxLength(kNameLength);
     field->setValidator(new CapitalsValidator(field));
-    EnterMovesToNextField::install(field);
     return field;
 }
 
@@ -82,12 +77,10 @@ void TAddBenefF::buildLayout() {
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header_);
-    layout->addWidget(requestBox);
-    layout->addWidget(childBox);
-    layout->addLayout(buttons_.row);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* boxes = new QVBoxLayout;
+    boxes->addWidget(requestBox);
+    boxes->addWidget(childBox);
+    layOutDialog(this, header_, boxes, buttons_.row);
 }
 
 void TAddBenefF::ClearFields() {
@@ -117,11 +110,8 @@ ChildFields TAddBenefF::fields() const {
 bool TAddBenefF::RunDialog(int schoolYear, qint64 childId, bool addMode) {
     schoolYear_ = schoolYear;
     childId_ = childId;
-    saved_ = false;
     header_->setText(addMode ? "Adaugare Beneficiar" : "Modificare Beneficiar");
-    numeB_->setFocus();
-    exec();
-    return saved_;
+    return runModally(this, numeB_, saved_);
 }
 
 bool TAddBenefF::codeIsFree() {

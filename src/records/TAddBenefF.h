@@ -7,7 +7,7 @@
 #include <QDialog>
 
 #include "records/ChildOperations.h"
-#include "records/EntryDialogParts.h"
+#include "records/DialogParts.h"
 #include "startup/ProgramContext.h"
 
 class QComboBox;

@@ -4,8 +4,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "records/CapitalsValidator.h"
+#include "records/DialogParts.h"
 #include "records/DomainRules.h"
 #include "records/TCNPEdit.h"
 #include "records/TNumericF.h"
@@ -38,15 +37,12 @@ const QString kNumberCounter = QStringLiteral("NRC");
 void cleanField(QLineEdit* field) { field->setText(CleanText(field->text())); }
 void cleanField(QComboBox* field) { field->setEditText(CleanText(field->currentText())); }
 
-qint64 wholeValue(const TNumericF* field) { return static_cast<qint64>(field->Valoare()); }
-
 }  // namespace
 
 TAddCerereF::TAddCerereF(ProgramContext& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName("TAddCerereF");
     setWindowTitle("Cereri");
-    header_ = new QLabel("Adaugare Cerere", this);
-    header_->setObjectName("Header");
+    header_ = makeDialogHeader("Adaugare Cerere", "Header", this);
 
     // Created in tab order.
     nrC_ = addNumber("NrC", 10);
@@ -54,12 +50,10 @@ TAddCerereF::TAddCerereF(ProgramContext& context, QWidget* parent) : QDialog(par
     dataC_->setObjectName("DataC");
     dataC_->setDisplayFormat("dd.MM.yyyy");
     dataC_->setCalendarPopup(true);
-    dataC_->installEventFilter(this);
     fieldsInOrder_ << dataC_;
     cnpS_ = new TCNPEdit(this);
     cnpS_->setObjectName("CNPS");
     cnpS_->setAcceptGol(false);
-    cnpS_->installEventFilter(this);
     fieldsInOrder_ << cnpS_;
     numeS_ = addText("NumeS", 32);
     prenumeS_ = addText("PrenumeS", 32);
@@ -89,22 +83,17 @@ TAddCerereF::TAddCerereF(ProgramContext& context, QWidget* parent) : QDialog(par
         computed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
 
-    memoBut_ = new QPushButton("&Memoreaza", this);
-    memoBut_->setObjectName("MemoBut");
-    closeBut_ = new QPushButton("&Renunt", this);
-    closeBut_->setObjectName("CloseBut");
-    // Enter moves between fields; no button may take it as a default.
-    for (QPushButton* button : {memoBut_, closeBut_}) button->setAutoDefault(false);
-    connect(memoBut_, &QPushButton::clicked, this, &TAddCerereF::MemoButClick);
-    connect(closeBut_, &QPushButton::clicked, this, &QDialog::reject);
+    moveFocusOnEnter(fieldsInOrder_);
+
+    buttons_ = makeDialogButtons(this, "&Memoreaza", [this] { MemoButClick(); });
 
     for (TNumericF* field : {nrMembri_, nrBenef_, tVenit_})
         connect(field, &QLineEdit::textChanged, this, &TAddCerereF::Calculeaza);
     connect(cnpS_, &QLineEdit::textChanged, this, &TAddCerereF::CNPSChange);
 
     for (int i = 1; i < fieldsInOrder_.size(); ++i) setTabOrder(fieldsInOrder_[i - 1], fieldsInOrder_[i]);
-    setTabOrder(fieldsInOrder_.last(), memoBut_);
-    setTabOrder(memoBut_, closeBut_);
+    setTabOrder(fieldsInOrder_.last(), buttons_.memoBut);
+    setTabOrder(buttons_.memoBut, buttons_.closeBut);
     buildLayout();
 }
 
@@ -113,7 +102,6 @@ QLineEdit* TAddCerereF::addText(const char* name, int maxLength) {
     field->setObjectName(name);
     field->setMaxLength(maxLength);
     field->setValidator(new CapitalsValidator(field));
-    field->installEventFilter(this);
     fieldsInOrder_ << field;
     return field;
 }
@@ -127,9 +115,7 @@ QComboBox* TAddCerereF::addList(const char* name, const QStringList& items, bool
         list->setInsertPolicy(QComboBox::NoInsert);
         list->lineEdit()->setMaxLength(maxLength);
         list->setValidator(new CapitalsValidator(list));
-        list->lineEdit()->installEventFilter(this);
     }
-    list->installEventFilter(this);
     fieldsInOrder_ << list;
     return list;
 }
@@ -138,17 +124,11 @@ TNumericF* TAddCerereF::addNumber(const char* name, int maskInt) {
     auto* field = new TNumericF(this);
     field->setObjectName(name);
     field->setMaskInt(maskInt);
-    field->installEventFilter(this);
     fieldsInOrder_ << field;
     return field;
 }
 
 void TAddCerereF::buildLayout() {
-    QFont headerFont = header_->font();
-    headerFont.setBold(true);
-    headerFont.setPointSizeF(headerFont.pointSizeF() * 1.3);
-    header_->setFont(headerFont);
-
     // One row of "label field" pairs; a pair's field stretches by its weight.
     auto row = [this](QGridLayout* grid, int r, const QList<std::tuple<const char*, QWidget*, int>>& pairs) {
         int column = 0;
@@ -188,16 +168,9 @@ void TAddCerereF::buildLayout() {
     row(familyGrid, 2, {{"Venit total familie - lei -", tVenit_, 1}, {"Venit mediu/membru -lei-", venitM_, 1}});
     row(familyGrid, 3, {{"Valoare ajutor", tAjutor_, 1}});
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(memoBut_);
-    buttons->addWidget(closeBut_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header_);
-    for (QGroupBox* box : {requestBox, applicantBox, addressBox, familyBox}) layout->addWidget(box);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* boxes = new QVBoxLayout;
+    for (QGroupBox* box : {requestBox, applicantBox, addressBox, familyBox}) boxes->addWidget(box);
+    layOutDialog(this, header_, boxes, buttons_.row);
 }
 
 void TAddCerereF::setAdministrationValues(const AdministrationValues& values) { administration_ = values; }
@@ -361,17 +334,6 @@ void TAddCerereF::MemoButClick() {
                               MessageButton::OK);
     saved_ = true;
     accept();
-}
-
-bool TAddCerereF::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace zarnic

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include "records/DialogParts.h"
 #include "records/RequestOperations.h"
 #include "startup/ProgramContext.h"
 
@@ -17,7 +18,6 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace zarnic {
 
@@ -54,9 +54,6 @@ public:
     void Calculeaza();
     void CNPSChange();
     void MemoButClick();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* addText(const char* name, int maxLength);
@@ -96,8 +93,7 @@ private:
     TNumericF* tVenit_;
     QLineEdit* venitM_;
     QLineEdit* tAjutor_;
-    QPushButton* memoBut_;
-    QPushButton* closeBut_;
+    DialogButtons buttons_;
     QList<QWidget*> fieldsInOrder_;
 };
 

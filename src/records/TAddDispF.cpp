@@ -4,17 +4,15 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
+#include "records/DialogParts.h"
 #include "records/DomainRules.h"
 #include "records/TNumericF.h"
 #include "startup/BalloonHint.h"
 #include "startup/ComboFill.h"
-#include "startup/TErori.h"
 #include "startup/TextRules.h"
 
 namespace zarnic {
@@ -23,18 +21,6 @@ namespace {
 
 constexpr int kReasonLength = 160;
 
-QLineEdit* readOnlyField(const char* name, QWidget* dialog) {
-    auto* field = new QLineEdit(dialog);
-    field->setObjectName(name);
-    field->setReadOnly(true);
-    field->setFocusPolicy(Qt::NoFocus);
-    // Shown on the window's own background, so that it does not look like a field to fill in.
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    field->setPalette(palette);
-    return field;
-}
-
 }  // namespace
 
 TAddDispF::TAddDispF(ProgramContext& context, QWidget* parent) : QDialog(parent), context_(context) {
@@ -42,13 +28,9 @@ TAddDispF::TAddDispF(ProgramContext& context, QWidget* parent) : QDialog(parent)
     setWindowTitle("Dispozitii");
     QLabel* header = makeDialogHeader("Adaugare Comunicare", "Header", this);
 
-    nrC_ = readOnlyField("NrC", this);
-    numeS_ = readOnlyField("NumeS", this);
-    auto* kindBox = new QGroupBox("Tipul Dispozitiei", this);
-    tipD0_ = new QRadioButton(DecisionKind::Suspendare, kindBox);
-    tipD0_->setObjectName("TipD0");
-    tipD1_ = new QRadioButton(DecisionKind::Incetare, kindBox);
-    tipD1_->setObjectName("TipD1");
+    nrC_ = makeShownText("NrC", this);
+    numeS_ = makeShownText("NumeS", this);
+    kinds_ = makeDecisionKindChoice(DecisionKind::Suspendare, DecisionKind::Incetare, this);
     nrD_ = makeNumberField("NrD", 10, this);
     dataD_ = makeDatePicker("DataD", this);
     startData_ = makeDatePicker("StartData", this);
@@ -64,39 +46,26 @@ TAddDispF::TAddDispF(ProgramContext& context, QWidget* parent) : QDialog(parent)
 
     moveFocusOnEnter({nrD_, dataD_, startData_, report_->date()});
 
-    auto* kindRow = new QHBoxLayout(kindBox);
-    kindRow->addWidget(tipD0_);
-    kindRow->addWidget(tipD1_);
-    kindRow->addStretch(1);
-
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     addLabelledField(grid, "Cererea", nrC_, 0, 0, 3);
     addLabelledField(grid, "Titular", numeS_, 1, 0, 3);
-    grid->addWidget(kindBox, 2, 0, 1, 4);
-    addLabelledField(grid, "Numarul", nrD_, 3, 0);
-    addLabelledField(grid, "din data", dataD_, 3, 2);
-    addLabelledField(grid, "incepand cu data de", startData_, 4, 0);
+    grid->addWidget(kinds_.box, 2, 0, 1, 4);
+    addDecisionDateRows(grid, 3, nrD_, dataD_, startData_, "incepand cu data de");
     addLabelledField(grid, "Motivul", motiv_, 5, 0, 3);
     report_->addToGrid(grid, 6);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addLayout(grid);
-    layout->addLayout(makeDialogButtons(this, "&Memoreaza", [this] { MemoButClick(); }));
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutDialog(this, header, grid, makeDialogButtons(this, "&Memoreaza", [this] { MemoButClick(); }).row);
 }
 
 void TAddDispF::setRequest(const QString& requestText, const QString& applicantText) {
-    nrC_->setText(requestText);
-    numeS_->setText(applicantText);
+    showText(nrC_, requestText);
+    showText(numeS_, applicantText);
 }
 
 void TAddDispF::ClearFields() {
-    const QDate today = QDate::currentDate();
-    dataD_->setDate(today);
+    dataD_->setDate(QDate::currentDate());
     nrD_->setText("0");
-    startData_->setDate(QDate(today.year(), today.month(), 1).addMonths(1));
+    startData_->setDate(proposedStartDate());
     motiv_->clear();
     FillDistinct(motiv_, *context_.db, "Dispozitii", QString(), "MOTIV");
     motiv_->setCurrentIndex(-1);
@@ -106,17 +75,13 @@ void TAddDispF::ClearFields() {
 
 bool TAddDispF::RunDialog(bool suspensionAllowed) {
     ClearFields();
-    tipD0_->setEnabled(suspensionAllowed);
-    (suspensionAllowed ? tipD0_ : tipD1_)->setChecked(true);
-    confirmed_ = false;
-    nrD_->setFocus();
-    exec();
-    if (confirmed_) reference_ = report_->reference();
+    chooseDecisionKind(kinds_, suspensionAllowed);
+    if (runModally(this, nrD_, confirmed_)) reference_ = report_->reference();
     return confirmed_;
 }
 
 IndividualDecision TAddDispF::decision() const {
-    return {tipD0_->isChecked(), {wholeValue(nrD_), dataD_->date(), startData_->date(), reference_},
+    return {kinds_.tipD0->isChecked(), {wholeValue(nrD_), dataD_->date(), startData_->date(), reference_},
             motiv_->currentText()};
 }
 
@@ -129,13 +94,7 @@ void TAddDispF::MemoButClick() {
         ShowProblem("Nu ati scris Motivul!", motiv_);
         return;
     }
-    if (const auto applicant = DecisionNumberUsedBy(*context_.db, wholeValue(nrD_), dataD_->date())) {
-        context_.erori->Mesaj("Validare Dispozitie",
-                              "\rNumarul " + nrD_->text() + " mai exista anul acesta la cererea lui " + *applicant +
-                                  " !",
-                              MessageKind::Error, MessageButton::OK);
-        return;
-    }
+    if (!decisionNumberUnused(context_, nrD_, dataD_->date(), "la cererea lui ")) return;
     confirmed_ = true;
     accept();
 }

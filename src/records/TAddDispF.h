@@ -12,7 +12,6 @@
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QRadioButton;
 
 namespace zarnic {
 
@@ -41,8 +40,7 @@ private:
 
     QLineEdit* nrC_;
     QLineEdit* numeS_;
-    QRadioButton* tipD0_;
-    QRadioButton* tipD1_;
+    DecisionKindChoice kinds_;
     TNumericF* nrD_;
     QDateEdit* dataD_;
     QDateEdit* startData_;

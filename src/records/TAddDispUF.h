@@ -7,15 +7,14 @@
 #include <QDialog>
 
 #include "records/DecisionData.h"
+#include "records/ReportFields.h"
 #include "startup/ProgramContext.h"
 
 class QDateEdit;
 class QLabel;
-class QRadioButton;
 
 namespace zarnic {
 
-class ReportFields;
 class TNumericF;
 
 class TAddDispUF : public QDialog {
@@ -43,15 +42,13 @@ private:
     // The checks after the number and the date, in their order; false after showing the first
     // problem.
     bool grantMonthPasses();
-    bool numberUnusedThisYear();
     bool noNewerDecision();
 
     ProgramContext& context_;
     bool confirmed_ = false;
     QString reference_;
 
-    QRadioButton* tipD0_;
-    QRadioButton* tipD1_;
+    DecisionKindChoice kinds_;
     TNumericF* nrD_;
     QDateEdit* dataD_;
     QLabel* label1_;

@@ -3,8 +3,8 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
+#include "records/DialogParts.h"
 #include "records/TNumericF.h"
 #include "startup/BalloonHint.h"
 
@@ -23,16 +23,9 @@ TDispModF::TDispModF(ProgramContext& context, QWidget* parent) : QDialog(parent)
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
-    addLabelledField(grid, "Numarul", nrD_, 0, 0);
-    addLabelledField(grid, "din data", dataD_, 0, 2);
-    addLabelledField(grid, "incepand cu data de", startData_, 1, 0);
+    addDecisionDateRows(grid, 0, nrD_, dataD_, startData_, "incepand cu data de");
     report_->addToGrid(grid, 2);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(titluL_);
-    layout->addLayout(grid);
-    layout->addLayout(makeDialogButtons(this, "&Memoreaza", [this] { MemoButClick(); }));
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutDialog(this, titluL_, grid, makeDialogButtons(this, "&Memoreaza", [this] { MemoButClick(); }).row);
 }
 
 void TDispModF::ClearFields() {
@@ -52,10 +45,7 @@ void TDispModF::setDecision(qint64 number, const QDate& date, const QDate& start
 bool TDispModF::RunDialog(const QString& title, bool clear) {
     titluL_->setText(title);
     if (clear) ClearFields();
-    confirmed_ = false;
-    nrD_->setFocus();
-    exec();
-    if (confirmed_) reference_ = report_->reference();
+    if (runModally(this, nrD_, confirmed_)) reference_ = report_->reference();
     return confirmed_;
 }
 
