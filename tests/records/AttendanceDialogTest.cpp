@@ -1,46 +1,23 @@
 // The attendance dialog: its empty state, its saving checks in order, the month entered twice,
 // cancelling, the working days it remembers for each month, and Enter moving through the fields.
-#include <functional>
-
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include "DialogTestHelpers.h"
-#include "RecordsFixture.h"
 #include "records/AttendanceOperations.h"
 #include "records/TAddAbsenteF.h"
-#include "startup/BalloonHint.h"
-#include "startup/TErori.h"
 
 using namespace zarnic;
-using zarnic::testing::child;
-using zarnic::testing::RecordsFolder;
-using zarnic::testing::typeInto;
+using namespace zarnic::testing;
 
 namespace {
 
 const QDate kLastMonth = QDate::currentDate().addMonths(-1);
 
-QString text(QWidget* dialog, const char* name) { return child<QLineEdit>(dialog, name)->text(); }
-
-QString balloonText() {
-    BalloonHint* balloon = BalloonHint::current();
-    return balloon ? balloon->findChild<QLabel*>("BalloonText")->text() : QString();
-}
-
-QString balloonField() {
-    BalloonHint* balloon = BalloonHint::current();
-    return balloon && balloon->control() ? balloon->control()->objectName() : QString();
-}
-
-void pressMemoreaza(QWidget* d) { QTest::mouseClick(child<QPushButton>(d, "MemoBut"), Qt::LeftButton); }
-
-void setMonth(QWidget* d, const QDate& month) { child<QDateEdit>(d, "Luna")->setDate(month); }
+void setMonth(QWidget* d, const QDate& month) { setDate(d, "Luna", month); }
 
 // Working days, unexcused, excused and medical absences, as typed.
 void typeFigures(QWidget* d, const char* working, const char* unexcused, const char* excused, const char* medical) {
@@ -50,18 +27,11 @@ void typeFigures(QWidget* d, const char* working, const char* unexcused, const c
     typeInto(d, "AbsMed", medical);
 }
 
-struct Case {
-    const char* name;
-    std::function<void(QWidget*)> fill;
-    QString message;
-    QString field;
-};
-
 const QString kOverCalendar = "Absente mai multe decat zilele din calendar!";
 const QString kOverWorkingDays = "Copilul a lipsit mai mult decat zile in luna!";
 
-const std::vector<Case>& checkCases() {
-    static const std::vector<Case> cases = {
+const std::vector<SavingCheck>& checkCases() {
+    static const std::vector<SavingCheck> cases = {
         {"current month",
          [](QWidget* d) {
              setMonth(d, QDate::currentDate());
@@ -104,87 +74,64 @@ class AttendanceDialogTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<RecordsFolder> folder;
-    std::unique_ptr<TErori> erori;
-    ProgramContext context;
+    std::unique_ptr<DialogServices> services;
     std::unique_ptr<TAddAbsenteF> dialog;
     qint64 childId = -1;
 
-    // Runs the dialog for a new record; `whileOpen` acts on it once it shows, and must close it.
-    bool runWith(const std::function<void(QWidget*)>& whileOpen) {
-        bool acted = false;
-        QTimer::singleShot(0, dialog.get(), [&] {
-            whileOpen(dialog.get());
-            acted = true;
-            if (dialog->isVisible()) dialog->reject();
-        });
-        const bool saved = dialog->RunDialog(childId, TAddAbsenteF::kNewRecord);
-        if (!acted) qFatal("the dialog never showed");
-        return saved;
+    RecordsFolder& folder() { return services->folder; }
+
+    // Runs the dialog for a new record.
+    bool runWith(const std::function<void(QDialog*)>& whileOpen) {
+        return runDialog(dialog.get(), [&] { return dialog->RunDialog(childId, TAddAbsenteF::kNewRecord); }, whileOpen);
     }
 
     QString rememberedDays(const QDate& month) {
-        return folder->settings().ReadSetting("CONST", workingDaysKey(month));
+        return folder().settings().ReadSetting("CONST", workingDaysKey(month));
     }
 
 private slots:
     void init() {
-        folder = std::make_unique<RecordsFolder>();
-        erori = std::make_unique<TErori>();
-        TErori::clearAnswers();
-        context.settings = &folder->settings();
-        context.db = &folder->db();
-        context.erori = erori.get();
-        childId = folder->addChild(folder->addRequest({}));
-        dialog = std::make_unique<TAddAbsenteF>(context);
+        services = std::make_unique<DialogServices>(2015);
+        childId = folder().addChild(folder().addRequest({}));
+        dialog = std::make_unique<TAddAbsenteF>(services->context);
         dialog->setChild("POPESCU ANA", "GRADINITA 1");
     }
 
     void cleanup() {
-        delete BalloonHint::current();
         dialog.reset();
-        TErori::clearAnswers();
+        services.reset();
     }
 
     void opensOnLastMonthWithNoAbsences() {
         QCOMPARE(dialog->windowTitle(), QString("Absente"));
         runWith([&](QWidget* d) {
             QCOMPARE(child<QLabel>(d, "Header")->text(), QString("Adaugare Prezenta"));
-            QCOMPARE(text(d, "NumeB"), QString("POPESCU ANA"));
-            QCOMPARE(text(d, "Gradinita"), QString("GRADINITA 1"));
+            QCOMPARE(fieldText(d, "NumeB"), QString("POPESCU ANA"));
+            QCOMPARE(fieldText(d, "Gradinita"), QString("GRADINITA 1"));
             QVERIFY(child<QLineEdit>(d, "NumeB")->isReadOnly());
             auto* month = child<QDateEdit>(d, "Luna");
             QCOMPARE(month->displayFormat(), QString("MM.yyyy"));
             QCOMPARE(month->text(), kLastMonth.toString("MM.yyyy"));
             for (const char* name : {"ZileActiv", "AbsNemotiv", "AbsMotiv", "AbsMed"})
-                QCOMPARE(text(d, name), QString("0"));
+                QCOMPARE(fieldText(d, name), QString("0"));
             QCOMPARE(d->focusWidget(), child<QWidget>(d, "ZileActiv"));
             QVERIFY(d->findChild<QGroupBox*>()->isVisible());
         });
     }
 
-    void savingChecks_data() {
-        QTest::addColumn<int>("caseIndex");
-        for (int i = 0; i < int(checkCases().size()); ++i) QTest::newRow(checkCases()[i].name) << i;
-    }
+    void savingChecks_data() { addSavingCheckRows(checkCases()); }
 
     void savingChecks() {
         QFETCH(int, caseIndex);
-        const Case& c = checkCases()[caseIndex];
-        const bool saved = runWith([&](QWidget* d) {
-            c.fill(d);
-            pressMemoreaza(d);
-            QVERIFY(d->isVisible());
-        });
-        QVERIFY(!saved);
-        QCOMPARE(balloonText(), c.message);
-        QCOMPARE(balloonField(), c.field);
+        // The dialog opens valid: each check fills in what spoils it.
+        expectSavingRefused(
+            checkCases()[caseIndex], [&](const auto& whileOpen) { return runWith(whileOpen); }, [](QWidget*) {});
     }
 
     void previousMonthAtTheLimitsIsSaved() {
         const bool saved = runWith([&](QWidget* d) {
             typeFigures(d, "23", "20", "2", "1");
-            pressMemoreaza(d);
+            pressMemoBut(d);
         });
         QVERIFY(saved);
         QCOMPARE(dialog->month().month(), kLastMonth.month());
@@ -200,18 +147,18 @@ private slots:
         const bool saved = runWith([&](QWidget* d) {
             typeFigures(d, "20", "0", "0", "0");
             child<QLineEdit>(d, "AbsMed")->setText("");
-            pressMemoreaza(d);
+            pressMemoBut(d);
         });
         QVERIFY(saved);
-        QCOMPARE(text(dialog.get(), "AbsMed"), QString("0"));
+        QCOMPARE(fieldText(dialog.get(), "AbsMed"), QString("0"));
     }
 
     void monthEnteredTwiceIsRefused() {
-        AddAttendance(folder->scope(), childId, QDate(2016, 4, 20), {20, 0, 0, 0});
+        AddAttendance(folder().scope(), childId, QDate(2016, 4, 20), {20, 0, 0, 0});
         const bool saved = runWith([&](QWidget* d) {
             setMonth(d, QDate(2016, 4, 1));
             typeFigures(d, "20", "0", "0", "0");
-            pressMemoreaza(d);
+            pressMemoBut(d);
             QVERIFY(d->isVisible());
         });
         QVERIFY(!saved);
@@ -221,29 +168,22 @@ private slots:
         // The month before, and the same month of another child, are free.
         QVERIFY(runWith([&](QWidget* d) {
             setMonth(d, QDate(2016, 3, 1));
-            pressMemoreaza(d);
+            pressMemoBut(d);
         }));
-        childId = folder->addChild(folder->addRequest({}), ChildStatus::InPlata, "IONESCU", "DAN");
+        childId = folder().addChild(folder().addRequest({}), ChildStatus::InPlata, "IONESCU", "DAN");
         QVERIFY(runWith([&](QWidget* d) {
             setMonth(d, QDate(2016, 4, 1));
-            pressMemoreaza(d);
+            pressMemoBut(d);
         }));
     }
 
-    void cancelReturnsFalse_data() {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("Escape") << true;
-        QTest::newRow("Renunt") << false;
-    }
+    void cancelReturnsFalse_data() { addCancelRows(); }
 
     void cancelReturnsFalse() {
         QFETCH(bool, escape);
         const bool saved = runWith([&](QWidget* d) {
             typeFigures(d, "20", "0", "0", "0");
-            if (escape)
-                QTest::keyClick(child<QLineEdit>(d, "AbsMed"), Qt::Key_Escape);
-            else
-                QTest::mouseClick(child<QPushButton>(d, "CloseBut"), Qt::LeftButton);
+            cancel(d, escape, "AbsMed");
             QVERIFY(!d->isVisible());
         });
         QVERIFY(!saved);
@@ -253,7 +193,7 @@ private slots:
         QVERIFY(!runWith([&](QWidget* d) { typeInto(d, "ZileActiv", "21"); }));
         QCOMPARE(rememberedDays(kLastMonth), QString("21"));
         // The next child of the same month starts from them.
-        runWith([&](QWidget* d) { QCOMPARE(text(d, "ZileActiv"), QString("21")); });
+        runWith([&](QWidget* d) { QCOMPARE(fieldText(d, "ZileActiv"), QString("21")); });
 
         // They are remembered for the month shown when the dialog closes.
         QVERIFY(!runWith([&](QWidget* d) {
@@ -261,13 +201,13 @@ private slots:
             typeInto(d, "ZileActiv", "19");
             QTest::keyClick(child<QLineEdit>(d, "ZileActiv"), Qt::Key_Escape);
         }));
-        QCOMPARE(folder->settings().ReadSetting("CONST", "Z042016"), QString("19"));
+        QCOMPARE(folder().settings().ReadSetting("CONST", "Z042016"), QString("19"));
         QCOMPARE(rememberedDays(kLastMonth), QString("21"));
 
         // A saved month remembers them too.
         QVERIFY(runWith([&](QWidget* d) {
             typeInto(d, "ZileActiv", "18");
-            pressMemoreaza(d);
+            pressMemoBut(d);
         }));
         QCOMPARE(rememberedDays(kLastMonth), QString("18"));
     }

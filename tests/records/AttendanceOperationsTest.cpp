@@ -10,19 +10,26 @@
 #include "records/AttendanceOperations.h"
 
 using namespace zarnic;
+using zarnic::testing::CaseName;
 using zarnic::testing::RecordsFolder;
-using zarnic::testing::RequestRow;
 
 namespace {
 
 const QDate kApril2016(2016, 4, 12);
 
-std::string caseName(const char* name) {
-    std::string text = name;
-    for (char& ch : text)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return text;
-}
+// How a family stands before a case: its request's status and suspension marker, the status of
+// the child the case works on and that of its brother.
+struct FamilyStart {
+    QString status;
+    QString pending;
+    QString childStatus;
+    QString brotherStatus;
+};
+
+const FamilyStart kFamilyInPayment{RequestStatus::Acordare, kNoPendingDecision, ChildStatus::InPlata,
+                                   ChildStatus::InPlata};
+const FamilyStart kChildSuspended{RequestStatus::Suspendare, kPendingDecision, ChildStatus::Suspendat,
+                                  ChildStatus::InPlata};
 
 // A request declaring two children at 133 lei: the child a case works on and its brother.
 struct Family {
@@ -31,16 +38,38 @@ struct Family {
     qint64 brother;
 };
 
-Family makeFamily(RecordsFolder& f, const QString& status, const QString& pending, const QString& childStatus,
-                  const QString& brotherStatus) {
-    RequestRow r;
-    r.status = status;
-    r.pending = pending;
-    r.inPayment = (childStatus == ChildStatus::InPlata) + (brotherStatus == ChildStatus::InPlata);
-    const qint64 request = f.addRequest(r);
-    const qint64 child = f.addChild(request, childStatus, "POPESCU", "ANA");
-    const qint64 brother = f.addChild(request, brotherStatus, "POPESCU", "DAN", "5140303123451");
+Family makeFamily(RecordsFolder& f, const FamilyStart& start) {
+    const qint64 request = f.addRequest(
+        {.status = start.status,
+         .pending = start.pending,
+         .inPayment = (start.childStatus == ChildStatus::InPlata) + (start.brotherStatus == ChildStatus::InPlata)});
+    const qint64 child = f.addChild(request, start.childStatus, "POPESCU", "ANA");
+    const qint64 brother = f.addChild(request, start.brotherStatus, "POPESCU", "DAN", "5140303123451");
     return {request, child, brother};
+}
+
+// How a family stands after a case: its request's counters and its two children's statuses.
+struct FamilyEnd {
+    RequestCounters request;
+    QString child;
+    QString brother;
+    bool operator==(const FamilyEnd&) const = default;
+    friend void PrintTo(const FamilyEnd& end, std::ostream* os) {
+        PrintTo(end.request, os);
+        *os << ", child " << end.child.toStdString() << ", brother " << end.brother.toStdString();
+    }
+};
+
+FamilyEnd familyEnd(RecordsFolder& f, const Family& family) {
+    return {f.counters(family.request), f.childStatus(family.child), f.childStatus(family.brother)};
+}
+
+// A suspended child of a request whose count in payment is already as high as NRBENEFP's six
+// digits go: the child cannot resume without a storage error.
+std::pair<qint64, qint64> suspendedChildWithAFullCount(RecordsFolder& f) {
+    const qint64 request =
+        f.addRequest({.status = RequestStatus::Suspendare, .pending = kPendingDecision, .inPayment = 999999});
+    return {request, f.addChild(request, ChildStatus::Suspendat)};
 }
 
 // ---- Month keys ----
@@ -56,8 +85,7 @@ TEST(MonthKeys, PaidMonthIsTheMonthAfterAttendance) {
 
 TEST(AddAttendance, AprilIsStoredAsMayAndFoundAgainAsApril) {
     RecordsFolder f;
-    const Family family = makeFamily(f, RequestStatus::Acordare, kNoPendingDecision, ChildStatus::InPlata,
-                                     ChildStatus::InPlata);
+    const Family family = makeFamily(f, kFamilyInPayment);
     const qint64 id = AddAttendance(f.scope(), family.child, kApril2016, {20, 0, 1, 2});
 
     const auto row = f.row("SELECT IDCERERE, IDBENEF, LUNA, ZILEACTIV, ABSNEMOTIV, ABSMOTIV, ABSMED, GRAV FROM Absente "
@@ -106,8 +134,7 @@ class GravityFromStoredRecords : public ::testing::TestWithParam<GravityCase> {}
 TEST_P(GravityFromStoredRecords, IsStoredWithTheRecord) {
     const GravityCase& c = GetParam();
     RecordsFolder f;
-    const Family family = makeFamily(f, RequestStatus::Acordare, kNoPendingDecision, ChildStatus::InPlata,
-                                     ChildStatus::InPlata);
+    const Family family = makeFamily(f, kFamilyInPayment);
     // Earlier codes are stored for a later month: their month does not matter.
     if (c.childsEarlierCode >= 0) f.addAttendanceRow(family.request, family.child, "02.2016", c.childsEarlierCode);
     if (c.brothersEarlierCode >= 0)
@@ -120,8 +147,7 @@ TEST_P(GravityFromStoredRecords, IsStoredWithTheRecord) {
               gravitySuspends(c.expectedCode) ? ChildStatus::Suspendat : ChildStatus::InPlata);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GravityFromStoredRecords, ::testing::ValuesIn(kGravityCases),
-                         [](const auto& info) { return caseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GravityFromStoredRecords, ::testing::ValuesIn(kGravityCases), CaseName());
 
 // ---- Adding a month: statuses and counters ----
 
@@ -130,37 +156,30 @@ const AttendanceFigures kUnexcused{20, 2, 0, 0};
 
 struct AddCase {
     const char* name;
-    QString status;
-    QString pending;
-    QString childStatus;
-    QString brotherStatus;
+    FamilyStart start;
     AttendanceFigures month;
     RequestCounters expected;
     QString expectedChildStatus;
 };
 
 const AddCase kAddCases[] = {
-    {"suspending month of a paid child", RequestStatus::Acordare, kNoPendingDecision, ChildStatus::InPlata,
-     ChildStatus::InPlata, kUnexcused, {RequestStatus::Suspendare, kPendingDecision, 2, 1, 266, 133, 133},
-     ChildStatus::Suspendat},
-    {"suspending month of a suspended child moves no counter", RequestStatus::Suspendare, kNoPendingDecision,
-     ChildStatus::Suspendat, ChildStatus::InPlata, kUnexcused,
+    {"suspending month of a paid child", kFamilyInPayment, kUnexcused,
      {RequestStatus::Suspendare, kPendingDecision, 2, 1, 266, 133, 133}, ChildStatus::Suspendat},
-    {"month in order of a paid child changes nothing", RequestStatus::Acordare, kNoPendingDecision,
-     ChildStatus::InPlata, ChildStatus::InPlata, kInOrder,
+    {"suspending month of a suspended child moves no counter",
+     {RequestStatus::Suspendare, kNoPendingDecision, ChildStatus::Suspendat, ChildStatus::InPlata}, kUnexcused,
+     {RequestStatus::Suspendare, kPendingDecision, 2, 1, 266, 133, 133}, ChildStatus::Suspendat},
+    {"month in order of a paid child changes nothing", kFamilyInPayment, kInOrder,
      {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
-    {"forgiven month of a paid child changes nothing", RequestStatus::Acordare, kNoPendingDecision,
-     ChildStatus::InPlata, ChildStatus::InPlata, {20, 0, 0, 11},
+    {"forgiven month of a paid child changes nothing", kFamilyInPayment, {20, 0, 0, 11},
      {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
-    {"last suspended child resumes and leaves the marker", RequestStatus::Suspendare, kPendingDecision,
-     ChildStatus::Suspendat, ChildStatus::InPlata, kInOrder,
+    {"last suspended child resumes and leaves the marker", kChildSuspended, kInOrder,
      {RequestStatus::Acordare, kPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
-    {"last suspended child resumes after the suspension decision", RequestStatus::Suspendare, kNoPendingDecision,
-     ChildStatus::Suspendat, ChildStatus::InPlata, kInOrder,
+    {"last suspended child resumes after the suspension decision",
+     {RequestStatus::Suspendare, kNoPendingDecision, ChildStatus::Suspendat, ChildStatus::InPlata}, kInOrder,
      {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
-    {"one of two suspended children resumes", RequestStatus::Suspendare, kPendingDecision, ChildStatus::Suspendat,
-     ChildStatus::Suspendat, kInOrder, {RequestStatus::Suspendare, kPendingDecision, 2, 1, 266, 133, 133},
-     ChildStatus::InPlata},
+    {"one of two suspended children resumes",
+     {RequestStatus::Suspendare, kPendingDecision, ChildStatus::Suspendat, ChildStatus::Suspendat}, kInOrder,
+     {RequestStatus::Suspendare, kPendingDecision, 2, 1, 266, 133, 133}, ChildStatus::InPlata},
 };
 
 class AddAttendanceMoves : public ::testing::TestWithParam<AddCase> {};
@@ -168,22 +187,18 @@ class AddAttendanceMoves : public ::testing::TestWithParam<AddCase> {};
 TEST_P(AddAttendanceMoves, ChildRequestAndCounters) {
     const AddCase& c = GetParam();
     RecordsFolder f;
-    const Family family = makeFamily(f, c.status, c.pending, c.childStatus, c.brotherStatus);
+    const Family family = makeFamily(f, c.start);
 
     AddAttendance(f.scope(), family.child, QDate(2015, 11, 1), c.month);
 
-    EXPECT_EQ(f.counters(family.request), c.expected);
-    EXPECT_EQ(f.childStatus(family.child), c.expectedChildStatus);
-    EXPECT_EQ(f.childStatus(family.brother), c.brotherStatus);
+    EXPECT_EQ(familyEnd(f, family), (FamilyEnd{c.expected, c.expectedChildStatus, c.start.brotherStatus}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AddAttendanceMoves, ::testing::ValuesIn(kAddCases),
-                         [](const auto& info) { return caseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AddAttendanceMoves, ::testing::ValuesIn(kAddCases), CaseName());
 
 TEST(AddAttendance, TwoSuspendedChildrenReturnToGrantOnlyWithTheSecond) {
     RecordsFolder f;
-    const Family family = makeFamily(f, RequestStatus::Acordare, kNoPendingDecision, ChildStatus::InPlata,
-                                     ChildStatus::InPlata);
+    const Family family = makeFamily(f, kFamilyInPayment);
     AddAttendance(f.scope(), family.child, QDate(2015, 10, 1), kUnexcused);
     AddAttendance(f.scope(), family.brother, QDate(2015, 10, 1), {20, 0, 5, 0});
     EXPECT_EQ(f.counters(family.request),
@@ -200,8 +215,7 @@ TEST(AddAttendance, TwoSuspendedChildrenReturnToGrantOnlyWithTheSecond) {
 
 TEST(AddAttendance, AddingThenRemovingTheResumingMonthSuspendsAgain) {
     RecordsFolder f;
-    const Family family = makeFamily(f, RequestStatus::Suspendare, kPendingDecision, ChildStatus::Suspendat,
-                                     ChildStatus::InPlata);
+    const Family family = makeFamily(f, kChildSuspended);
     f.addAttendanceRow(family.request, family.child, "11.2015", 2, kUnexcused);
 
     const qint64 resuming = AddAttendance(f.scope(), family.child, QDate(2015, 11, 1), kInOrder);
@@ -223,10 +237,7 @@ TEST(AddAttendance, AddingThenRemovingTheResumingMonthSuspendsAgain) {
 
 struct RemoveCase {
     const char* name;
-    QString status;
-    QString pending;
-    QString childStatus;
-    QString brotherStatus;
+    FamilyStart start;
     int previousCode;  // -1: the removed record is the child's only one
     int removedCode;
     RequestCounters expected;
@@ -234,29 +245,24 @@ struct RemoveCase {
 };
 
 const RemoveCase kRemoveCases[] = {
-    {"previous month in order lifts the last suspension", RequestStatus::Suspendare, kPendingDecision,
-     ChildStatus::Suspendat, ChildStatus::InPlata, 0, 2,
+    {"previous month in order lifts the last suspension", kChildSuspended, 0, 2,
      {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
-    {"no month left lifts the last suspension", RequestStatus::Suspendare, kPendingDecision, ChildStatus::Suspendat,
-     ChildStatus::InPlata, -1, 3, {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133},
-     ChildStatus::InPlata},
-    {"previous forgiven month lifts the suspension", RequestStatus::Suspendare, kNoPendingDecision,
-     ChildStatus::Suspendat, ChildStatus::InPlata, 1, 4,
+    {"no month left lifts the last suspension", kChildSuspended, -1, 3,
      {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
-    {"brother still suspended keeps the request suspended", RequestStatus::Suspendare, kPendingDecision,
-     ChildStatus::Suspendat, ChildStatus::Suspendat, 0, 2,
+    {"previous forgiven month lifts the suspension",
+     {RequestStatus::Suspendare, kNoPendingDecision, ChildStatus::Suspendat, ChildStatus::InPlata}, 1, 4,
+     {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
+    {"brother still suspended keeps the request suspended",
+     {RequestStatus::Suspendare, kPendingDecision, ChildStatus::Suspendat, ChildStatus::Suspendat}, 0, 2,
      {RequestStatus::Suspendare, kPendingDecision, 2, 1, 266, 133, 133}, ChildStatus::InPlata},
-    {"previous suspending month suspends again", RequestStatus::Acordare, kNoPendingDecision, ChildStatus::InPlata,
-     ChildStatus::InPlata, 2, 0, {RequestStatus::Suspendare, kNoPendingDecision, 2, 1, 266, 133, 133},
-     ChildStatus::Suspendat},
-    {"previous suspending month with the request already suspended", RequestStatus::Suspendare, kPendingDecision,
-     ChildStatus::InPlata, ChildStatus::Suspendat, 3, 0,
+    {"previous suspending month suspends again", kFamilyInPayment, 2, 0,
+     {RequestStatus::Suspendare, kNoPendingDecision, 2, 1, 266, 133, 133}, ChildStatus::Suspendat},
+    {"previous suspending month with the request already suspended",
+     {RequestStatus::Suspendare, kPendingDecision, ChildStatus::InPlata, ChildStatus::Suspendat}, 3, 0,
      {RequestStatus::Suspendare, kPendingDecision, 2, 0, 266, 0, 133}, ChildStatus::Suspendat},
-    {"paid child with a paid previous month", RequestStatus::Acordare, kNoPendingDecision, ChildStatus::InPlata,
-     ChildStatus::InPlata, 1, 0, {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133},
-     ChildStatus::InPlata},
-    {"suspended child with a suspending previous month", RequestStatus::Suspendare, kPendingDecision,
-     ChildStatus::Suspendat, ChildStatus::InPlata, 4, 2,
+    {"paid child with a paid previous month", kFamilyInPayment, 1, 0,
+     {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
+    {"suspended child with a suspending previous month", kChildSuspended, 4, 2,
      {RequestStatus::Suspendare, kPendingDecision, 2, 1, 266, 133, 133}, ChildStatus::Suspendat},
 };
 
@@ -265,43 +271,31 @@ class RemoveLastAttendanceMoves : public ::testing::TestWithParam<RemoveCase> {}
 TEST_P(RemoveLastAttendanceMoves, ChildTakesTheStatusOfItsNewLastMonth) {
     const RemoveCase& c = GetParam();
     RecordsFolder f;
-    const Family family = makeFamily(f, c.status, c.pending, c.childStatus, c.brotherStatus);
+    const Family family = makeFamily(f, c.start);
     if (c.previousCode >= 0) f.addAttendanceRow(family.request, family.child, "10.2015", c.previousCode);
     const qint64 last = f.addAttendanceRow(family.request, family.child, "11.2015", c.removedCode);
 
     const AttendanceRemoval removal = RemoveLastAttendance(f.scope(), last);
 
     EXPECT_TRUE(removal.removed);
-    EXPECT_EQ(removal.statusChanged, c.expectedChildStatus != c.childStatus);
+    EXPECT_EQ(removal.statusChanged, c.expectedChildStatus != c.start.childStatus);
     EXPECT_EQ(f.count("Absente WHERE IDABS = ?", {whole(last)}), 0);
-    EXPECT_EQ(f.counters(family.request), c.expected);
-    EXPECT_EQ(f.childStatus(family.child), c.expectedChildStatus);
-    EXPECT_EQ(f.childStatus(family.brother), c.brotherStatus);
+    EXPECT_EQ(familyEnd(f, family), (FamilyEnd{c.expected, c.expectedChildStatus, c.start.brotherStatus}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RemoveLastAttendanceMoves, ::testing::ValuesIn(kRemoveCases),
-                         [](const auto& info) { return caseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RemoveLastAttendanceMoves, ::testing::ValuesIn(kRemoveCases), CaseName());
 
 // ---- Counter repair ----
 
 TEST(RemoveLastAttendance, SuspendingAgainRepairsNegativeCountsOfEveryRequest) {
     RecordsFolder f;
     // A count in payment already at 0 although the child is in payment: suspending takes it below.
-    RequestRow r;
-    r.inPayment = 0;
-    const qint64 request = f.addRequest(r);
+    const qint64 request = f.addRequest({.inPayment = 0});
     const qint64 child = f.addChild(request);
     f.addAttendanceRow(request, child, "10.2015", 2);
     const qint64 last = f.addAttendanceRow(request, child, "11.2015", 0);
-    RequestRow broken;
-    broken.number = 2;
-    broken.schoolYear = 2014;
-    broken.inPayment = -2;
-    const qint64 brokenRequest = f.addRequest(broken);
-    RequestRow sound;
-    sound.number = 3;
-    sound.inPayment = 1;
-    const qint64 soundRequest = f.addRequest(sound);
+    const qint64 brokenRequest = f.addRequest({.number = 2, .schoolYear = 2014, .inPayment = -2});
+    const qint64 soundRequest = f.addRequest({.number = 3, .inPayment = 1});
 
     RemoveLastAttendance(f.scope(), last);
 
@@ -314,13 +308,9 @@ TEST(RemoveLastAttendance, SuspendingAgainRepairsNegativeCountsOfEveryRequest) {
 
 TEST(RemoveLastAttendance, RepairsOnlyWhenTheChildIsSuspendedAgain) {
     RecordsFolder f;
-    const Family family = makeFamily(f, RequestStatus::Suspendare, kPendingDecision, ChildStatus::Suspendat,
-                                     ChildStatus::InPlata);
+    const Family family = makeFamily(f, kChildSuspended);
     const qint64 last = f.addAttendanceRow(family.request, family.child, "11.2015", 2);
-    RequestRow broken;
-    broken.number = 2;
-    broken.inPayment = -1;
-    const qint64 brokenRequest = f.addRequest(broken);
+    const qint64 brokenRequest = f.addRequest({.number = 2, .inPayment = -1});
 
     RemoveLastAttendance(f.scope(), last);
 
@@ -332,8 +322,7 @@ TEST(RemoveLastAttendance, RepairsOnlyWhenTheChildIsSuspendedAgain) {
 
 TEST(RemoveLastAttendance, RecordThatIsNotTheChildsLastIsRefused) {
     RecordsFolder f;
-    const Family family = makeFamily(f, RequestStatus::Suspendare, kPendingDecision, ChildStatus::Suspendat,
-                                     ChildStatus::InPlata);
+    const Family family = makeFamily(f, kChildSuspended);
     const qint64 earlier = f.addAttendanceRow(family.request, family.child, "10.2015", 0);
     f.addAttendanceRow(family.request, family.child, "11.2015", 2);
     const RequestCounters before = f.counters(family.request);
@@ -354,8 +343,7 @@ TEST(RemoveLastAttendance, RecordThatIsNotTheChildsLastIsRefused) {
 
 TEST(RemoveLastAttendance, LastIsCountedPerChild) {
     RecordsFolder f;
-    const Family family = makeFamily(f, RequestStatus::Acordare, kNoPendingDecision, ChildStatus::InPlata,
-                                     ChildStatus::InPlata);
+    const Family family = makeFamily(f, kFamilyInPayment);
     const qint64 childsLast = f.addAttendanceRow(family.request, family.child, "10.2015", 0);
     f.addAttendanceRow(family.request, family.brother, "10.2015", 0);
 
@@ -373,13 +361,7 @@ TEST(AddAttendance, UnknownChildWritesNothing) {
 
 TEST(AddAttendance, FailureAfterTheStatusMovedUndoesEverything) {
     RecordsFolder f;
-    // NRBENEFP holds six digits: the resuming child does not fit in the count.
-    RequestRow r;
-    r.status = RequestStatus::Suspendare;
-    r.pending = kPendingDecision;
-    r.inPayment = 999999;
-    const qint64 request = f.addRequest(r);
-    const qint64 child = f.addChild(request, ChildStatus::Suspendat);
+    const auto [request, child] = suspendedChildWithAFullCount(f);
     const RequestCounters before = f.counters(request);
 
     EXPECT_THROW(AddAttendance(f.scope(), child, QDate(2015, 10, 1), kInOrder), storage::StorageError);
@@ -392,12 +374,7 @@ TEST(AddAttendance, FailureAfterTheStatusMovedUndoesEverything) {
 
 TEST(RemoveLastAttendance, FailureAfterTheRecordIsDeletedUndoesEverything) {
     RecordsFolder f;
-    RequestRow r;
-    r.status = RequestStatus::Suspendare;
-    r.pending = kPendingDecision;
-    r.inPayment = 999999;
-    const qint64 request = f.addRequest(r);
-    const qint64 child = f.addChild(request, ChildStatus::Suspendat);
+    const auto [request, child] = suspendedChildWithAFullCount(f);
     const qint64 last = f.addAttendanceRow(request, child, "10.2015", 2);
 
     EXPECT_THROW(RemoveLastAttendance(f.scope(), last), storage::StorageError);

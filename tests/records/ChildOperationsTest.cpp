@@ -9,19 +9,17 @@
 #include "records/ChildOperations.h"
 
 using namespace zarnic;
+using zarnic::testing::CaseName;
 using zarnic::testing::RecordsFolder;
-using zarnic::testing::RequestRow;
 
 namespace {
 
 const DecisionData kModification{7, QDate(2016, 3, 10), QDate(2016, 4, 1), "12/09.03.2016"};
 const ChildFields kNewChild{"POPESCU", "MIHAI", "5150505123459", "GRADINITA 2"};
 
-std::string caseName(const char* name) {
-    std::string text = name;
-    for (char& ch : text)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return text;
+// The modification decision a case gives, or none.
+std::optional<DecisionData> modificationIf(bool withDecision) {
+    return withDecision ? std::optional(kModification) : std::nullopt;
 }
 
 // ---- Adding a child: counters ----
@@ -52,15 +50,10 @@ class AddChildCounters : public ::testing::TestWithParam<AddCase> {};
 TEST_P(AddChildCounters, MoveAsTheRequestStands) {
     const AddCase& c = GetParam();
     RecordsFolder f;
-    RequestRow r;
-    r.status = c.status;
-    r.pending = c.pending;
-    r.inPayment = c.inPayment;
-    const qint64 request = f.addRequest(r);
+    const qint64 request = f.addRequest({.status = c.status, .pending = c.pending, .inPayment = c.inPayment});
     f.addChild(request);
 
-    const AddedChild added =
-        AddChild(f.scope(), request, kNewChild, c.withDecision ? std::optional(kModification) : std::nullopt);
+    const AddedChild added = AddChild(f.scope(), request, kNewChild, modificationIf(c.withDecision));
 
     EXPECT_EQ(f.counters(request), c.expected);
     EXPECT_EQ(f.childStatus(added.childId), ChildStatus::InPlata);
@@ -69,16 +62,13 @@ TEST_P(AddChildCounters, MoveAsTheRequestStands) {
     EXPECT_EQ(f.count("Dispozitii"), c.withDecision ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AddChildCounters, ::testing::ValuesIn(kAddCases),
-                         [](const auto& info) { return caseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AddChildCounters, ::testing::ValuesIn(kAddCases), CaseName());
 
 // ---- Adding a child to a request with a decision: what the decision holds ----
 
 TEST(AddChild, WithDecisionWritesTheModificationItsSnapshotAndChildList) {
     RecordsFolder f;
-    RequestRow r;
-    r.number = 12;
-    const qint64 request = f.addRequest(r);
+    const qint64 request = f.addRequest({.number = 12});
     const qint64 first = f.addChild(request);
     const qint64 second = f.addChild(request, ChildStatus::InPlata, "POPESCU", "DAN", "5140303123451");
     f.addAttendanceRow(request, first, "10.2015", 0);
@@ -112,11 +102,7 @@ TEST(AddChild, WithDecisionWritesTheModificationItsSnapshotAndChildList) {
     EXPECT_EQ(f.count("AbsenteOld WHERE IDDISP = ?", {whole(added.decisionId)}), 1);
 
     // The decision's child list holds every child, the new one included.
-    std::vector<qint64> listed;
-    for (const auto& row :
-         f.rows("SELECT IDBENEF FROM DispBenef WHERE IDDISP = ? ORDER BY IDBENEF", {whole(added.decisionId)}))
-        listed.push_back(integerOf(row[0]));
-    EXPECT_EQ(listed, (std::vector<qint64>{first, second, added.childId}));
+    EXPECT_EQ(f.listedChildren(added.decisionId), (std::vector<qint64>{first, second, added.childId}));
     const auto copy = f.row("SELECT STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA, IDCERERE FROM DispBenef "
                             "WHERE IDBENEF = ?",
                             {whole(added.childId)});
@@ -142,9 +128,7 @@ TEST(AddChild, TakesTheChildKeyBeforeTheDecisionKey) {
 
 TEST(AddChild, DecisionAndStatusMustAgree) {
     RecordsFolder f;
-    RequestRow unsettled;
-    unsettled.status = RequestStatus::FaraDispozitie;
-    const qint64 withoutDecision = f.addRequest(unsettled);
+    const qint64 withoutDecision = f.addRequest({.status = RequestStatus::FaraDispozitie});
     const qint64 withDecision = f.addRequest({});
 
     EXPECT_THROW(AddChild(f.scope(), withoutDecision, kNewChild, kModification), std::logic_error);
@@ -166,9 +150,8 @@ TEST(AddChild, UnknownRequestWritesNothing) {
 
 TEST(AddChild, FailureAfterTheDecisionIsWrittenUndoesEverything) {
     RecordsFolder f;
-    RequestRow r;
-    r.aid = 9'999'999'990;  // TAJUTOR holds ten digits: one more voucher does not fit
-    const qint64 request = f.addRequest(r);
+    // TAJUTOR holds ten digits: one more voucher does not fit.
+    const qint64 request = f.addRequest({.aid = 9'999'999'990});
     f.addChild(request);
     const RequestCounters before = f.counters(request);
 
@@ -206,16 +189,11 @@ class RemoveChildCounters : public ::testing::TestWithParam<RemoveCase> {};
 TEST_P(RemoveChildCounters, MoveAsTheRequestAndChildStand) {
     const RemoveCase& c = GetParam();
     RecordsFolder f;
-    RequestRow r;
-    r.status = c.status;
-    r.pending = c.pending;
-    r.inPayment = c.inPayment;
-    const qint64 request = f.addRequest(r);
+    const qint64 request = f.addRequest({.status = c.status, .pending = c.pending, .inPayment = c.inPayment});
     f.addChild(request, ChildStatus::InPlata, "POPESCU", "DAN", "5140303123451");
     const qint64 leaving = f.addChild(request, c.childStatus);
 
-    const qint64 decision =
-        RemoveChild(f.scope(), leaving, c.withDecision ? std::optional(kModification) : std::nullopt);
+    const qint64 decision = RemoveChild(f.scope(), leaving, modificationIf(c.withDecision));
 
     EXPECT_EQ(f.counters(request), c.expected);
     EXPECT_EQ(f.count("Benef WHERE IDBENEF = ?", {whole(leaving)}), 0);
@@ -223,18 +201,12 @@ TEST_P(RemoveChildCounters, MoveAsTheRequestAndChildStand) {
     EXPECT_EQ(f.count("Dispozitii"), c.withDecision ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RemoveChildCounters, ::testing::ValuesIn(kRemoveCases),
-                         [](const auto& info) { return caseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RemoveChildCounters, ::testing::ValuesIn(kRemoveCases), CaseName());
 
 TEST(RemoveChild, SuspendedChildWithDecisionKeepsAttendanceAndListsTheOthers) {
     RecordsFolder f;
-    RequestRow r;
-    r.number = 12;
-    r.status = RequestStatus::Suspendare;
-    r.pending = kPendingDecision;
-    r.declared = 3;
-    r.inPayment = 2;
-    const qint64 request = f.addRequest(r);
+    const qint64 request = f.addRequest(
+        {.number = 12, .status = RequestStatus::Suspendare, .pending = kPendingDecision, .declared = 3, .inPayment = 2});
     const qint64 staying = f.addChild(request, ChildStatus::InPlata, "POPESCU", "DAN", "5140303123451");
     const qint64 leaving = f.addChild(request, ChildStatus::Suspendat, "POPESCU", "ANA");
     const qint64 other = f.addChild(request, ChildStatus::InPlata, "POPESCU", "RADU", "5130202123452");
@@ -252,11 +224,7 @@ TEST(RemoveChild, SuspendedChildWithDecisionKeepsAttendanceAndListsTheOthers) {
     EXPECT_EQ(integerOf(row[3]), 7);
     EXPECT_EQ(textOf(row[4]), "12/09.03.2016");
 
-    std::vector<qint64> listed;
-    for (const auto& child :
-         f.rows("SELECT IDBENEF FROM DispBenef WHERE IDDISP = ? ORDER BY IDBENEF", {whole(decision)}))
-        listed.push_back(integerOf(child[0]));
-    EXPECT_EQ(listed, (std::vector<qint64>{staying, other}));
+    EXPECT_EQ(f.listedChildren(decision), (std::vector<qint64>{staying, other}));
     // The snapshot still holds the child that left, and its attendance.
     EXPECT_EQ(f.count("BenefOld WHERE IDDISP = ?", {whole(decision)}), 3);
     EXPECT_EQ(f.count("AbsenteOld WHERE IDDISP = ?", {whole(decision)}), 1);
@@ -281,14 +249,10 @@ TEST(RemoveChild, UnknownChildWritesNothing) {
 
 TEST(EditChild, RewritesTheEnteredColumnsOnly) {
     RecordsFolder f;
-    RequestRow r;
-    r.number = 12;
-    const qint64 request = f.addRequest(r);
+    const qint64 request = f.addRequest({.number = 12});
     const qint64 child = f.addChild(request, ChildStatus::Suspendat);
     const qint64 decision = f.addDecisionRow(request, "STABILIRE", 1, QDate(2015, 10, 1));
-    f.db().execute("INSERT INTO DispBenef (IDDISP, IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA) "
-                   "SELECT ?, IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA FROM Benef",
-                   {whole(decision)});
+    f.listChildren(decision, request);
     const RequestCounters before = f.counters(request);
 
     const ChildFields edited{"IONESCU", "ANA MARIA", "6150101123457", "GRADINITA 3"};
@@ -337,13 +301,12 @@ class FindDuplicateChildCases : public ::testing::TestWithParam<DuplicateCase> {
 TEST_P(FindDuplicateChildCases, LooksAtLiveRequestsOfTheSchoolYear) {
     const DuplicateCase& c = GetParam();
     RecordsFolder f;
-    RequestRow r;
-    r.number = 12;
-    r.surname = "DOBRE";
-    r.firstName = "ION";
-    r.status = c.requestStatus;
-    r.schoolYear = c.requestYear;
-    const qint64 child = f.addChild(f.addRequest(r), ChildStatus::InPlata, "DOBRE", "MARIA", kTakenCode);
+    const qint64 child = f.addChild(f.addRequest({.number = 12,
+                                                  .schoolYear = c.requestYear,
+                                                  .status = c.requestStatus,
+                                                  .surname = "DOBRE",
+                                                  .firstName = "ION"}),
+                                    ChildStatus::InPlata, "DOBRE", "MARIA", kTakenCode);
 
     const auto duplicate = FindDuplicateChild(f.db(), 2015, c.searchedCode, c.excludeTheChild ? child : -1);
 
@@ -357,18 +320,13 @@ TEST_P(FindDuplicateChildCases, LooksAtLiveRequestsOfTheSchoolYear) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FindDuplicateChildCases, ::testing::ValuesIn(kDuplicateCases),
-                         [](const auto& info) { return caseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FindDuplicateChildCases, ::testing::ValuesIn(kDuplicateCases), CaseName());
 
 TEST(FindDuplicateChild, LiveRequestBlocksEvenWhenATerminatedOneHoldsTheCodeToo) {
     RecordsFolder f;
-    RequestRow closed;
-    closed.number = 3;
-    closed.status = RequestStatus::Incetare;
-    f.addChild(f.addRequest(closed), ChildStatus::InPlata, "DOBRE", "MARIA", kTakenCode);
-    RequestRow live;
-    live.number = 8;
-    f.addChild(f.addRequest(live), ChildStatus::InPlata, "DOBRE", "MARIA", kTakenCode);
+    f.addChild(f.addRequest({.number = 3, .status = RequestStatus::Incetare}), ChildStatus::InPlata, "DOBRE", "MARIA",
+               kTakenCode);
+    f.addChild(f.addRequest({.number = 8}), ChildStatus::InPlata, "DOBRE", "MARIA", kTakenCode);
 
     const auto duplicate = FindDuplicateChild(f.db(), 2015, kTakenCode, -1);
     ASSERT_TRUE(duplicate.has_value());

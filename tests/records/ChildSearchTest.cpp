@@ -1,33 +1,24 @@
 // The child search: the children of the selected school year with their requests, the filter by
 // the applicant's and the child's names, the combined status, sorting by a column title, and
 // choosing a child (or not).
-#include <functional>
-#include <memory>
-
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest>
 
 #include "DialogTestHelpers.h"
-#include "RecordsFixture.h"
 #include "records/BandedHeader.h"
 #include "records/TFindCopilF.h"
 
 using namespace zarnic;
-using zarnic::testing::child;
-using zarnic::testing::RecordsFolder;
-using zarnic::testing::RequestRow;
-using zarnic::testing::typeInto;
+using namespace zarnic::testing;
 
 class ChildSearchTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<RecordsFolder> folder;
-    ProgramContext context;
+    std::unique_ptr<DialogServices> services;
     std::unique_ptr<TFindCopilF> dialog;
 
     // The requests of the sample: four of 2015 and one of 2014.
@@ -36,27 +27,29 @@ private:
     qint64 popa = 0;     // FARA DISPOZITIE, number 12
     qint64 dobre = 0;    // INCETARE, number 1
 
+    RecordsFolder& folder() { return services->folder; }
+
     // Children of every status under requests of every status. The dates and numbers are chosen
     // so that their order as values differs from their order as texts.
     void addSample() {
-        popescu = folder->addRequest(RequestRow{.number = 5, .status = RequestStatus::Acordare, .surname = "POPESCU",
+        popescu = folder().addRequest(RequestRow{.number = 5, .status = RequestStatus::Acordare, .surname = "POPESCU",
                                                 .firstName = "ION", .date = QDate(2015, 9, 14)});
-        ionescu = folder->addRequest(RequestRow{.number = 3, .status = RequestStatus::Suspendare,
+        ionescu = folder().addRequest(RequestRow{.number = 3, .status = RequestStatus::Suspendare,
                                                 .surname = "IONESCU", .firstName = "MARIA",
                                                 .date = QDate(2015, 10, 2)});
-        popa = folder->addRequest(RequestRow{.number = 12, .status = RequestStatus::FaraDispozitie,
+        popa = folder().addRequest(RequestRow{.number = 12, .status = RequestStatus::FaraDispozitie,
                                              .surname = "POPA", .firstName = "ELENA", .date = QDate(2016, 1, 5)});
-        dobre = folder->addRequest(RequestRow{.number = 1, .status = RequestStatus::Incetare, .surname = "DOBRE",
+        dobre = folder().addRequest(RequestRow{.number = 1, .status = RequestStatus::Incetare, .surname = "DOBRE",
                                               .firstName = "VASILE", .date = QDate(2015, 12, 20)});
-        const qint64 lastYear = folder->addRequest(RequestRow{.number = 2, .schoolYear = 2014, .surname = "POPESCU",
+        const qint64 lastYear = folder().addRequest(RequestRow{.number = 2, .schoolYear = 2014, .surname = "POPESCU",
                                                               .firstName = "ION", .date = QDate(2014, 9, 10)});
-        folder->addChild(popescu, ChildStatus::InPlata, "POPESCU", "ANDREI", "5150101123456", "GRADINITA 1");
-        folder->addChild(popescu, ChildStatus::InPlata, "POPESCU", "ANA", "6150202123456", "GRADINITA 1");
-        folder->addChild(ionescu, ChildStatus::Suspendat, "IONESCU", "ANAMARIA", "6140303123456", "GRADINITA 2");
-        folder->addChild(ionescu, ChildStatus::InPlata, "IONESCU", "DAN", "5160404123456", "GRADINITA 2");
-        folder->addChild(popa, ChildStatus::InPlata, "POPA", "ANA", "6150505123456", "GRADINITA 3");
-        folder->addChild(dobre, ChildStatus::InPlata, "DOBRE", "ANA", "6150606123456", "GRADINITA 3");
-        folder->addChild(lastYear, ChildStatus::InPlata, "POPESCU", "ANABELA", "6130707123456", "GRADINITA 1");
+        folder().addChild(popescu, ChildStatus::InPlata, "POPESCU", "ANDREI", "5150101123456", "GRADINITA 1");
+        folder().addChild(popescu, ChildStatus::InPlata, "POPESCU", "ANA", "6150202123456", "GRADINITA 1");
+        folder().addChild(ionescu, ChildStatus::Suspendat, "IONESCU", "ANAMARIA", "6140303123456", "GRADINITA 2");
+        folder().addChild(ionescu, ChildStatus::InPlata, "IONESCU", "DAN", "5160404123456", "GRADINITA 2");
+        folder().addChild(popa, ChildStatus::InPlata, "POPA", "ANA", "6150505123456", "GRADINITA 3");
+        folder().addChild(dobre, ChildStatus::InPlata, "DOBRE", "ANA", "6150606123456", "GRADINITA 3");
+        folder().addChild(lastYear, ChildStatus::InPlata, "POPESCU", "ANABELA", "6130707123456", "GRADINITA 1");
     }
 
     QTableView* grid() { return child<QTableView>(dialog.get(), "BenefGrid"); }
@@ -101,30 +94,18 @@ private:
     // Runs the search with `body` acting while the dialog shows; closes it when `body` left it
     // open and returns what the search returned.
     qint64 search(const std::function<void()>& body) {
-        bool ran = false;
-        QTimer::singleShot(0, dialog.get(), [&] {
-            body();
-            ran = true;
-            if (dialog->isVisible()) dialog->reject();
-        });
-        const qint64 result = dialog->RunSearch();
-        if (!ran) qFatal("the search never showed");
-        return result;
+        return runDialog(dialog.get(), [&] { return dialog->RunSearch(); }, [&](QDialog*) { body(); });
     }
 
 private slots:
     void init() {
-        folder = std::make_unique<RecordsFolder>();
-        context = ProgramContext{};
-        context.settings = &folder->settings();
-        context.db = &folder->db();
-        context.schoolYear = 2015;
-        dialog = std::make_unique<TFindCopilF>(context);
+        services = std::make_unique<DialogServices>(2015);
+        dialog = std::make_unique<TFindCopilF>(services->context);
     }
 
     void cleanup() {
         dialog.reset();
-        folder.reset();
+        services.reset();
     }
 
     void listsTheChildrenOfTheSchoolYearWithTheirRequests() {
@@ -158,7 +139,7 @@ private slots:
             typeInto(dialog.get(), "PrenumeB", "ANAB");
             QCOMPARE(children(), QStringList());
         });
-        context.schoolYear = 2014;
+        services->context.schoolYear = 2014;
         search([&] { QCOMPARE(children(), QStringList({"POPESCU ANABELA"})); });
     }
 
@@ -231,7 +212,7 @@ private slots:
         QFETCH(QString, requestStatus);
         QFETCH(QString, childStatus);
         QFETCH(QString, shown);
-        folder->addChild(folder->addRequest(RequestRow{.status = requestStatus}), childStatus);
+        folder().addChild(folder().addRequest(RequestRow{.status = requestStatus}), childStatus);
         search([&] { QCOMPARE(cells(column("Beneficar", "Stare ajutor")), QStringList({shown})); });
     }
 
@@ -303,7 +284,7 @@ private slots:
                      QTest::mouseClick(choose(), Qt::LeftButton);
                  }),
                  ionescu);
-        folder->addChild(popa, ChildStatus::InPlata, "POPA", "BOGDAN");
+        folder().addChild(popa, ChildStatus::InPlata, "POPA", "BOGDAN");
         const qint64 result = search([&] {
             for (const char* field : {"NumeS", "PrenumeS", "NumeB", "PrenumeB"})
                 QCOMPARE(child<QLineEdit>(dialog.get(), field)->text(), QString());

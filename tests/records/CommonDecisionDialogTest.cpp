@@ -1,34 +1,22 @@
 // The common decision dialog: the options it offers, its checks in order, and what it remembers
 // once confirmed.
-#include <functional>
-#include <memory>
-
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QtTest>
 
 #include "DialogTestHelpers.h"
-#include "RecordsFixture.h"
 #include "records/TAddDispUF.h"
-#include "startup/BalloonHint.h"
-#include "startup/TErori.h"
 
 using namespace zarnic;
-using zarnic::testing::child;
-using zarnic::testing::RecordsFolder;
-using zarnic::testing::RequestRow;
-using zarnic::testing::typeInto;
+using namespace zarnic::testing;
 
 namespace {
 
 const QDate kDecisionDate(2016, 10, 5);
 
 QString label1(QWidget* d) { return child<QLabel>(d, "Label1")->text(); }
-void setDate(QWidget* d, const char* name, const QDate& date) { child<QDateEdit>(d, name)->setDate(date); }
 
 // A grant numbered 5 of kDecisionDate for the paid month given: every check passes on an empty
 // folder when the month is earlier.
@@ -38,66 +26,35 @@ void fillGrant(QWidget* d, const QDate& month) {
     setDate(d, "StartData", month);
 }
 
-QString balloonText() {
-    BalloonHint* balloon = BalloonHint::current();
-    return balloon ? balloon->findChild<QLabel*>("BalloonText")->text() : QString();
-}
-QString balloonField() {
-    BalloonHint* balloon = BalloonHint::current();
-    return balloon && balloon->control() ? balloon->control()->objectName() : QString();
-}
-
 }  // namespace
 
 class CommonDecisionDialogTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<RecordsFolder> folder;
-    std::unique_ptr<TErori> erori;
-    ProgramContext context;
+    std::unique_ptr<DialogServices> services;
     std::unique_ptr<TAddDispUF> dialog;
 
-    // Runs the dialog; `whileOpen` acts on it once it shows. Returns whether it was confirmed and
-    // tells whether it was still open after the actions.
-    bool runWith(bool establishmentAllowed, const std::function<void(QWidget*)>& whileOpen,
+    RecordsFolder& folder() { return services->folder; }
+
+    bool runWith(bool establishmentAllowed, const std::function<void(QDialog*)>& whileOpen,
                  bool* stayedOpen = nullptr) {
-        bool acted = false;
-        QTimer::singleShot(0, dialog.get(), [&] {
-            whileOpen(dialog.get());
-            acted = true;
-            if (stayedOpen) *stayedOpen = dialog->isVisible();
-            if (dialog->isVisible()) dialog->reject();
-        });
-        const bool confirmed = dialog->RunDialog(establishmentAllowed);
-        if (!acted) qFatal("the dialog never showed");
-        return confirmed;
+        return runDialog(dialog.get(), [&] { return dialog->RunDialog(establishmentAllowed); }, whileOpen, stayedOpen);
     }
 
-    static void pressAdauga(QWidget* d) { QTest::mouseClick(child<QPushButton>(d, "MemoBut"), Qt::LeftButton); }
-
     qint64 requestOf(const QString& surname, const QString& firstName) {
-        RequestRow r;
-        r.surname = surname;
-        r.firstName = firstName;
-        return folder->addRequest(r);
+        return folder().addRequest({.surname = surname, .firstName = firstName});
     }
 
 private slots:
     void init() {
-        folder = std::make_unique<RecordsFolder>();
-        erori = std::make_unique<TErori>();
-        TErori::clearAnswers();
-        context.settings = &folder->settings();
-        context.db = &folder->db();
-        context.erori = erori.get();
-        dialog = std::make_unique<TAddDispUF>(context);
+        services = std::make_unique<DialogServices>(2015);
+        dialog = std::make_unique<TAddDispUF>(services->context);
     }
 
     void cleanup() {
-        delete BalloonHint::current();
         dialog.reset();
-        TErori::clearAnswers();
+        services.reset();
     }
 
     void establishmentOfferedOnlyWhenAllowed() {
@@ -118,8 +75,8 @@ private slots:
     }
 
     void proposedFields() {
-        folder->settings().WriteSetting("INDEX", "RefNr", "41");
-        folder->settings().WriteSetting("CONST", "REFDATA", "03.10.2016");
+        folder().settings().WriteSetting("INDEX", "RefNr", "41");
+        folder().settings().WriteSetting("CONST", "REFDATA", "03.10.2016");
         runWith(false, [](QWidget* d) {
             const QDate today = QDate::currentDate();
             QCOMPARE(child<QLineEdit>(d, "NrD")->text(), QString("0"));
@@ -172,7 +129,7 @@ private slots:
                 typeInto(d, "NrD", number);
                 setDate(d, "DataD", date);
                 setDate(d, "StartData", month);
-                pressAdauga(d);
+                pressMemoBut(d);
             },
             &stayedOpen);
         const bool refused = !message.isEmpty();
@@ -184,14 +141,14 @@ private slots:
     }
 
     void numberUsedThisYearIsRefused() {
-        folder->addDecisionRow(requestOf("POPA", "DAN"), DecisionKind::Suspendare, 5, QDate(2016, 3, 10));
+        folder().addDecisionRow(requestOf("POPA", "DAN"), DecisionKind::Suspendare, 5, QDate(2016, 3, 10));
         TErori::queueAnswer(MessageResult::OK);
         bool stayedOpen = false;
         const bool confirmed = runWith(
             false,
             [](QWidget* d) {
                 fillGrant(d, QDate(2016, 9, 1));
-                pressAdauga(d);
+                pressMemoBut(d);
             },
             &stayedOpen);
         QVERIFY(!confirmed);
@@ -203,20 +160,20 @@ private slots:
     }
 
     void numberOfThePreviousYearIsAccepted() {
-        folder->addDecisionRow(requestOf("POPA", "DAN"), DecisionKind::Suspendare, 5, QDate(2015, 12, 30));
+        folder().addDecisionRow(requestOf("POPA", "DAN"), DecisionKind::Suspendare, 5, QDate(2015, 12, 30));
         QVERIFY(runWith(false, [](QWidget* d) {
             fillGrant(d, QDate(2016, 9, 1));
-            pressAdauga(d);
+            pressMemoBut(d);
         }));
         QVERIFY(TErori::takeCalls().isEmpty());
     }
 
     void newerDecisionIsRefused() {
-        folder->addDecisionRow(requestOf("IONESCU", "MARIA"), DecisionKind::Acordare, 8, kDecisionDate.addDays(1));
+        folder().addDecisionRow(requestOf("IONESCU", "MARIA"), DecisionKind::Acordare, 8, kDecisionDate.addDays(1));
         TErori::queueAnswer(MessageResult::OK);
         QVERIFY(!runWith(false, [](QWidget* d) {
             fillGrant(d, QDate(2016, 9, 1));
-            pressAdauga(d);
+            pressMemoBut(d);
         }));
         const QList<TErori::Call> expected = {
             {"Validare Dispozitie",
@@ -227,10 +184,10 @@ private slots:
     }
 
     void decisionOfTheSameDayIsNoNewer() {
-        folder->addDecisionRow(requestOf("IONESCU", "MARIA"), DecisionKind::Acordare, 8, kDecisionDate);
+        folder().addDecisionRow(requestOf("IONESCU", "MARIA"), DecisionKind::Acordare, 8, kDecisionDate);
         QVERIFY(runWith(false, [](QWidget* d) {
             fillGrant(d, QDate(2016, 9, 1));
-            pressAdauga(d);
+            pressMemoBut(d);
         }));
         QVERIFY(TErori::takeCalls().isEmpty());
     }
@@ -242,27 +199,27 @@ private slots:
             setDate(d, "StartData", QDate(2016, 10, 1));
             typeInto(d, "RefNr", " a\"12 ");
             setDate(d, "RefData", QDate(2016, 10, 4));
-            pressAdauga(d);
+            pressMemoBut(d);
         }));
         QVERIFY(dialog->establishment());
         QCOMPARE(dialog->data(), (DecisionData{17, kDecisionDate, QDate(2016, 10, 1), "A 12/04.10.2016"}));
         QCOMPARE(dialog->reportNumber(), QString("A 12"));
         QCOMPARE(dialog->reportDate(), QDate(2016, 10, 4));
-        QCOMPARE(folder->settings().ReadSetting("CONST", "DATADISPU"), QString("05.10.2016"));
+        QCOMPARE(folder().settings().ReadSetting("CONST", "DATADISPU"), QString("05.10.2016"));
 
         // Cancelled: the remembered date stays.
         QVERIFY(!runWith(false, [](QWidget* d) {
             QCOMPARE(child<QDateEdit>(d, "DataD")->date(), kDecisionDate);
             setDate(d, "DataD", QDate(2016, 10, 2));
         }));
-        QCOMPARE(folder->settings().ReadSetting("CONST", "DATADISPU"), QString("05.10.2016"));
+        QCOMPARE(folder().settings().ReadSetting("CONST", "DATADISPU"), QString("05.10.2016"));
     }
 
     void emptyReportNumberGivesSlashAlone() {
         QVERIFY(runWith(false, [](QWidget* d) {
             fillGrant(d, QDate(2016, 9, 1));
             typeInto(d, "RefNr", "");
-            pressAdauga(d);
+            pressMemoBut(d);
         }));
         QCOMPARE(dialog->data().reference, QString("/"));
     }
@@ -289,7 +246,7 @@ private slots:
             },
             &stayedOpen));
         QVERIFY(!stayedOpen);
-        QVERIFY(folder->settings().ReadSetting("CONST", "DATADISPU").isEmpty());
+        QVERIFY(folder().settings().ReadSetting("CONST", "DATADISPU").isEmpty());
     }
 };
 

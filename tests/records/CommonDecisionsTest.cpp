@@ -1,16 +1,17 @@
+// Common decisions: the checks made before one, which requests an establishment or a monthly
+// grant covers, what each writes, and that a failure halfway writes nothing.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "RecordsFixture.h"
 #include "records/CommonDecisions.h"
-#include "startup/Counters.h"
-#include "startup/Schema.h"
 
 using namespace zarnic;
-using storage::Value;
+using zarnic::testing::completedProgress;
+using zarnic::testing::RecordingProgress;
 using zarnic::testing::RecordsFolder;
 using zarnic::testing::RequestRow;
 
@@ -18,45 +19,17 @@ namespace {
 
 const DecisionData kDecision{7, QDate(2016, 10, 5), QDate(2016, 10, 1), "12/04.10.2016"};
 
-class ProgressRecorder : public Progress {
-public:
-    void begin(const QString& description, int steps) override {
-        this->description = description;
-        this->steps = steps;
-    }
-    void setPosition(int position) override { positions.push_back(position); }
-    void end() override { ++ended; }
-
-    QString description;
-    int steps = -1;
-    std::vector<int> positions;
-    int ended = 0;
-};
-
-std::vector<int> oneTo(int n) {
-    std::vector<int> all;
-    for (int i = 1; i <= n; ++i) all.push_back(i);
-    return all;
-}
-
 RequestRow withoutDecision(qint64 number, qint64 declared, qint64 entered, int schoolYear = 2016) {
-    RequestRow r;
-    r.number = number;
-    r.schoolYear = schoolYear;
-    r.status = RequestStatus::FaraDispozitie;
-    r.pending = kPendingDecision;
-    r.declared = declared;
-    r.inPayment = entered;
-    return r;
+    return {.number = number,
+            .schoolYear = schoolYear,
+            .status = RequestStatus::FaraDispozitie,
+            .pending = kPendingDecision,
+            .declared = declared,
+            .inPayment = entered};
 }
 
 RequestRow withStatus(const char* status, qint64 declared, qint64 inPayment, int schoolYear = 2016) {
-    RequestRow r;
-    r.schoolYear = schoolYear;
-    r.status = status;
-    r.declared = declared;
-    r.inPayment = inPayment;
-    return r;
+    return {.schoolYear = schoolYear, .status = status, .declared = declared, .inPayment = inPayment};
 }
 
 // Every row of a decision, request by request: NRTIC, VALOARE and the columns every row shares.
@@ -84,13 +57,6 @@ std::map<qint64, DecisionRow> decisionRows(RecordsFolder& f, qint64 decisionId) 
 
 DecisionRow expectedRow(const char* kind, qint64 vouchers, qint64 value) {
     return {vouchers, value, kind, kDecision.number, kDecision.date, kDecision.startDate, "", kDecision.reference};
-}
-
-std::set<qint64> listedChildren(RecordsFolder& f, qint64 decisionId) {
-    std::set<qint64> children;
-    for (const auto& r : f.rows("SELECT IDBENEF FROM DispBenef WHERE IDDISP = ?", {whole(decisionId)}))
-        children.insert(integerOf(r[0]));
-    return children;
 }
 
 }  // namespace
@@ -275,7 +241,7 @@ TEST(CommonDecisionWriting, EstablishmentCoversEveryRequestWithoutDecisionOfTheY
     std::vector<qint64> covered = RequestsWithoutDecision(f.db(), 2016);
     ASSERT_EQ(covered.size(), 40u);
 
-    ProgressRecorder progress;
+    RecordingProgress progress;
     const qint64 key = AddEstablishment(f.scope(2016), covered, kDecision, &progress);
 
     EXPECT_EQ(QString::number(key), before);
@@ -285,7 +251,7 @@ TEST(CommonDecisionWriting, EstablishmentCoversEveryRequestWithoutDecisionOfTheY
     for (const auto& [id, r] : requests)
         expectedRows[id] = expectedRow("STABILIRE", r.declared, r.declared * r.voucherValue);
     EXPECT_EQ(decisionRows(f, key), expectedRows);
-    EXPECT_EQ(listedChildren(f, key), children);
+    EXPECT_EQ(f.listedChildren(key), std::vector<qint64>(children.begin(), children.end()));
     EXPECT_EQ(f.count("DispBenef"), static_cast<qint64>(children.size()));
     for (const auto& [id, r] : requests) {
         const RequestCounters after = f.counters(id);
@@ -299,10 +265,7 @@ TEST(CommonDecisionWriting, EstablishmentCoversEveryRequestWithoutDecisionOfTheY
     EXPECT_EQ(f.counters(decided), decidedBefore);
     EXPECT_TRUE(f.logActions().empty());
 
-    EXPECT_EQ(progress.description, "Adaugare Dispozitie de stabilire...");
-    EXPECT_EQ(progress.steps, 40);
-    EXPECT_EQ(progress.positions, oneTo(40));
-    EXPECT_EQ(progress.ended, 1);
+    EXPECT_EQ(progress.calls, completedProgress("Adaugare Dispozitie de stabilire...", 40));
 }
 
 TEST(CommonDecisionWriting, MonthlyGrantRecordsWhatIsPaidAndListsTheChildrenInPayment) {
@@ -325,21 +288,18 @@ TEST(CommonDecisionWriting, MonthlyGrantRecordsWhatIsPaidAndListsTheChildrenInPa
 
     const std::vector<qint64> covered = RequestsInPayment(f.db(), 2016);
     ASSERT_EQ(covered, (std::vector<qint64>{granted, partlySuspended}));
-    ProgressRecorder progress;
+    RecordingProgress progress;
     const qint64 key = AddMonthlyGrant(f.scope(2016), covered, kDecision, &progress);
 
     EXPECT_EQ(decisionRows(f, key),
               (std::map<qint64, DecisionRow>{{granted, expectedRow("ACORDARE", 2, 266)},
                                              {partlySuspended, expectedRow("ACORDARE", 1, 150)}}));
     EXPECT_EQ(f.count("Dispozitii"), 2);
-    EXPECT_EQ(listedChildren(f, key), (std::set<qint64>{g1, g2, p1}));
+    EXPECT_EQ(f.listedChildren(key), (std::vector<qint64>{g1, g2, p1}));
     EXPECT_EQ(f.count("DispBenef"), 3);
     for (const auto& [id, counters] : before) EXPECT_EQ(f.counters(id), counters);
     EXPECT_TRUE(f.logActions().empty());
-    EXPECT_EQ(progress.description, "Adaugare Dispozitie de Acordare...");
-    EXPECT_EQ(progress.steps, 2);
-    EXPECT_EQ(progress.positions, oneTo(2));
-    EXPECT_EQ(progress.ended, 1);
+    EXPECT_EQ(progress.calls, completedProgress("Adaugare Dispozitie de Acordare...", 2));
 }
 
 TEST(CommonDecisionWriting, WorksWithoutProgress) {
@@ -368,58 +328,27 @@ TEST(CommonDecisionWriting, FailureInTheMiddleWritesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordsFolder source;
+        RecordsFolder f;
+        f.narrowColumn(c.table, c.column);
         for (int i = 1; i <= 5; ++i) {
             const qint64 children = i == 4 ? 12 : 2;
-            const qint64 id =
-                source.addRequest(c.establishment ? withoutDecision(i, children, children)
-                                                  : withStatus(RequestStatus::Acordare, children, children));
-            for (int k = 0; k < 2; ++k) source.addChild(id);
+            const qint64 id = f.addRequest(c.establishment ? withoutDecision(i, children, children)
+                                                           : withStatus(RequestStatus::Acordare, children, children));
+            for (int k = 0; k < 2; ++k) f.addChild(id);
         }
+        const auto requestsBefore = f.tableRows("Cereri");
 
-        // The same folder with the narrowed column.
-        zarnic::testing::TestFolder folder;
-        {
-            storage::Database creator(folder.path());
-            schema::TableDefinition narrowed = schema::definitionOf(c.table);
-            for (auto& column : narrowed.columns)
-                if (column.first == c.column) column.second = "DECIMAL(1,0)";
-            creator.execute(schema::createStatement(narrowed, c.table));
-        }
-        namespace fs = std::filesystem;
-        for (const auto& entry : fs::directory_iterator(source.path())) {
-            const std::string name = entry.path().filename().string();
-            if ((entry.path().extension() == ".dbf" && entry.path().stem() != c.table) || name == "Zarnic.set")
-                fs::copy_file(entry.path(), fs::path(folder.path()) / name);
-        }
-        storage::Database db(folder.path());
-        Settings settings(QString::fromStdString(folder.path()), QString::fromStdString(folder.path()));
-        const RequestScope scope{db, settings, "PC - ana", 2016};
-        auto snapshot = [&] {
-            std::vector<std::string> requests;
-            for (const auto& row : db.query("SELECT * FROM Cereri ORDER BY IDCERERE").rows) {
-                std::string line;
-                for (const Value& v : row) line += v.toText() + "|";
-                requests.push_back(line);
-            }
-            return requests;
-        };
-        auto count = [&](const char* table) {
-            return integerOf(db.query(std::string("SELECT COUNT(*) FROM ") + table).rows.at(0).at(0));
-        };
-        const auto requestsBefore = snapshot();
-
-        ProgressRecorder progress;
+        RecordingProgress progress;
         if (c.establishment)
-            EXPECT_THROW(AddEstablishment(scope, RequestsWithoutDecision(db, 2016), kDecision, &progress),
+            EXPECT_THROW(AddEstablishment(f.scope(2016), RequestsWithoutDecision(f.db(), 2016), kDecision, &progress),
                          storage::StorageError);
         else
-            EXPECT_THROW(AddMonthlyGrant(scope, RequestsInPayment(db, 2016), kDecision, &progress),
+            EXPECT_THROW(AddMonthlyGrant(f.scope(2016), RequestsInPayment(f.db(), 2016), kDecision, &progress),
                          storage::StorageError);
 
-        EXPECT_EQ(count("Dispozitii"), 0);
-        EXPECT_EQ(count("DispBenef"), 0);
-        EXPECT_EQ(snapshot(), requestsBefore);
-        EXPECT_EQ(progress.ended, 1);
+        EXPECT_EQ(f.count("Dispozitii"), 0);
+        EXPECT_EQ(f.count("DispBenef"), 0);
+        EXPECT_EQ(f.tableRows("Cereri"), requestsBefore);
+        EXPECT_EQ(std::count(progress.calls.begin(), progress.calls.end(), "end"), 1);
     }
 }

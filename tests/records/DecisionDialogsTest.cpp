@@ -1,64 +1,21 @@
 // The individual decision dialog and the decision-data dialog: their empty state, their saving
 // checks in order, the decision they hand back, and the keys that move between fields.
-#include <functional>
-#include <memory>
-
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QtTest>
 
 #include "DialogTestHelpers.h"
-#include "TestFolder.h"
 #include "records/DomainRules.h"
-#include "records/RowValues.h"
 #include "records/TAddDispF.h"
 #include "records/TDispModF.h"
-#include "startup/BalloonHint.h"
-#include "startup/Counters.h"
-#include "startup/Schema.h"
-#include "startup/TErori.h"
 
 using namespace zarnic;
-using zarnic::testing::child;
-using zarnic::testing::typeInto;
+using namespace zarnic::testing;
 
 namespace {
-
-QString text(QWidget* dialog, const char* name) { return child<QLineEdit>(dialog, name)->text(); }
-QDate dateIn(QWidget* dialog, const char* name) { return child<QDateEdit>(dialog, name)->date(); }
-void setDate(QWidget* dialog, const char* name, const QDate& date) { child<QDateEdit>(dialog, name)->setDate(date); }
-
-QString balloonText() {
-    BalloonHint* balloon = BalloonHint::current();
-    return balloon ? balloon->findChild<QLabel*>("BalloonText")->text() : QString();
-}
-QString balloonField() {
-    BalloonHint* balloon = BalloonHint::current();
-    return balloon && balloon->control() ? balloon->control()->objectName() : QString();
-}
-
-void press(QWidget* dialog, const char* button) {
-    QTest::mouseClick(child<QPushButton>(dialog, button), Qt::LeftButton);
-}
-
-// Shows a dialog through `run`; `whileOpen` acts on it once it shows. A dialog still open after
-// that is cancelled.
-bool runWith(QDialog* dialog, const std::function<bool()>& run, const std::function<void(QDialog*)>& whileOpen) {
-    bool acted = false;
-    QTimer::singleShot(0, dialog, [&] {
-        whileOpen(dialog);
-        acted = true;
-        if (dialog->isVisible()) dialog->reject();
-    });
-    const bool confirmed = run();
-    if (!acted) qFatal("the dialog never showed");
-    return confirmed;
-}
 
 // The fields of the individual decision dialog hold values that pass every check.
 void fillValid(QWidget* d) {
@@ -67,15 +24,8 @@ void fillValid(QWidget* d) {
     typeInto(d, "Motiv", "ABSENTE NEMOTIVATE");
 }
 
-struct CheckCase {
-    const char* name;
-    std::function<void(QWidget*)> spoil;
-    QString message;
-    QString field;
-};
-
-const std::vector<CheckCase>& checkCases() {
-    static const std::vector<CheckCase> cases = {
+const std::vector<SavingCheck>& checkCases() {
+    static const std::vector<SavingCheck> cases = {
         {"no number", [](QWidget* d) { typeInto(d, "NrD", "0"); }, "Nu ati scris numarul dispozitiei!", "NrD"},
         {"no number comes before a future date and no reason",
          [](QWidget* d) {
@@ -105,31 +55,26 @@ class DecisionDialogsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<zarnic::testing::TestFolder> folder;
-    std::unique_ptr<Settings> settings;
-    std::unique_ptr<storage::Database> db;
-    std::unique_ptr<TErori> erori;
-    ProgramContext context;
+    std::unique_ptr<DialogServices> services;
     std::unique_ptr<TAddDispF> addDisp;
     std::unique_ptr<TDispModF> dispMod;
 
+    RecordsFolder& folder() { return services->folder; }
+
     bool runAddDisp(bool suspensionAllowed, const std::function<void(QDialog*)>& whileOpen) {
-        return runWith(addDisp.get(), [&] { return addDisp->RunDialog(suspensionAllowed); }, whileOpen);
+        return runDialog(addDisp.get(), [&] { return addDisp->RunDialog(suspensionAllowed); }, whileOpen);
     }
     bool runDispMod(const QString& title, bool clear, const std::function<void(QDialog*)>& whileOpen) {
-        return runWith(dispMod.get(), [&] { return dispMod->RunDialog(title, clear); }, whileOpen);
+        return runDialog(dispMod.get(), [&] { return dispMod->RunDialog(title, clear); }, whileOpen);
     }
 
     qint64 addRequest(qint64 number, const QString& surname, const QString& firstName) {
-        const qint64 id = NextIdNumber(*settings, *db, "IDCERERE");
-        db->execute("INSERT INTO Cereri (IDCERERE, ANSCOLAR, NRC, NUMES, PRENUMES) VALUES (?, 2015, ?, ?, ?)",
-                    {whole(id), whole(number), text(surname), text(firstName)});
-        return id;
+        return folder().addRequest({.number = number, .surname = surname, .firstName = firstName});
     }
+    // A suspension of the request, with the reason given.
     void addDecision(qint64 requestId, qint64 number, const QDate& decisionDate, const QString& reason = QString()) {
-        db->execute("INSERT INTO Dispozitii (IDDISP, IDCERERE, NRD, DATAD, TIPD, MOTIV) VALUES (?, ?, ?, ?, ?, ?)",
-                    {whole(NextIdNumber(*settings, *db, "IDDISP")), whole(requestId), whole(number), date(decisionDate),
-                     text(DecisionKind::Suspendare), text(reason)});
+        const qint64 id = folder().addDecisionRow(requestId, DecisionKind::Suspendare, number, decisionDate);
+        folder().db().execute("UPDATE Dispozitii SET MOTIV = ? WHERE IDDISP = ?", {text(reason), whole(id)});
     }
 
     // Enter in `from` moves the focus to `to`.
@@ -142,25 +87,15 @@ private:
 
 private slots:
     void init() {
-        folder = std::make_unique<zarnic::testing::TestFolder>();
-        const QString path = QString::fromStdString(folder->path());
-        settings = std::make_unique<Settings>(path, path);
-        db = std::make_unique<storage::Database>(folder->path());
-        schema::CreateTables(*db);
-        erori = std::make_unique<TErori>();
-        TErori::clearAnswers();
-        context.settings = settings.get();
-        context.db = db.get();
-        context.erori = erori.get();
-        addDisp = std::make_unique<TAddDispF>(context);
-        dispMod = std::make_unique<TDispModF>(context);
+        services = std::make_unique<DialogServices>(2015);
+        addDisp = std::make_unique<TAddDispF>(services->context);
+        dispMod = std::make_unique<TDispModF>(services->context);
     }
 
     void cleanup() {
-        delete BalloonHint::current();
         addDisp.reset();
         dispMod.reset();
-        TErori::clearAnswers();
+        services.reset();
     }
 
     // ---- TAddDispF ----
@@ -171,19 +106,19 @@ private slots:
         addDecision(request, 2, QDate(2016, 2, 5), "ABSENTE");
         addDecision(request, 3, QDate(2016, 3, 5), "ABSENTE");
         addDecision(request, 4, QDate(2016, 4, 5));
-        SetCounter(*settings, *db, "RefNr", 130000);
-        settings->WriteSetting("CONST", "REFDATA", "05.10.2016");
+        SetCounter(folder().settings(), folder().db(), "RefNr", 130000);
+        folder().settings().WriteSetting("CONST", "REFDATA", "05.10.2016");
         const QDate today = QDate::currentDate();
 
         addDisp->setRequest("7 / 14.09.2015", "POPESCU ION");
         runAddDisp(true, [&](QDialog* d) {
             QCOMPARE(d->windowTitle(), QString("Dispozitii"));
             QCOMPARE(child<QLabel>(d, "Header")->text(), QString("Adaugare Comunicare"));
-            QCOMPARE(text(d, "NrC"), QString("7 / 14.09.2015"));
-            QCOMPARE(text(d, "NumeS"), QString("POPESCU ION"));
+            QCOMPARE(fieldText(d, "NrC"), QString("7 / 14.09.2015"));
+            QCOMPARE(fieldText(d, "NumeS"), QString("POPESCU ION"));
             QVERIFY(child<QLineEdit>(d, "NrC")->isReadOnly());
             QVERIFY(child<QLineEdit>(d, "NumeS")->isReadOnly());
-            QCOMPARE(text(d, "NrD"), QString("0"));
+            QCOMPARE(fieldText(d, "NrD"), QString("0"));
             QCOMPARE(dateIn(d, "DataD"), today);
             QCOMPARE(dateIn(d, "StartData"), QDate(today.year(), today.month(), 1).addMonths(1));
             auto* reasons = child<QComboBox>(d, "Motiv");
@@ -191,17 +126,17 @@ private slots:
             QCOMPARE(reasons->count(), 2);
             QCOMPARE(reasons->itemText(0), QString("ABSENTE"));
             QCOMPARE(reasons->itemText(1), QString("LA CERERE"));
-            QCOMPARE(text(d, "RefNr"), QString("13"));
+            QCOMPARE(fieldText(d, "RefNr"), QString("13"));
             QCOMPARE(dateIn(d, "RefData"), QDate(2016, 10, 5));
             QCOMPARE(child<QDateEdit>(d, "DataD")->displayFormat(), QString("dd.MM.yyyy"));
             QCOMPARE(d->focusWidget(), child<QWidget>(d, "NrD"));
         });
 
         // Without a report counter or a valid report date: 1 and today.
-        settings->WriteSetting("INDEX", "RefNr", "");
-        settings->WriteSetting("CONST", "REFDATA", "31.02.2016");
+        folder().settings().WriteSetting("INDEX", "RefNr", "");
+        folder().settings().WriteSetting("CONST", "REFDATA", "31.02.2016");
         addDisp->ClearFields();
-        QCOMPARE(text(addDisp.get(), "RefNr"), QString("1"));
+        QCOMPARE(fieldText(addDisp.get(), "RefNr"), QString("1"));
         QCOMPARE(dateIn(addDisp.get(), "RefData"), today);
     }
 
@@ -226,24 +161,12 @@ private slots:
         QCOMPARE(addDisp->decision().suspension, allowed);
     }
 
-    void addDispChecks_data() {
-        QTest::addColumn<int>("caseIndex");
-        for (int i = 0; i < int(checkCases().size()); ++i) QTest::newRow(checkCases()[i].name) << i;
-    }
+    void addDispChecks_data() { addSavingCheckRows(checkCases()); }
 
     void addDispChecks() {
         QFETCH(int, caseIndex);
-        const CheckCase& c = checkCases()[caseIndex];
-        const bool confirmed = runAddDisp(true, [&](QDialog* d) {
-            fillValid(d);
-            c.spoil(d);
-            press(d, "MemoBut");
-            QVERIFY(d->isVisible());
-        });
-        QVERIFY(!confirmed);
-        QCOMPARE(balloonText(), c.message);
-        QCOMPARE(balloonField(), c.field);
-        QVERIFY(TErori::takeCalls().isEmpty());
+        expectSavingRefused(
+            checkCases()[caseIndex], [&](const auto& whileOpen) { return runAddDisp(true, whileOpen); }, fillValid);
     }
 
     void numberUsedInTheSameCalendarYearIsRefused() {
@@ -312,54 +235,64 @@ private slots:
             typeInto(d, "Motiv", QString(170, 'M'));
             QCOMPARE(child<QComboBox>(d, "Motiv")->currentText().size(), 160);
             typeInto(d, "RefNr", "abcdefghijklmnopq");
-            QCOMPARE(text(d, "RefNr"), QString("ABCDEFGHIJKLMN"));
+            QCOMPARE(fieldText(d, "RefNr"), QString("ABCDEFGHIJKLMN"));
             typeInto(d, "NrD", "123456789012");
-            QCOMPARE(text(d, "NrD"), QString("1234567890"));
+            QCOMPARE(fieldText(d, "NrD"), QString("1234567890"));
         });
     }
 
-    void addDispCancels_data() {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("Renunt") << false;
-        QTest::newRow("Escape") << true;
-    }
+    void addDispCancels_data() { addCancelRows(); }
 
     void addDispCancels() {
         QFETCH(bool, escape);
         QVERIFY(!runAddDisp(true, [&](QDialog* d) {
             fillValid(d);
-            if (escape)
-                QTest::keyClick(child<QWidget>(d, "NrD"), Qt::Key_Escape);
-            else
-                press(d, "CloseBut");
+            cancel(d, escape, "NrD");
             QVERIFY(!d->isVisible());
         }));
     }
 
-    void addDispEnterMovesToTheNextField() {
-        runAddDisp(true, [&](QDialog* d) {
+    // Enter in each field of the first list moves to the field under it in the second; it
+    // confirms nothing.
+    void enterMovesToTheNextField_data() {
+        QTest::addColumn<bool>("decisionData");
+        QTest::addColumn<QStringList>("from");
+        QTest::addColumn<QStringList>("to");
+        QTest::newRow("TAddDispF") << false << QStringList({"NrD", "DataD", "StartData", "RefData"})
+                                   << QStringList({"DataD", "StartData", "Motiv", "MemoBut"});
+        QTest::newRow("TDispModF") << true << QStringList({"NrD", "DataD", "StartData", "RefData"})
+                                   << QStringList({"DataD", "StartData", "RefNr", "MemoBut"});
+    }
+
+    void enterMovesToTheNextField() {
+        QFETCH(bool, decisionData);
+        QFETCH(QStringList, from);
+        QFETCH(QStringList, to);
+        const std::function<void(QDialog*)> moveThrough = [&](QDialog* d) {
             d->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(d));
-            checkEnterMovesOn(d, "NrD", "DataD");
-            checkEnterMovesOn(d, "DataD", "StartData");
-            checkEnterMovesOn(d, "StartData", "Motiv");
-            checkEnterMovesOn(d, "RefData", "MemoBut");
+            for (int i = 0; i < from.size(); ++i)
+                checkEnterMovesOn(d, qPrintable(from[i]), qPrintable(to[i]));
             QVERIFY(d->isVisible());
-        });
+        };
+        if (decisionData)
+            runDispMod("Modificare Dispozitie", true, moveThrough);
+        else
+            runAddDisp(true, moveThrough);
     }
 
     // ---- TDispModF ----
 
     void dispModStartsEmptyWhenCleared() {
-        SetCounter(*settings, *db, "RefNr", 40000);
-        settings->WriteSetting("CONST", "REFDATA", "01.09.2016");
+        SetCounter(folder().settings(), folder().db(), "RefNr", 40000);
+        folder().settings().WriteSetting("CONST", "REFDATA", "01.09.2016");
         runDispMod("Dispozitie de modificare numar membri", true, [&](QDialog* d) {
             QCOMPARE(d->windowTitle(), QString("Dispozitie"));
             QCOMPARE(child<QLabel>(d, "TitluL")->text(), QString("Dispozitie de modificare numar membri"));
-            QCOMPARE(text(d, "NrD"), QString("0"));
+            QCOMPARE(fieldText(d, "NrD"), QString("0"));
             QCOMPARE(dateIn(d, "DataD"), QDate::currentDate());
             QCOMPARE(dateIn(d, "StartData"), QDate::currentDate());
-            QCOMPARE(text(d, "RefNr"), QString("4"));
+            QCOMPARE(fieldText(d, "RefNr"), QString("4"));
             QCOMPARE(dateIn(d, "RefData"), QDate(2016, 9, 1));
             QCOMPARE(d->focusWidget(), child<QWidget>(d, "NrD"));
         });
@@ -376,25 +309,25 @@ private slots:
 
         QVERIFY(runDispMod("Dispozitie de modificare numar membri", true, [&](QDialog* d) {
             typeInto(d, "NrD", "1234567");  // six digits at most
-            QCOMPARE(text(d, "NrD"), QString("123456"));
+            QCOMPARE(fieldText(d, "NrD"), QString("123456"));
             child<QLineEdit>(d, "NrD")->setText("007123");
             setDate(d, "DataD", QDate(2016, 2, 3));
             setDate(d, "StartData", QDate(2016, 3, 1));
             typeInto(d, "RefNr", " 9 ");
             setDate(d, "RefData", QDate(2016, 2, 1));
             press(d, "MemoBut");
-            QCOMPARE(text(d, "NrD"), QString("7123"));
+            QCOMPARE(fieldText(d, "NrD"), QString("7123"));
         }));
         QCOMPARE(dispMod->data(), (DecisionData{7123, QDate(2016, 2, 3), QDate(2016, 3, 1), "9/01.02.2016"}));
     }
 
     void dispModKeepsTheReportFieldsWhenNotCleared() {
         // Right after start the report fields hold nothing, whatever the settings propose.
-        SetCounter(*settings, *db, "RefNr", 40000);
+        SetCounter(folder().settings(), folder().db(), "RefNr", 40000);
         dispMod->setDecision(12, QDate(2016, 1, 10), QDate(2016, 2, 1));
         QVERIFY(runDispMod("Modificare Dispozitie", false, [&](QDialog* d) {
             QCOMPARE(child<QLabel>(d, "TitluL")->text(), QString("Modificare Dispozitie"));
-            QCOMPARE(text(d, "NrD"), QString("12"));
+            QCOMPARE(fieldText(d, "NrD"), QString("12"));
             QCOMPARE(dateIn(d, "DataD"), QDate(2016, 1, 10));
             QCOMPARE(dateIn(d, "StartData"), QDate(2016, 2, 1));
             press(d, "MemoBut");
@@ -411,22 +344,10 @@ private slots:
         // A later correction starts from that report, not from the decision's.
         dispMod->setDecision(30, QDate(2016, 4, 4), QDate(2016, 5, 1));
         QVERIFY(runDispMod("Modificare Dispozitie", false, [&](QDialog* d) {
-            QCOMPARE(text(d, "RefNr"), QString("21"));
+            QCOMPARE(fieldText(d, "RefNr"), QString("21"));
             press(d, "MemoBut");
         }));
         QCOMPARE(dispMod->data(), (DecisionData{30, QDate(2016, 4, 4), QDate(2016, 5, 1), "21/03.03.2016"}));
-    }
-
-    void dispModEnterMovesToTheNextField() {
-        runDispMod("Modificare Dispozitie", true, [&](QDialog* d) {
-            d->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d));
-            checkEnterMovesOn(d, "NrD", "DataD");
-            checkEnterMovesOn(d, "DataD", "StartData");
-            checkEnterMovesOn(d, "StartData", "RefNr");
-            checkEnterMovesOn(d, "RefData", "MemoBut");
-            QVERIFY(d->isVisible());
-        });
     }
 
     void dispModCancelledReturnsFalse() {

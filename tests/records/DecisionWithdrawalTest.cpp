@@ -13,60 +13,22 @@
 #include "records/Snapshots.h"
 
 using namespace zarnic;
-using storage::Value;
+using zarnic::testing::completedProgress;
+using zarnic::testing::RecordingProgress;
 using zarnic::testing::RecordsFolder;
-using zarnic::testing::RequestRow;
 
 namespace {
 
 const DecisionData kData{5, QDate(2016, 3, 10), QDate(2016, 4, 1), "/"};
-
-// Every row of a table as text, in a fixed order.
-std::vector<std::string> tableRows(RecordsFolder& f, const std::string& table, const std::string& where = "") {
-    std::vector<std::string> rows;
-    for (const auto& r : f.rows("SELECT * FROM " + table + (where.empty() ? "" : " WHERE " + where))) {
-        std::string line;
-        for (const Value& v : r) line += v.toText() + "|";
-        rows.push_back(line);
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
 
 const char* const kTables[] = {"Cereri",     "Benef",    "Absente",    "Dispozitii", "DispBenef",
                                "CereriOld",  "BenefOld", "AbsenteOld", "Log"};
 
 std::map<std::string, std::vector<std::string>> everyTable(RecordsFolder& f) {
     std::map<std::string, std::vector<std::string>> all;
-    for (const char* table : kTables) all[table] = tableRows(f, table);
+    for (const char* table : kTables) all[table] = f.tableRows(table);
     return all;
 }
-
-// Writes the children of the request into the decision's child list, as the decisions do.
-void listChildren(RecordsFolder& f, qint64 decisionId, qint64 requestId) {
-    f.db().execute("INSERT INTO DispBenef (IDDISP, IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA) "
-                   "SELECT ?, IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA FROM Benef "
-                   "WHERE IDCERERE = ?",
-                   {whole(decisionId), whole(requestId)});
-}
-
-class RecordingProgress : public Progress {
-public:
-    explicit RecordingProgress(int failingPosition = -1) : failingPosition_(failingPosition) {}
-    void begin(const QString& description, int steps) override {
-        calls.push_back("begin " + description + " " + QString::number(steps));
-    }
-    void setPosition(int position) override {
-        if (position == failingPosition_) throw std::runtime_error("stopped");
-        calls.push_back("position " + QString::number(position));
-    }
-    void end() override { calls.push_back("end"); }
-
-    std::vector<QString> calls;
-
-private:
-    int failingPosition_;
-};
 
 }  // namespace
 
@@ -126,12 +88,11 @@ TEST(DecisionWithdrawal, TerminationReturnsToTheStatusOfTheRequestsPreviousDecis
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordsFolder f;
-        RequestRow r;
-        r.status = c.previous == std::string(DecisionKind::Suspendare) ? RequestStatus::Suspendare
-                                                                       : RequestStatus::Acordare;
-        r.declared = 3;
-        r.inPayment = 2;
-        const qint64 request = f.addRequest(r);
+        const qint64 request = f.addRequest(
+            {.status = c.previous == std::string(DecisionKind::Suspendare) ? RequestStatus::Suspendare
+                                                                           : RequestStatus::Acordare,
+             .declared = 3,
+             .inPayment = 2});
         const qint64 other = f.addRequest({.number = 2});
         f.addChild(request, ChildStatus::InPlata);
         f.addChild(request, ChildStatus::InPlata);
@@ -140,12 +101,12 @@ TEST(DecisionWithdrawal, TerminationReturnsToTheStatusOfTheRequestsPreviousDecis
         // Another request's suspension in between does not decide the status.
         f.addDecisionRow(other, DecisionKind::Suspendare, 2, QDate(2016, 2, 2));
         const qint64 termination = AddIndividualDecision(f.scope(), request, {false, kData, "LA CERERE"});
-        const auto childrenBefore = tableRows(f, "Benef");
+        const auto childrenBefore = f.tableRows("Benef");
 
         DeleteDecision(f.scope(), request, termination, nullptr);
 
         EXPECT_EQ(f.counters(request), (RequestCounters{c.status, kNoPendingDecision, 3, 2, 399, 266, 133}));
-        EXPECT_EQ(tableRows(f, "Benef"), childrenBefore);
+        EXPECT_EQ(f.tableRows("Benef"), childrenBefore);
         EXPECT_EQ(f.count("Dispozitii WHERE IDDISP = ?", {whole(termination)}), 0);
         EXPECT_EQ(f.count("DispBenef WHERE IDDISP = ?", {whole(termination)}), 0);
         EXPECT_EQ(f.count("Dispozitii WHERE IDDISP = ?", {whole(previous)}), 1);
@@ -171,22 +132,18 @@ TEST(DecisionWithdrawal, SuspensionIsUndoneFromTheChildrenInPayment) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordsFolder f;
-        RequestRow r;
-        r.status = RequestStatus::Suspendare;
-        r.pending = kPendingDecision;
-        r.declared = 3;
         // Counters out of step with the children show that the children decide.
-        r.inPayment = 2;
-        const qint64 request = f.addRequest(r);
+        const qint64 request = f.addRequest(
+            {.status = RequestStatus::Suspendare, .pending = kPendingDecision, .declared = 3, .inPayment = 2});
         for (const char* status : c.children) f.addChild(request, status);
         f.addDecisionRow(request, DecisionKind::Stabilire, 1, QDate(2015, 10, 1));
         const qint64 suspension = AddIndividualDecision(f.scope(), request, {true, kData, "ABSENTE"});
-        const auto childrenBefore = tableRows(f, "Benef");
+        const auto childrenBefore = f.tableRows("Benef");
 
         DeleteDecision(f.scope(), request, suspension, nullptr);
 
         EXPECT_EQ(f.counters(request), c.after);
-        EXPECT_EQ(tableRows(f, "Benef"), childrenBefore);
+        EXPECT_EQ(f.tableRows("Benef"), childrenBefore);
         EXPECT_EQ(f.count("Dispozitii WHERE IDDISP = ?", {whole(suspension)}), 0);
         EXPECT_EQ(f.count("DispBenef"), 0);
         EXPECT_EQ(f.logActions().back(),
@@ -203,9 +160,9 @@ TEST(DecisionWithdrawal, ModificationPutsBackTheRequestAsItWasBeforeIt) {
     f.addDecisionRow(request, DecisionKind::Stabilire, 1, QDate(2015, 10, 1), 2, 266);
     const qint64 untouchedRequest = f.addRequest({.number = 2});
     f.addChild(untouchedRequest);
-    const auto requestBefore = tableRows(f, "Cereri", "IDCERERE = " + std::to_string(request));
-    const auto childrenBefore = tableRows(f, "Benef");
-    const auto attendanceBefore = tableRows(f, "Absente");
+    const auto requestBefore = f.tableRows("Cereri", "IDCERERE = " + std::to_string(request));
+    const auto childrenBefore = f.tableRows("Benef");
+    const auto attendanceBefore = f.tableRows("Absente");
 
     // A child added by a modification decision, as the child operation makes it.
     const qint64 modification = NextIdNumber(f.settings(), f.db(), "IDDISP");
@@ -215,7 +172,7 @@ TEST(DecisionWithdrawal, ModificationPutsBackTheRequestAsItWasBeforeIt) {
     f.db().execute("UPDATE Cereri SET NRBENEF = NRBENEF + 1, NRBENEFP = NRBENEFP + 1, TAJUTOR = TAJUTOR + VALTIC, "
                    "TAJUTORP = TAJUTORP + VALTIC WHERE IDCERERE = ?",
                    {whole(request)});
-    listChildren(f, modification, request);
+    f.listChildren(modification, request);
     // Attendance entered after the modification, for an old child and for the new one.
     f.addAttendanceRow(request, second, "12.2015", 2);
     f.db().execute("UPDATE Benef SET STATUTB = ? WHERE IDBENEF = ?", {text(ChildStatus::Suspendat), whole(second)});
@@ -224,10 +181,10 @@ TEST(DecisionWithdrawal, ModificationPutsBackTheRequestAsItWasBeforeIt) {
 
     DeleteDecision(f.scope(), request, modification, nullptr);
 
-    EXPECT_EQ(tableRows(f, "Cereri", "IDCERERE = " + std::to_string(request)), requestBefore);
+    EXPECT_EQ(f.tableRows("Cereri", "IDCERERE = " + std::to_string(request)), requestBefore);
     EXPECT_EQ(f.counters(request), (RequestCounters{RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}));
-    EXPECT_EQ(tableRows(f, "Benef"), childrenBefore);
-    EXPECT_EQ(tableRows(f, "Absente"), attendanceBefore);
+    EXPECT_EQ(f.tableRows("Benef"), childrenBefore);
+    EXPECT_EQ(f.tableRows("Absente"), attendanceBefore);
     for (const char* table : {"CereriOld", "BenefOld", "AbsenteOld"}) EXPECT_EQ(f.count(table), 0) << table;
     EXPECT_EQ(f.count("Dispozitii WHERE IDDISP = ?", {whole(modification)}), 0);
     EXPECT_EQ(f.count("DispBenef"), 0);
@@ -239,13 +196,13 @@ TEST(DecisionWithdrawal, ModificationWithoutItsCopyLeavesTheRequestInPlace) {
     const qint64 request = f.addRequest({});
     f.addChild(request);
     const qint64 modification = f.addDecisionRow(request, DecisionKind::Modificare, 2, QDate(2015, 12, 1), 1, 133);
-    const auto requestBefore = tableRows(f, "Cereri");
-    const auto childrenBefore = tableRows(f, "Benef");
+    const auto requestBefore = f.tableRows("Cereri");
+    const auto childrenBefore = f.tableRows("Benef");
 
     DeleteDecision(f.scope(), request, modification, nullptr);
 
-    EXPECT_EQ(tableRows(f, "Cereri"), requestBefore);
-    EXPECT_EQ(tableRows(f, "Benef"), childrenBefore);
+    EXPECT_EQ(f.tableRows("Cereri"), requestBefore);
+    EXPECT_EQ(f.tableRows("Benef"), childrenBefore);
     EXPECT_EQ(f.count("Dispozitii"), 0);
 }
 
@@ -266,14 +223,14 @@ protected:
                     f.addChild(covered[1], ChildStatus::InPlata, "POPESCU", "EVA")};
         // Attendance entered before the establishment goes too.
         f.addAttendanceRow(covered[0], children[0], "10.2015", 0);
-        establishedChildren = tableRows(f, "Benef");
+        establishedChildren = f.tableRows("Benef");
 
         establishment = NextIdNumber(f.settings(), f.db(), "IDDISP");
         for (qint64 request : covered) {
             const RequestCounters counters = f.counters(request);
             f.addDecisionRow(request, DecisionKind::Stabilire, 4, QDate(2015, 10, 1), counters.declaredChildren,
                              counters.aid, establishment);
-            listChildren(f, establishment, request);
+            f.listChildren(establishment, request);
         }
         f.db().execute("UPDATE Cereri SET STATUT = ?, DISPSUSP = '', TAJUTORP = TAJUTOR",
                        {text(RequestStatus::Acordare)});
@@ -291,15 +248,14 @@ protected:
         late = f.addRequest({.number = 3, .status = RequestStatus::FaraDispozitie, .pending = kPendingDecision});
         const qint64 lateChild = f.addChild(late);
         f.addAttendanceRow(late, lateChild, "12.2015", 0);
-        lateRows = {tableRows(f, "Cereri", "IDCERERE = " + std::to_string(late)),
-                    tableRows(f, "Benef", "IDCERERE = " + std::to_string(late)),
-                    tableRows(f, "Absente", "IDCERERE = " + std::to_string(late))};
+        lateRows = lateRowsNow();
     }
 
+    // The rows of the late request, its children and its attendance.
     std::vector<std::vector<std::string>> lateRowsNow() {
-        return {tableRows(f, "Cereri", "IDCERERE = " + std::to_string(late)),
-                tableRows(f, "Benef", "IDCERERE = " + std::to_string(late)),
-                tableRows(f, "Absente", "IDCERERE = " + std::to_string(late))};
+        return {f.tableRows("Cereri", "IDCERERE = " + std::to_string(late)),
+                f.tableRows("Benef", "IDCERERE = " + std::to_string(late)),
+                f.tableRows("Absente", "IDCERERE = " + std::to_string(late))};
     }
 
     RecordsFolder f;
@@ -322,7 +278,7 @@ TEST_F(EstablishmentWithdrawal, RequestsGoBackWithoutADecisionWithTheirChildrenA
               (RequestCounters{RequestStatus::FaraDispozitie, kPendingDecision, 1, 1, 133, 0, 133}));
     // The children come back with their keys, names and statuses of the establishment day.
     std::vector<std::string> coveredChildren;
-    for (const std::string& row : tableRows(f, "Benef"))
+    for (const std::string& row : f.tableRows("Benef"))
         if (std::find(lateRows[1].begin(), lateRows[1].end(), row) == lateRows[1].end()) coveredChildren.push_back(row);
     EXPECT_EQ(coveredChildren, establishedChildren);
     EXPECT_EQ(f.count("Absente WHERE IDCERERE IN (?, ?)", {whole(covered[0]), whole(covered[1])}), 0);
@@ -331,8 +287,7 @@ TEST_F(EstablishmentWithdrawal, RequestsGoBackWithoutADecisionWithTheirChildrenA
     EXPECT_EQ(f.count("DispBenef"), 0);
     EXPECT_EQ(f.logActions(), std::vector<QString>{"Stergere Dispozitie de STABILIRE nr.4/01.10.2015 de la Cererea "
                                                    "nr.1 - POPESCU ION"});
-    EXPECT_EQ(progress.calls,
-              (std::vector<QString>{"begin Anulez Stabilirea... 2", "position 1", "position 2", "end"}));
+    EXPECT_EQ(progress.calls, completedProgress("Anulez Stabilirea...", 2));
 }
 
 TEST_F(EstablishmentWithdrawal, AFailureHalfwayLeavesEverythingAsItWas) {
@@ -355,14 +310,14 @@ TEST(DecisionWithdrawal, MonthlyGrantTakesOnlyItsOwnRows) {
     const qint64 grant = NextIdNumber(f.settings(), f.db(), "IDDISP");
     for (qint64 request : {first, second}) {
         f.addDecisionRow(request, DecisionKind::Acordare, 7, QDate(2015, 11, 5), 2, 266, grant);
-        listChildren(f, grant, request);
+        f.listChildren(grant, request);
     }
     auto before = everyTable(f);
 
     DeleteDecision(f.scope(), second, grant, nullptr);
 
     auto after = everyTable(f);
-    EXPECT_EQ(after["Dispozitii"], tableRows(f, "Dispozitii", "IDDISP = " + std::to_string(establishment)));
+    EXPECT_EQ(after["Dispozitii"], f.tableRows("Dispozitii", "IDDISP = " + std::to_string(establishment)));
     EXPECT_EQ(after["Dispozitii"].size(), 1u);
     EXPECT_TRUE(after["DispBenef"].empty());
     EXPECT_EQ(f.logActions(),

@@ -10,7 +10,6 @@
 using namespace zarnic;
 using storage::Value;
 using zarnic::testing::RecordsFolder;
-using zarnic::testing::RequestRow;
 
 namespace {
 
@@ -45,13 +44,8 @@ std::vector<QString> decisionRow(RecordsFolder& f, qint64 decisionId, qint64 req
 
 TEST(IndividualDecisions, SuspensionListsAndCountsTheSuspendedChildrenOnly) {
     RecordsFolder f;
-    RequestRow r;
-    r.number = 7;
-    r.status = RequestStatus::Suspendare;
-    r.pending = kPendingDecision;
-    r.declared = 3;
-    r.inPayment = 1;
-    const qint64 request = f.addRequest(r);
+    const qint64 request = f.addRequest(
+        {.number = 7, .status = RequestStatus::Suspendare, .pending = kPendingDecision, .declared = 3, .inPayment = 1});
     const qint64 first = f.addChild(request, ChildStatus::Suspendat, "POPESCU", "ANA");
     const qint64 second = f.addChild(request, ChildStatus::InPlata, "POPESCU", "DAN");
     const qint64 third = f.addChild(request, ChildStatus::Suspendat, "POPESCU", "EVA");
@@ -74,15 +68,13 @@ TEST(IndividualDecisions, SuspensionListsAndCountsTheSuspendedChildrenOnly) {
 
 TEST(IndividualDecisions, TerminationZeroesThePaymentAndKeepsTheOldFiguresInTheDecision) {
     RecordsFolder f;
-    RequestRow r;
-    r.number = 9;
-    r.status = RequestStatus::Suspendare;
-    r.pending = kPendingDecision;
-    r.declared = 3;
-    r.inPayment = 2;
-    r.surname = "IONESCU";
-    r.firstName = "MARIA";
-    const qint64 request = f.addRequest(r);
+    const qint64 request = f.addRequest({.number = 9,
+                                         .status = RequestStatus::Suspendare,
+                                         .pending = kPendingDecision,
+                                         .declared = 3,
+                                         .inPayment = 2,
+                                         .surname = "IONESCU",
+                                         .firstName = "MARIA"});
     const qint64 first = f.addChild(request, ChildStatus::InPlata, "IONESCU", "ANA");
     const qint64 second = f.addChild(request, ChildStatus::Suspendat, "IONESCU", "DAN");
     const qint64 third = f.addChild(request, ChildStatus::InPlata, "IONESCU", "EVA");
@@ -114,9 +106,7 @@ TEST(IndividualDecisions, DecisionsTakeIncreasingKeys) {
 
 TEST(IndividualDecisions, AFailedDecisionWritesNothing) {
     RecordsFolder f;
-    RequestRow r;
-    r.status = RequestStatus::Acordare;
-    const qint64 request = f.addRequest(r);
+    const qint64 request = f.addRequest({.status = RequestStatus::Acordare});
     f.addChild(request);
     f.addChild(request);
     const RequestCounters before = f.counters(request);
@@ -197,11 +187,9 @@ TEST(IndividualDecisions, EditingACommonDecisionRewritesEveryOneOfItsRows) {
     for (qint64 request : requests) {
         f.addDecisionRow(request, DecisionKind::Stabilire, 4, QDate(2015, 10, 1), 2, 266, decision);
         f.addChild(request);
+        f.listChildren(decision, request);
     }
     f.db().execute("UPDATE Dispozitii SET MOTIV = 'STABILIRE DREPT'");
-    f.db().execute("INSERT INTO DispBenef (IDDISP, IDCERERE, IDBENEF, STATUTB) SELECT ?, IDCERERE, IDBENEF, STATUTB "
-                   "FROM Benef",
-                   {whole(decision)});
     const qint64 untouched = f.addDecisionRow(requests[0], DecisionKind::Acordare, 4, QDate(2015, 11, 2), 2, 266);
 
     EditDecision(f.scope(), decision, requests[1], {17, QDate(2015, 10, 3), QDate(2015, 10, 5), "3/02.10.2015"});

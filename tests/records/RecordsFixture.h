@@ -1,9 +1,15 @@
 // A data folder for the records operations' tests: empty tables, shared settings, and rows put
 // straight into the state a case starts from (identifiers taken from the counters, as the
-// program takes them).
+// program takes them). Also what those tests share besides: names for table cases, a progress
+// that records what it is told, and readable counters in failure messages.
 #pragma once
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <memory>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,11 +21,62 @@
 #include "records/RequestOperations.h"
 #include "records/RowValues.h"
 #include "startup/Counters.h"
+#include "startup/Progress.h"
 #include "startup/Schema.h"
 #include "startup/Settings.h"
 #include "storage/Database.h"
 
+namespace zarnic {
+
+// How GoogleTest shows a request's counters when a comparison fails.
+inline void PrintTo(const RequestCounters& c, std::ostream* os) {
+    *os << "{" << c.status.toStdString() << ", '" << c.pending.toStdString() << "', declared " << c.declaredChildren
+        << ", in payment " << c.childrenInPayment << ", aid " << c.aid << ", aid in payment " << c.aidInPayment
+        << ", voucher " << c.voucherValue << "}";
+}
+
+}  // namespace zarnic
+
 namespace zarnic::testing {
+
+// Names a case of a parameterised test after its `name` field, in the letters GoogleTest allows.
+struct CaseName {
+    template <typename Info>
+    std::string operator()(const Info& info) const {
+        std::string text = info.param.name;
+        for (char& ch : text)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return text;
+    }
+};
+
+// Records what a long operation reports, one text a call; it can fail at a given position to stop
+// the operation halfway.
+class RecordingProgress : public Progress {
+public:
+    explicit RecordingProgress(int failingPosition = -1) : failingPosition_(failingPosition) {}
+    void begin(const QString& description, int steps) override {
+        calls.push_back("begin " + description + " " + QString::number(steps));
+    }
+    void setPosition(int position) override {
+        if (position == failingPosition_) throw std::runtime_error("stopped");
+        calls.push_back("position " + QString::number(position));
+    }
+    void end() override { calls.push_back("end"); }
+
+    std::vector<QString> calls;
+
+private:
+    int failingPosition_;
+};
+
+// The calls of a stretch of `steps` steps run to its end, as RecordingProgress records them.
+inline std::vector<QString> completedProgress(const QString& description, int steps) {
+    std::vector<QString> calls = {"begin " + description + " " + QString::number(steps)};
+    for (int position = 1; position <= steps; ++position) calls.push_back("position " + QString::number(position));
+    calls.push_back("end");
+    return calls;
+}
 
 // A request as a case wants it; the amounts follow the counts at the voucher value unless given.
 struct RequestRow {
@@ -98,6 +155,36 @@ public:
         return id;
     }
 
+    // Writes the request's children into a decision's child list, as the decisions do.
+    void listChildren(qint64 decisionId, qint64 requestId) {
+        db_->execute("INSERT INTO DispBenef (IDDISP, IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA) "
+                     "SELECT ?, IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA FROM Benef "
+                     "WHERE IDCERERE = ?",
+                     {whole(decisionId), whole(requestId)});
+    }
+    // The children a decision lists, by key.
+    std::vector<qint64> listedChildren(qint64 decisionId) {
+        std::vector<qint64> listed;
+        for (const auto& r : rows("SELECT IDBENEF FROM DispBenef WHERE IDDISP = ? ORDER BY IDBENEF", {whole(decisionId)}))
+            listed.push_back(integerOf(r.at(0)));
+        return listed;
+    }
+
+    // Gives a column of an empty table a width too small for what the operations write there, so
+    // that an operation fails halfway through. The connection is opened anew: take db() and
+    // scope() after this.
+    void narrowColumn(const std::string& table, const std::string& column) {
+        if (count(table) != 0) throw std::logic_error("only an empty table is made anew");
+        const std::string file = db_->tablePath(table);
+        db_.reset();
+        std::filesystem::remove(file);
+        db_ = std::make_unique<storage::Database>(folder_.path());
+        schema::TableDefinition narrowed = schema::definitionOf(table);
+        for (auto& declared : narrowed.columns)
+            if (declared.first == column) declared.second = "DECIMAL(1,0)";
+        db_->execute(schema::createStatement(narrowed, table));
+    }
+
     RequestCounters counters(qint64 requestId) {
         const auto r = row("SELECT STATUT, DISPSUSP, NRBENEF, NRBENEFP, TAJUTOR, TAJUTORP, VALTIC FROM Cereri "
                            "WHERE IDCERERE = ?",
@@ -121,6 +208,17 @@ public:
     }
     qint64 count(const std::string& sqlFromWhere, const std::vector<storage::Value>& params = {}) {
         return integerOf(row("SELECT COUNT(*) FROM " + sqlFromWhere, params).at(0));
+    }
+    // Every row of a table, or of those `where` picks, as text, in a fixed order.
+    std::vector<std::string> tableRows(const std::string& table, const std::string& where = "") {
+        std::vector<std::string> texts;
+        for (const auto& r : rows("SELECT * FROM " + table + (where.empty() ? "" : " WHERE " + where))) {
+            std::string line;
+            for (const storage::Value& v : r) line += v.toText() + "|";
+            texts.push_back(line);
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
     }
     std::vector<QString> logActions() {
         std::vector<QString> actions;

@@ -1,38 +1,23 @@
 // The records window: the request panel's search filter and count, sorting by a column title,
 // the request buttons' states, requests added, edited and deleted through it, and the linked
 // lists of children, attendance and decisions with their buttons.
-#include <functional>
-#include <memory>
-
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest>
 
-#include "DialogTestHelpers.h"
-#include "TestFolder.h"
-#include "mainwindow/TForm4.h"
+#include "RecordsWindows.h"
 #include "records/DomainRules.h"
 #include "records/RequestOperations.h"
-#include "records/TAddCerereF.h"
-#include "records/TEvidente.h"
-#include "startup/BalloonHint.h"
 #include "startup/Counters.h"
-#include "startup/Schema.h"
-#include "startup/TErori.h"
 
 using namespace zarnic;
-using storage::Value;
-using zarnic::testing::child;
-using zarnic::testing::typeInto;
-using zarnic::testing::validCnp;
+using namespace zarnic::testing;
 
 namespace {
 
@@ -49,33 +34,28 @@ class RecordsWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<zarnic::testing::TestFolder> folder;
-    std::unique_ptr<Settings> settings;
-    std::unique_ptr<storage::Database> db;
-    std::unique_ptr<ProgramContext> context;
-    std::unique_ptr<TErori> erori;
-    std::unique_ptr<TForm4> form4;
-    std::unique_ptr<TAddCerereF> addCerere;
-    std::unique_ptr<TEvidente> evidente;
+    std::unique_ptr<RecordsWindows> windows;
     const int schoolYear = QDate::currentDate().year() - 1;
 
+    RecordsFolder& folder() { return windows->folder(); }
+    TEvidente* evidente() { return windows->evidente.get(); }
+
     void insert(const SampleRequest& sample, int year) {
-        db->execute("INSERT INTO Cereri (IDCERERE, ANSCOLAR, STATUT, NRC, DATAC, NUMES, PRENUMES, CNPS, NRMEMBRI, "
-                    "NRBENEF, NRBENEFP, TVENIT, VENITM, TAJUTOR, TAJUTORP, VALTIC, DISPSUSP, LOCS) "
-                    "VALUES (?, ?, ?, ?, ?, ?, 'ANA', ?, 4, 2, 0, 1000, 250, 210, 0, 105, 'X', 'ARAD')",
-                    {Value::of(std::int64_t(sample.id)), Value::of(year), Value::of(sample.status),
-                     Value::of(std::int64_t(sample.number)),
-                     Value::of(QDate(year, 9, 1).addDays(sample.number).toString(Qt::ISODate).toStdString()),
-                     Value::of(sample.surname),
-                     Value::of(validCnp(QString("180010101%1").arg(sample.id % 1000, 3, 10, QChar('0'))).toStdString())});
+        folder().db().execute(
+            "INSERT INTO Cereri (IDCERERE, ANSCOLAR, STATUT, NRC, DATAC, NUMES, PRENUMES, CNPS, NRMEMBRI, NRBENEF, "
+            "NRBENEFP, TVENIT, VENITM, TAJUTOR, TAJUTORP, VALTIC, DISPSUSP, LOCS) "
+            "VALUES (?, ?, ?, ?, ?, ?, 'ANA', ?, 4, 2, 0, 1000, 250, 210, 0, 105, 'X', 'ARAD')",
+            {whole(sample.id), whole(year), text(sample.status), whole(sample.number),
+             date(QDate(year, 9, 1).addDays(sample.number)), text(sample.surname),
+             text(validCnp(QString("180010101%1").arg(sample.id % 1000, 3, 10, QChar('0'))))});
     }
     void sample(const QList<SampleRequest>& samples) {
         for (const SampleRequest& s : samples) insert(s, schoolYear);
     }
 
-    QTableView* grid() { return child<QTableView>(evidente.get(), "CereriGrid"); }
-    QPushButton* button(const char* name) { return child<QPushButton>(evidente.get(), name); }
-    QString count() { return child<QLabel>(evidente.get(), "NrCereriL")->text(); }
+    QTableView* grid() { return child<QTableView>(evidente(), "CereriGrid"); }
+    QPushButton* button(const char* name) { return child<QPushButton>(evidente(), name); }
+    QString count() { return child<QLabel>(evidente(), "NrCereriL")->text(); }
 
     // The cells of one column as shown, top to bottom.
     QStringList column(const char* field) {
@@ -107,97 +87,43 @@ private:
         QFAIL(title);
     }
 
-    // Opens the window, runs `body` while it shows, and closes it.
-    void whileOpen(const std::function<void()>& body) {
-        bool ran = false;
-        QTimer::singleShot(0, evidente.get(), [&] {
-            body();
-            ran = true;
-            evidente->reject();
-        });
-        evidente->OpenRecords();
-        QVERIFY(ran);
-    }
+    void whileOpen(const std::function<void()>& body) { windows->whileOpen(body); }
 
-    // Acts on the request dialog once it shows (act must close it or leave it to be cancelled).
-    void onRequestDialog(const std::function<void(QWidget*)>& act) {
-        QTimer::singleShot(0, addCerere.get(), [this, act] {
-            act(addCerere.get());
-            if (addCerere->isVisible()) addCerere->reject();
-        });
-    }
-    void pressMemoreaza(QWidget* d) { QTest::mouseClick(child<QPushButton>(d, "MemoBut"), Qt::LeftButton); }
+    // Acts on the request dialog once the window opens it.
+    void onRequestDialog(const std::function<void(QWidget*)>& act) { actWhenShown(windows->addCerere.get(), act); }
 
     void addChild(qint64 request, qint64 id, const char* surname, const char* firstName,
                   const char* status = ChildStatus::InPlata) {
-        db->execute("INSERT INTO Benef (IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA) "
-                    "VALUES (?, ?, ?, ?, ?, '5150101123456', 'GRADINITA 1')",
-                    {Value::of(std::int64_t(request)), Value::of(std::int64_t(id)), Value::of(status),
-                     Value::of(surname), Value::of(firstName)});
+        folder().db().execute("INSERT INTO Benef (IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA) "
+                              "VALUES (?, ?, ?, ?, ?, '5150101123456', 'GRADINITA 1')",
+                              {whole(request), whole(id), text(status), text(surname), text(firstName)});
     }
     void addAttendance(qint64 request, qint64 childId, qint64 id, const char* paidMonth, int code) {
-        db->execute("INSERT INTO Absente (IDABS, IDCERERE, IDBENEF, LUNA, ZILEACTIV, ABSNEMOTIV, ABSMOTIV, ABSMED, "
-                    "GRAV) VALUES (?, ?, ?, ?, 20, 0, 0, 0, ?)",
-                    {Value::of(std::int64_t(id)), Value::of(std::int64_t(request)), Value::of(std::int64_t(childId)),
-                     Value::of(paidMonth), Value::of(code)});
+        folder().db().execute("INSERT INTO Absente (IDABS, IDCERERE, IDBENEF, LUNA, ZILEACTIV, ABSNEMOTIV, ABSMOTIV, "
+                              "ABSMED, GRAV) VALUES (?, ?, ?, ?, 20, 0, 0, 0, ?)",
+                              {whole(id), whole(request), whole(childId), text(paidMonth), whole(code)});
     }
     void addDecision(qint64 request, qint64 id, int number, const char* kind) {
-        db->execute("INSERT INTO Dispozitii (IDDISP, IDCERERE, NRD, DATAD, TIPD, STARTDATA, NRTIC, VALOARE, REFERAT) "
-                    "VALUES (?, ?, ?, '2016-10-03', ?, '2016-10-01', 2, 210, '/')",
-                    {Value::of(std::int64_t(id)), Value::of(std::int64_t(request)), Value::of(number),
-                     Value::of(kind)});
+        folder().db().execute("INSERT INTO Dispozitii (IDDISP, IDCERERE, NRD, DATAD, TIPD, STARTDATA, NRTIC, VALOARE, "
+                              "REFERAT) VALUES (?, ?, ?, '2016-10-03', ?, '2016-10-01', 2, 210, '/')",
+                              {whole(id), whole(request), whole(number), text(kind)});
     }
     // The cells of one column of a linked grid as shown, and the cell of its current row.
     QStringList cells(const char* gridName, int column) {
-        QTableView* view = child<QTableView>(evidente.get(), gridName);
+        QTableView* view = child<QTableView>(evidente(), gridName);
         QStringList shown;
         for (int r = 0; r < view->model()->rowCount(); ++r) shown << view->model()->index(r, column).data().toString();
         return shown;
     }
     QString current(const char* gridName, int column) {
-        const QModelIndex index = child<QTableView>(evidente.get(), gridName)->currentIndex();
+        const QModelIndex index = child<QTableView>(evidente(), gridName)->currentIndex();
         return index.isValid() ? index.siblingAtColumn(column).data().toString() : QString();
     }
 
-    qint64 rowsOf(const char* table, const char* where = "1 = 1") {
-        return db->query(std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + where).rows.at(0).at(0).integer;
-    }
-
 private slots:
-    void init() {
-        folder = std::make_unique<zarnic::testing::TestFolder>();
-        const QString path = QString::fromStdString(folder->path());
-        QDir().mkpath(path + "/machine");
-        settings = std::make_unique<Settings>(path, path + "/machine");
-        settings->WriteMachineSetting("CALESALVARI", path + "/backups");
-        settings->WriteSetting("CONST", "LOCALIT", "ARAD");
-        db = std::make_unique<storage::Database>(folder->path());
-        schema::CreateTables(*db);
-        context = std::make_unique<ProgramContext>();
-        context->state.dataFolder = context->state.localDataFolder = path;
-        context->state.userIdentity = "PC1 - ana";
-        context->settings = settings.get();
-        context->db = db.get();
-        context->schoolYear = schoolYear;
-        erori = std::make_unique<TErori>();
-        form4 = std::make_unique<TForm4>(*context);
-        addCerere = std::make_unique<TAddCerereF>(*context);
-        evidente = std::make_unique<TEvidente>(*context);
-        context->erori = erori.get();
-        context->form4 = form4.get();
-        context->addCerere = addCerere.get();
-        context->evidente = evidente.get();
-        form4->LoadAdminFields();
-        TErori::clearAnswers();
-    }
+    void init() { windows = std::make_unique<RecordsWindows>(schoolYear); }
 
-    void cleanup() {
-        delete BalloonHint::current();
-        evidente.reset();
-        addCerere.reset();
-        form4.reset();
-        TErori::clearAnswers();
-    }
+    void cleanup() { windows.reset(); }
 
     void listsOnlyTheSelectedSchoolYearInNumberOrder() {
         sample({{1, 14, "POPA", RequestStatus::Acordare}, {2, 12, "IONESCU", RequestStatus::Acordare}});
@@ -218,18 +144,18 @@ private slots:
               {4, 15, "ION", RequestStatus::Acordare},
               {5, 16, "MARIN ION", RequestStatus::Acordare}});
         whileOpen([&] {
-            typeInto(evidente.get(), "NumeS", "ion");  // typed in capitals
-            QCOMPARE(child<QLineEdit>(evidente.get(), "NumeS")->text(), QString("ION"));
+            typeInto(evidente(), "NumeS", "ion");  // typed in capitals
+            QCOMPARE(child<QLineEdit>(evidente(), "NumeS")->text(), QString("ION"));
             QCOMPARE(column("NUMES"), QStringList({"IONESCU", "IONITA", "ION"}));
             QCOMPARE(count(), QString("3"));
-            typeInto(evidente.get(), "NrC", "12");
+            typeInto(evidente(), "NrC", "12");
             QCOMPARE(column("NUMES"), QStringList({"IONESCU"}));
             QCOMPARE(count(), QString("1"));
-            typeInto(evidente.get(), "NumeS", "");
+            typeInto(evidente(), "NumeS", "");
             QCOMPARE(column("NUMES"), QStringList({"IONESCU"}));
-            typeInto(evidente.get(), "NrC", "");
+            typeInto(evidente(), "NrC", "");
             QCOMPARE(count(), QString("5"));
-            typeInto(evidente.get(), "NumeS", "Z");
+            typeInto(evidente(), "NumeS", "Z");
             QCOMPARE(count(), QString("0"));
             QVERIFY(!button("EditCerereB")->isEnabled());
             QVERIFY(!button("DelCerereB")->isEnabled());
@@ -242,7 +168,7 @@ private slots:
         sample({{1, 12, "IONESCU", RequestStatus::Acordare}});
         whileOpen([&] {
             insert({2, 13, "IONITA", RequestStatus::Acordare}, schoolYear);
-            typeInto(evidente.get(), "NumeS", "ION");
+            typeInto(evidente(), "NumeS", "ION");
             QCOMPARE(column("NUMES"), QStringList({"IONESCU"}));
         });
     }
@@ -250,11 +176,11 @@ private slots:
     void openingStartsUnfilteredInNumberOrder() {
         sample({{1, 12, "POPA", RequestStatus::Acordare}, {2, 13, "ANTON", RequestStatus::Acordare}});
         whileOpen([&] {
-            typeInto(evidente.get(), "NumeS", "POPA");
+            typeInto(evidente(), "NumeS", "POPA");
             clickTitle("Nume");
         });
         whileOpen([&] {
-            QCOMPARE(child<QLineEdit>(evidente.get(), "NumeS")->text(), QString());
+            QCOMPARE(child<QLineEdit>(evidente(), "NumeS")->text(), QString());
             QCOMPARE(column("NUMES"), QStringList({"POPA", "ANTON"}));
             QCOMPARE(count(), QString("2"));
         });
@@ -274,11 +200,11 @@ private slots:
             clickTitle("Nume");
             QCOMPARE(column("NUMES"), QStringList({"ANDREI", "ANTON", "MARIN", "POPA"}));
             // Numbers sort as numbers, and the search filter stays in force across a re-sort.
-            typeInto(evidente.get(), "NumeS", "AN");
+            typeInto(evidente(), "NumeS", "AN");
             clickTitle("Numar");
             QCOMPARE(column("NRC"), QStringList({"13", "15"}));
             QCOMPARE(count(), QString("2"));
-            typeInto(evidente.get(), "NumeS", "");
+            typeInto(evidente(), "NumeS", "");
             QCOMPARE(column("NRC"), QStringList({"12", "13", "14", "15"}));
         });
     }
@@ -322,9 +248,9 @@ private slots:
             QStringList edited;
             onRequestDialog([&](QWidget* d) { edited << child<QLineEdit>(d, "NumeS")->text(); });
             select("POPA");
-            evidente->CereriGridDblClick();
+            evidente()->CereriGridDblClick();
             select("ANTON");
-            evidente->CereriGridDblClick();
+            evidente()->CereriGridDblClick();
             QCOMPARE(edited, QStringList({"ANTON"}));
         });
     }
@@ -332,29 +258,21 @@ private slots:
     void addedRequestAppearsSelected() {
         // Keys above the counter's next value, as start-up leaves them aligned.
         sample({{101, 12, "POPA", RequestStatus::Acordare}, {102, 13, "ZAHARIA", RequestStatus::Acordare}});
-        SetCounter(*settings, *db, "IDCERERE", 103 * 10000);
+        SetCounter(folder().settings(), folder().db(), "IDCERERE", 103 * 10000);
         whileOpen([&] {
             select("ZAHARIA");
             onRequestDialog([&](QWidget* d) {
-                typeInto(d, "NrC", "20");
-                child<QDateEdit>(d, "DataC")->setDate(QDate::currentDate());
-                typeInto(d, "CNPS", validCnp("285050512345"));
-                typeInto(d, "NumeS", "moraru");
-                typeInto(d, "PrenumeS", "elena");
-                typeInto(d, "NrMembri", "4");
-                typeInto(d, "NrBenef", "2");
-                typeInto(d, "TVenit", "1000");
-                pressMemoreaza(d);
+                fillRequestOfMoraru(d, "20", QDate::currentDate());
+                pressMemoBut(d);
             });
             button("AddCerereB")->click();
             QCOMPARE(column("NUMES"), QStringList({"POPA", "ZAHARIA", "MORARU"}));
             QCOMPARE(selectedSurname(), QString("MORARU"));
             QCOMPARE(count(), QString("3"));
-            QCOMPARE(rowsOf("Cereri", "NUMES = 'MORARU' AND STATUT = 'FARA DISPOZITIE'"), 1);
-            QCOMPARE(rowsOf("Log", "ACTIUNE LIKE 'Adaugare cerere nr.20/%'"), 1);
+            QCOMPARE(folder().count("Cereri WHERE NUMES = 'MORARU' AND STATUT = 'FARA DISPOZITIE'"), 1);
+            QCOMPARE(folder().count("Log WHERE ACTIUNE LIKE 'Adaugare cerere nr.20/%'"), 1);
             QVERIFY(BalloonHint::current());
-            QCOMPARE(BalloonHint::current()->findChild<QLabel*>("BalloonText")->text(),
-                     QString("Trebuie sa introduceti 2 beneficiari!"));
+            QCOMPARE(balloonText(), QString("Trebuie sa introduceti 2 beneficiari!"));
         });
     }
 
@@ -364,8 +282,8 @@ private slots:
             onRequestDialog([](QWidget*) {});
             button("AddCerereB")->click();
             QCOMPARE(count(), QString("1"));
-            QCOMPARE(rowsOf("Cereri"), 1);
-            QCOMPARE(rowsOf("Log"), 0);
+            QCOMPARE(folder().count("Cereri"), 1);
+            QCOMPARE(folder().count("Log"), 0);
         });
     }
 
@@ -376,13 +294,13 @@ private slots:
             onRequestDialog([&](QWidget* d) {
                 QCOMPARE(child<QLineEdit>(d, "NumeS")->text(), QString("POPA"));
                 typeInto(d, "NumeS", "VOICU");
-                pressMemoreaza(d);
+                pressMemoBut(d);
             });
             button("EditCerereB")->click();
             QCOMPARE(column("NUMES"), QStringList({"VOICU", "ZAHARIA"}));
             QCOMPARE(selectedSurname(), QString("VOICU"));
-            QCOMPARE(rowsOf("Cereri", "IDCERERE = 1 AND NUMES = 'VOICU' AND STATUT = 'ACORDARE'"), 1);
-            QCOMPARE(rowsOf("Log", "ACTIUNE LIKE 'Modificare cerere nr.12/%'"), 1);
+            QCOMPARE(folder().count("Cereri WHERE IDCERERE = 1 AND NUMES = 'VOICU' AND STATUT = 'ACORDARE'"), 1);
+            QCOMPARE(folder().count("Log WHERE ACTIUNE LIKE 'Modificare cerere nr.12/%'"), 1);
         });
     }
 
@@ -397,10 +315,10 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, formKept);
         sample({{7, 12, "POPA", RequestStatus::Acordare}});
-        const QString form = RequestFormPath(settings->dataFolder(), 7);
+        const QString form = RequestFormPath(folder().settings().dataFolder(), 7);
         zarnic::testing::writeFile(form.toStdString(), "{\\rtf1 }");
         whileOpen([&] {
-            onRequestDialog([&](QWidget* d) { pressMemoreaza(d); });
+            onRequestDialog([&](QWidget* d) { pressMemoBut(d); });
             TErori::queueAnswer(answer);
             button("EditCerereB")->click();
             const QList<TErori::Call> calls = TErori::takeCalls();
@@ -424,7 +342,7 @@ private slots:
         sample({{1, 12, "ANTON", RequestStatus::Acordare},
               {2, 13, "POPA", RequestStatus::Incetare},
               {3, 14, "ZAHARIA", RequestStatus::Acordare}});
-        db->execute("INSERT INTO Benef (IDCERERE, IDBENEF, NUMEB) VALUES (2, 1, 'POPA')");
+        folder().db().execute("INSERT INTO Benef (IDCERERE, IDBENEF, NUMEB) VALUES (2, 1, 'POPA')");
         whileOpen([&] {
             select("POPA");
             TErori::queueAnswer(answer);
@@ -437,7 +355,7 @@ private slots:
             QCOMPARE(count(), QString::number(left.size()));
             // The list stays on the request, or lands on the first one when it is gone.
             QCOMPARE(selectedSurname(), answer == MessageResult::Yes ? QString("ANTON") : QString("POPA"));
-            QCOMPARE(rowsOf("Benef"), answer == MessageResult::Yes ? 0 : 1);
+            QCOMPARE(folder().count("Benef"), answer == MessageResult::Yes ? 0 : 1);
         });
     }
     // Each list follows the one above it: the request's children (first selected), the child's
@@ -459,20 +377,20 @@ private slots:
             QCOMPARE(selectedSurname(), QString("POPA"));
             QCOMPARE(cells("BenefGrid", 1), QStringList({"BRAD", "POPA", "POPA"}));
             QCOMPARE(current("BenefGrid", 2), QString("IOANA"));
-            QCOMPARE(child<QLabel>(evidente.get(), "Label8")->text(), QString(" Prezenta : IOANA"));
+            QCOMPARE(child<QLabel>(evidente(), "Label8")->text(), QString(" Prezenta : IOANA"));
             QCOMPARE(cells("AbsGrid", 0), QStringList());
             QCOMPARE(cells("DispGrid", 0), QStringList({"7", "8"}));
             QCOMPARE(current("DispGrid", 2), QString(DecisionKind::Suspendare));
 
             // A child with several months lands on its last month; the month shown is the month
             // of attendance, one before the month paid.
-            QTableView* children = child<QTableView>(evidente.get(), "BenefGrid");
+            QTableView* children = child<QTableView>(evidente(), "BenefGrid");
             children->setCurrentIndex(children->model()->index(2, 0));
             QCOMPARE(current("BenefGrid", 2), QString("ANA"));
             QCOMPARE(cells("AbsGrid", 0), QStringList({"12.2016", "01.2017", "03.2017"}));
             QCOMPARE(cells("AbsGrid", 5), QStringList({"", "!", "X"}));
             QCOMPARE(current("AbsGrid", 0), QString("03.2017"));
-            QCOMPARE(child<QLabel>(evidente.get(), "Label8")->text(), QString(" Prezenta : ANA"));
+            QCOMPARE(child<QLabel>(evidente(), "Label8")->text(), QString(" Prezenta : ANA"));
 
             select("ANTON");
             QCOMPARE(cells("BenefGrid", 2), QStringList({"MIHAI"}));
@@ -480,10 +398,10 @@ private slots:
             QCOMPARE(cells("DispGrid", 0), QStringList({"9"}));
 
             // A search that leaves no request narrows every list to nothing.
-            typeInto(evidente.get(), "NumeS", "Z");
+            typeInto(evidente(), "NumeS", "Z");
             QCOMPARE(cells("BenefGrid", 1), QStringList());
             QCOMPARE(cells("DispGrid", 0), QStringList());
-            QCOMPARE(child<QLabel>(evidente.get(), "Label8")->text(), QString(" Prezenta : "));
+            QCOMPARE(child<QLabel>(evidente(), "Label8")->text(), QString(" Prezenta : "));
             for (const char* name : {"AddBenefB", "EditBenefB", "DelbenefB", "AddAbsB", "DelAbsB", "AddDispB",
                                      "DelDispB", "EditDispB"})
                 QVERIFY2(!button(name)->isEnabled(), name);

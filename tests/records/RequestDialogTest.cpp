@@ -1,37 +1,26 @@
 // The request dialog: its saving checks in order, the live computation, the prefill, and requests
 // added and edited through it and then saved by the request operations.
-#include <functional>
-
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include "DialogTestHelpers.h"
-#include "TestFolder.h"
 #include "records/DomainRules.h"
 #include "records/RequestOperations.h"
 #include "records/TAddCerereF.h"
-#include "startup/BalloonHint.h"
 #include "startup/Counters.h"
-#include "startup/Schema.h"
-#include "startup/TErori.h"
 
 using namespace zarnic;
-using storage::Value;
-using zarnic::testing::child;
-using zarnic::testing::typeInto;
-using zarnic::testing::validCnp;
+using namespace zarnic::testing;
 
 namespace {
 
+// The school year the dialog works in.
+const int kSchoolYear = QDate::currentDate().year() - 1;
 const QString kCnpPopa = validCnp("180010112345");
 const QString kCnpDobre = validCnp("285050512345");
-
-QString text(QWidget* dialog, const char* name) { return child<QLineEdit>(dialog, name)->text(); }
 
 }  // namespace
 
@@ -39,26 +28,22 @@ class RequestDialogTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<zarnic::testing::TestFolder> folder;
-    std::unique_ptr<Settings> settings;
-    std::unique_ptr<storage::Database> db;
-    std::unique_ptr<TErori> erori;
-    ProgramContext context;
+    std::unique_ptr<DialogServices> services;
     std::unique_ptr<TAddCerereF> dialog;
-    const int schoolYear = QDate::currentDate().year() - 1;
 
-    RequestScope scope() { return RequestScope{*db, *settings, "PC - ana", schoolYear}; }
+    RecordsFolder& folder() { return services->folder; }
+    RequestScope scope() { return folder().scope(kSchoolYear); }
 
     void makeDialog() {
-        dialog = std::make_unique<TAddCerereF>(context);
+        dialog = std::make_unique<TAddCerereF>(services->context);
         dialog->setAdministrationValues({660.0, 50.0, "ARAD", static_cast<int>(countiesInOrder().indexOf("ARAD"))});
         dialog->ClearFields();
     }
 
     // Every field holds a value that passes the checks.
-    void fillValid(QWidget* d) {
+    static void fillValid(QWidget* d) {
         typeInto(d, "NrC", "57");
-        child<QDateEdit>(d, "DataC")->setDate(QDate::currentDate());
+        setDate(d, "DataC", QDate::currentDate());
         typeInto(d, "CNPS", kCnpPopa);
         typeInto(d, "NumeS", "popa");
         typeInto(d, "PrenumeS", "ana maria");
@@ -71,74 +56,28 @@ private:
         typeInto(d, "TVenit", "1500");
     }
 
-    // Runs the dialog; `whileOpen` acts on it once it shows, and must close it.
-    bool runWith(qint64 key, const std::function<void(QWidget*)>& whileOpen) {
-        bool acted = false;
-        QTimer::singleShot(0, dialog.get(), [&] {
-            whileOpen(dialog.get());
-            acted = true;
-            if (dialog->isVisible()) dialog->reject();
-        });
-        const bool saved = dialog->RunDialog(key);
-        if (!acted) qFatal("the dialog never showed");
-        return saved;
-    }
-
-    void pressMemoreaza(QWidget* d) { QTest::mouseClick(child<QPushButton>(d, "MemoBut"), Qt::LeftButton); }
-
-    static QString balloonText() {
-        BalloonHint* balloon = BalloonHint::current();
-        return balloon ? balloon->findChild<QLabel*>("BalloonText")->text() : QString();
-    }
-    static QString balloonField() {
-        BalloonHint* balloon = BalloonHint::current();
-        return balloon && balloon->control() ? balloon->control()->objectName() : QString();
+    bool runWith(qint64 key, const std::function<void(QDialog*)>& whileOpen) {
+        return runDialog(dialog.get(), [&] { return dialog->RunDialog(key); }, whileOpen);
     }
 
 private slots:
     void init() {
-        folder = std::make_unique<zarnic::testing::TestFolder>();
-        const QString path = QString::fromStdString(folder->path());
-        settings = std::make_unique<Settings>(path, path);
-        db = std::make_unique<storage::Database>(folder->path());
-        schema::CreateTables(*db);
-        erori = std::make_unique<TErori>();
-        TErori::clearAnswers();
-        context.settings = settings.get();
-        context.db = db.get();
-        context.erori = erori.get();
-        context.schoolYear = schoolYear;
+        services = std::make_unique<DialogServices>(kSchoolYear);
         makeDialog();
     }
 
     void cleanup() {
-        delete BalloonHint::current();
         dialog.reset();
-        TErori::clearAnswers();
+        services.reset();
     }
 
-    void savingChecks_data() {
-        QTest::addColumn<int>("caseIndex");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("field");
-        for (int i = 0; i < int(checkCases().size()); ++i)
-            QTest::newRow(checkCases()[i].name) << i << checkCases()[i].message << checkCases()[i].field;
-    }
+    void savingChecks_data() { addSavingCheckRows(checkCases()); }
 
     void savingChecks() {
         QFETCH(int, caseIndex);
-        QFETCH(QString, message);
-        QFETCH(QString, field);
-        const bool saved = runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
-            fillValid(d);
-            checkCases()[caseIndex].spoil(d, schoolYear);
-            pressMemoreaza(d);
-            QVERIFY(d->isVisible());
-        });
-        QVERIFY(!saved);
-        QCOMPARE(balloonText(), message);
-        QCOMPARE(balloonField(), field);
-        QVERIFY(TErori::takeCalls().isEmpty());
+        expectSavingRefused(
+            checkCases()[caseIndex], [&](const auto& whileOpen) { return runWith(TAddCerereF::kNewRequest, whileOpen); },
+            fillValid);
     }
 
     void borderValuesPass_data() {
@@ -150,8 +89,8 @@ private slots:
         QFETCH(int, caseIndex);
         QVERIFY(runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
             fillValid(d);
-            passCases()[caseIndex].spoil(d, schoolYear);
-            pressMemoreaza(d);
+            passCases()[caseIndex].set(d);
+            pressMemoBut(d);
         }));
     }
 
@@ -159,8 +98,8 @@ private slots:
         runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
             fillValid(d);
             typeInto(d, "NumeS", "  po  ");
-            pressMemoreaza(d);
-            QCOMPARE(text(d, "NumeS"), QString("PO"));
+            pressMemoBut(d);
+            QCOMPARE(fieldText(d, "NumeS"), QString("PO"));
         });
         QCOMPARE(balloonText(), QString("Nume lipsa sau incorect!"));
     }
@@ -191,25 +130,25 @@ private slots:
         typeInto(dialog.get(), "NrMembri", members);
         typeInto(dialog.get(), "NrBenef", children);
         typeInto(dialog.get(), "TVenit", income);
-        QCOMPARE(text(dialog.get(), "VenitM"), average);
-        QCOMPARE(text(dialog.get(), "TAjutor"), aid);
+        QCOMPARE(fieldText(dialog.get(), "VenitM"), average);
+        QCOMPARE(fieldText(dialog.get(), "TAjutor"), aid);
     }
 
     void emptyStateAndTypedCapitals() {
-        SetCounter(*settings, *db, "NRC", 120000);
-        settings->writeInteger("VAR", "DATAC", QDate(1899, 12, 30).daysTo(QDate(2016, 3, 4)));
+        SetCounter(folder().settings(), folder().db(), "NRC", 120000);
+        folder().settings().writeInteger("VAR", "DATAC", QDate(1899, 12, 30).daysTo(QDate(2016, 3, 4)));
         makeDialog();
-        QCOMPARE(text(dialog.get(), "NrC"), QString("12"));
+        QCOMPARE(fieldText(dialog.get(), "NrC"), QString("12"));
         QCOMPARE(child<QDateEdit>(dialog.get(), "DataC")->date(), QDate(2016, 3, 4));
         QCOMPARE(child<QComboBox>(dialog.get(), "LocS")->currentText(), QString("ARAD"));
         QCOMPARE(child<QComboBox>(dialog.get(), "JudS")->currentText(), QString("ARAD"));
         QCOMPARE(child<QComboBox>(dialog.get(), "BITip")->currentText(), QString("C.I."));
-        QCOMPARE(text(dialog.get(), "NrMembri"), QString("0"));
+        QCOMPARE(fieldText(dialog.get(), "NrMembri"), QString("0"));
         typeInto(dialog.get(), "NumeS", "popescu");
-        QCOMPARE(text(dialog.get(), "NumeS"), QString("POPESCU"));
+        QCOMPARE(fieldText(dialog.get(), "NumeS"), QString("POPESCU"));
 
         // A remembered date before 2016 is stale.
-        settings->writeInteger("VAR", "DATAC", QDate(1899, 12, 30).daysTo(QDate(2015, 12, 31)));
+        folder().settings().writeInteger("VAR", "DATAC", QDate(1899, 12, 30).daysTo(QDate(2015, 12, 31)));
         makeDialog();
         QCOMPARE(child<QDateEdit>(dialog.get(), "DataC")->date(), QDate::currentDate());
     }
@@ -229,15 +168,14 @@ private slots:
     void requestAddedThroughTheDialog() {
         const bool saved = runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
             fillValid(d);
-            pressMemoreaza(d);
+            pressMemoBut(d);
         });
         QVERIFY(saved);
         const qint64 id = AddRequest(scope(), dialog->fields(), 50);
 
-        const auto rows = db->query("SELECT NRC, NUMES, PRENUMES, CNPS, STRADAS, LOCS, JUDS, NRMEMBRI, NRBENEF, "
-                                    "TVENIT, VENITM, TAJUTOR, STATUT, DISPSUSP FROM Cereri WHERE IDCERERE = ?",
-                                    {Value::of(static_cast<std::int64_t>(id))})
-                              .rows;
+        const auto rows = folder().rows("SELECT NRC, NUMES, PRENUMES, CNPS, STRADAS, LOCS, JUDS, NRMEMBRI, NRBENEF, "
+                                        "TVENIT, VENITM, TAJUTOR, STATUT, DISPSUSP FROM Cereri WHERE IDCERERE = ?",
+                                        {whole(id)});
         QCOMPARE(rows.size(), std::size_t(1));
         const auto& r = rows[0];
         QCOMPARE(r[0].integer, std::int64_t(57));
@@ -257,7 +195,7 @@ private slots:
 
         // The next request suggests the number after the one saved, and its date.
         dialog->ClearFields();
-        QCOMPARE(text(dialog.get(), "NrC"), QString("58"));
+        QCOMPARE(fieldText(dialog.get(), "NrC"), QString("58"));
         QCOMPARE(child<QDateEdit>(dialog.get(), "DataC")->date(), QDate::currentDate());
         // Streets already entered are suggested.
         QCOMPARE(child<QComboBox>(dialog.get(), "StradaS")->findText("MORILOR"), 0);
@@ -265,13 +203,13 @@ private slots:
 
     void cancelledDialogMovesNoCounter() {
         QVERIFY(!runWith(TAddCerereF::kNewRequest, [&](QWidget* d) { fillValid(d); }));
-        QCOMPARE(PeekId(*settings, "NRC"), QString("1"));
+        QCOMPARE(PeekId(folder().settings(), "NRC"), QString("1"));
     }
 
     void requestEditedThroughTheDialog() {
         RequestFields original;
         original.number = 5;
-        original.date = QDate(schoolYear, 9, 15);
+        original.date = QDate(kSchoolYear, 9, 15);
         original.cnp = kCnpPopa;
         original.surname = "POPA";
         original.firstName = "ANA";
@@ -281,26 +219,26 @@ private slots:
         original.declaredChildren = 2;
         original.totalIncome = 1500;
         const qint64 id = AddRequest(scope(), original, 50);
-        db->execute("UPDATE Cereri SET NRBENEFP = 2 WHERE IDCERERE = ?", {Value::of(static_cast<std::int64_t>(id))});
+        folder().db().execute("UPDATE Cereri SET NRBENEFP = 2 WHERE IDCERERE = ?", {whole(id)});
 
-        dialog->FillRequestDialog(*ReadRequestFields(*db, id), true);
+        dialog->FillRequestDialog(*ReadRequestFields(folder().db(), id), true);
         TErori::queueAnswer(MessageResult::OK);
         const bool saved = runWith(id, [&](QWidget* d) {
             QCOMPARE(child<QLabel>(d, "Header")->text(), QString("Modificare Cerere"));
-            QCOMPARE(text(d, "TAjutor"), QString("100"));  // recomputed before showing
+            QCOMPARE(fieldText(d, "TAjutor"), QString("100"));  // recomputed before showing
             typeInto(d, "NumeS", "ionescu");
             typeInto(d, "TVenit", "9000");  // over the ceiling: no aid any more
-            pressMemoreaza(d);
+            pressMemoBut(d);
         });
         QVERIFY(saved);
         QCOMPARE(TErori::takeCalls(),
                  QList<TErori::Call>({{"Modificare cerere", "\rVa trebui sa dati Dispozitie de incetare!",
                                        MessageKind::Warning, MessageButton::OK}}));
         // Editing moves no number counter.
-        QCOMPARE(PeekId(*settings, "NRC"), QString("1"));
+        QCOMPARE(PeekId(folder().settings(), "NRC"), QString("1"));
 
         EditRequest(scope(), id, dialog->fields(), 60);
-        const auto r = db->query("SELECT NUMES, TVENIT, VENITM, TAJUTOR, TAJUTORP, VALTIC, NRC FROM Cereri").rows.at(0);
+        const auto r = folder().rows("SELECT NUMES, TVENIT, VENITM, TAJUTOR, TAJUTORP, VALTIC, NRC FROM Cereri").at(0);
         QCOMPARE(r[0].text, std::string("IONESCU"));
         QCOMPARE(r[1].integer, std::int64_t(9000));
         QCOMPARE(r[2].real, 2250.0);
@@ -313,7 +251,7 @@ private slots:
     void prefillFromTheMostRecentRequestWithTheCode() {
         RequestFields earlier;
         earlier.number = 3;
-        earlier.date = QDate(schoolYear - 1, 9, 1);
+        earlier.date = QDate(kSchoolYear - 1, 9, 1);
         earlier.cnp = kCnpPopa;
         earlier.surname = "POPA";
         earlier.firstName = "ANA";
@@ -325,21 +263,21 @@ private slots:
         earlier.totalIncome = 2000;
         earlier.averageIncome = 400;
         earlier.aid = 90;  // stored with an older voucher value
-        AddRequest(RequestScope{*db, *settings, "PC - ana", schoolYear - 1}, earlier, 45);
+        AddRequest(folder().scope(kSchoolYear - 1), earlier, 45);
 
         runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
             typeInto(d, "NrC", "7");
             typeInto(d, "CNPS", kCnpPopa);
-            QCOMPARE(text(d, "NumeS"), QString("POPA"));
+            QCOMPARE(fieldText(d, "NumeS"), QString("POPA"));
             QCOMPARE(child<QComboBox>(d, "StradaS")->currentText(), QString("MORILOR"));
             QCOMPARE(child<QComboBox>(d, "LocS")->currentText(), QString("LIPOVA"));
             QCOMPARE(child<QComboBox>(d, "JudS")->currentText(), QString("TIMIS"));
-            QCOMPARE(text(d, "NrMembri"), QString("5"));
-            QCOMPARE(text(d, "TAjutor"), QString("90"));
-            QCOMPARE(text(d, "NrC"), QString("7"));  // number and date are not copied
+            QCOMPARE(fieldText(d, "NrMembri"), QString("5"));
+            QCOMPARE(fieldText(d, "TAjutor"), QString("90"));
+            QCOMPARE(fieldText(d, "NrC"), QString("7"));  // number and date are not copied
             // The stored figures stand until a computation field changes.
             typeInto(d, "NrBenef", "1");
-            QCOMPARE(text(d, "TAjutor"), QString("50"));
+            QCOMPARE(fieldText(d, "TAjutor"), QString("50"));
         });
     }
 
@@ -353,12 +291,12 @@ private slots:
         TErori::queueAnswer(MessageResult::OK);
         QVERIFY(!runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
             fillValid(d);
-            pressMemoreaza(d);
+            pressMemoBut(d);
             QVERIFY(d->isVisible());
         }));
         QCOMPARE(TErori::takeCalls(),
                  QList<TErori::Call>({{"Memorare Cerere",
-                                       "\rCererea nr.57/" + QString::number(schoolYear) + " mai exista la DOBRE ION!",
+                                       "\rCererea nr.57/" + QString::number(kSchoolYear) + " mai exista la DOBRE ION!",
                                        MessageKind::Error, MessageButton::OK}}));
     }
 
@@ -382,59 +320,54 @@ private slots:
         TErori::queueAnswer(answer);
         QCOMPARE(runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
                      fillValid(d);
-                     pressMemoreaza(d);
+                     pressMemoBut(d);
                  }),
                  saved);
         QCOMPARE(TErori::takeCalls(),
                  QList<TErori::Call>({{"Memorare Cerere",
-                                       "\rAcest CNP mai exista la cererea nr.9/" + QString::number(schoolYear) +
+                                       "\rAcest CNP mai exista la cererea nr.9/" + QString::number(kSchoolYear) +
                                            " - POPA ION!\rO memoram totusi?",
                                        MessageKind::Warning, MessageButton::Da | MessageButton::Nu}}));
     }
 
 private:
-    struct Case {
+    // A value at the edge of what a check lets through.
+    struct BorderCase {
         const char* name;
-        std::function<void(QWidget*, int schoolYear)> spoil;
-        QString message;
-        QString field;
+        std::function<void(QWidget*)> set;
     };
 
-    static const std::vector<Case>& checkCases() {
-        static const std::vector<Case> cases = {
-            {"no number", [](QWidget* d, int) { typeInto(d, "NrC", "0"); }, "Nu ati scris Numarul cererii!", "NrC"},
+    static const std::vector<SavingCheck>& checkCases() {
+        static const std::vector<SavingCheck> cases = {
+            {"no number", [](QWidget* d) { typeInto(d, "NrC", "0"); }, "Nu ati scris Numarul cererii!", "NrC"},
             {"four days ahead",
-             [](QWidget* d, int) { child<QDateEdit>(d, "DataC")->setDate(QDate::currentDate().addDays(4)); },
+             [](QWidget* d) { setDate(d, "DataC", QDate::currentDate().addDays(4)); },
              "Data Cererii este incorecta!", "DataC"},
             {"before the school year",
-             [](QWidget* d, int year) { child<QDateEdit>(d, "DataC")->setDate(QDate(year - 1, 12, 31)); },
+             [](QWidget* d) { setDate(d, "DataC", QDate(kSchoolYear - 1, 12, 31)); },
              "Data Cererii este incorecta!", "DataC"},
-            {"two-letter surname", [](QWidget* d, int) { typeInto(d, "NumeS", "PO"); }, "Nume lipsa sau incorect!",
+            {"two-letter surname", [](QWidget* d) { typeInto(d, "NumeS", "PO"); }, "Nume lipsa sau incorect!",
              "NumeS"},
-            {"blank first name", [](QWidget* d, int) { typeInto(d, "PrenumeS", "   "); }, "Prenume lipsa sau incorect!",
+            {"blank first name", [](QWidget* d) { typeInto(d, "PrenumeS", "   "); }, "Prenume lipsa sau incorect!",
              "PrenumeS"},
             {"wrong control digit",
-             [](QWidget* d, int) {
-                 QString wrong = kCnpPopa;
-                 wrong[12] = QChar('0' + (wrong[12].digitValue() + 1) % 10);
-                 typeInto(d, "CNPS", wrong);
-             },
+             [](QWidget* d) { typeInto(d, "CNPS", withWrongControlDigit(kCnpPopa)); },
              "C.N.P. incorect!", "CNPS"},
-            {"empty code", [](QWidget* d, int) { child<QLineEdit>(d, "CNPS")->clear(); }, "C.N.P. incorect!", "CNPS"},
-            {"no locality", [](QWidget* d, int) { typeInto(d, "LocS", "  "); }, "Lipseste Localitatea!", "LocS"},
-            {"one member", [](QWidget* d, int) { typeInto(d, "NrMembri", "1"); }, "Numarul membrilor este incorect!",
+            {"empty code", [](QWidget* d) { child<QLineEdit>(d, "CNPS")->clear(); }, "C.N.P. incorect!", "CNPS"},
+            {"no locality", [](QWidget* d) { typeInto(d, "LocS", "  "); }, "Lipseste Localitatea!", "LocS"},
+            {"one member", [](QWidget* d) { typeInto(d, "NrMembri", "1"); }, "Numarul membrilor este incorect!",
              "NrMembri"},
-            {"no children", [](QWidget* d, int) { typeInto(d, "NrBenef", "0"); },
+            {"no children", [](QWidget* d) { typeInto(d, "NrBenef", "0"); },
              "Numarul Beneficiarilor este incorect!", "NrBenef"},
             {"fewer members than children",
-             [](QWidget* d, int) {
+             [](QWidget* d) {
                  typeInto(d, "NrMembri", "2");
                  typeInto(d, "NrBenef", "3");
              },
              "Familia nu poate avea mai putini membri decat copii beneficiari!", "NrMembri"},
             // Several faults: the first check in order is the one shown.
             {"surname before code",
-             [](QWidget* d, int) {
+             [](QWidget* d) {
                  typeInto(d, "NumeS", "X");
                  child<QLineEdit>(d, "CNPS")->clear();
              },
@@ -443,18 +376,17 @@ private:
         return cases;
     }
 
-    static const std::vector<Case>& passCases() {
-        static const std::vector<Case> cases = {
+    static const std::vector<BorderCase>& passCases() {
+        static const std::vector<BorderCase> cases = {
             {"three days ahead",
-             [](QWidget* d, int) { child<QDateEdit>(d, "DataC")->setDate(QDate::currentDate().addDays(3)); }, {}, {}},
+             [](QWidget* d) { setDate(d, "DataC", QDate::currentDate().addDays(3)); }},
             {"first day of the school year",
-             [](QWidget* d, int year) { child<QDateEdit>(d, "DataC")->setDate(QDate(year, 1, 1)); }, {}, {}},
+             [](QWidget* d) { setDate(d, "DataC", QDate(kSchoolYear, 1, 1)); }},
             {"three members three children",
-             [](QWidget* d, int) {
+             [](QWidget* d) {
                  typeInto(d, "NrMembri", "3");
                  typeInto(d, "NrBenef", "3");
-             },
-             {}, {}},
+             }},
         };
         return cases;
     }

@@ -5,41 +5,20 @@
 //
 // When ZARNIC_E2E_KEEP names a folder, the data folder used is copied there at the end so its
 // tables can be examined.
-#include <functional>
-#include <memory>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest>
 
-#include "DialogTestHelpers.h"
-#include "RecordsFixture.h"
-#include "mainwindow/TForm4.h"
-#include "records/TAddAbsenteF.h"
-#include "records/TAddBenefF.h"
-#include "records/TAddCerereF.h"
-#include "records/TAddDispF.h"
-#include "records/TAddDispUF.h"
-#include "records/TDispModF.h"
-#include "records/TEvidente.h"
-#include "records/TFindCopilF.h"
-#include "startup/BalloonHint.h"
-#include "startup/TContor.h"
-#include "startup/TErori.h"
+#include "RecordsWindows.h"
 
 using namespace zarnic;
-using zarnic::testing::child;
-using zarnic::testing::RecordsFolder;
-using zarnic::testing::typeInto;
-using zarnic::testing::validCnp;
+using namespace zarnic::testing;
 
 namespace {
 
@@ -64,44 +43,20 @@ class RequestRoadTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<RecordsFolder> folder;
-    ProgramContext context;
-    std::unique_ptr<TErori> erori;
-    std::unique_ptr<TContor> contor;
-    std::unique_ptr<TForm4> form4;
-    std::unique_ptr<TAddCerereF> addCerere;
-    std::unique_ptr<TAddBenefF> addBenef;
-    std::unique_ptr<TAddAbsenteF> addAbsente;
-    std::unique_ptr<TAddDispF> addDisp;
-    std::unique_ptr<TDispModF> dispMod;
-    std::unique_ptr<TAddDispUF> addDispU;
-    std::unique_ptr<TFindCopilF> findCopil;
-    std::unique_ptr<TEvidente> evidente;
+    std::unique_ptr<RecordsWindows> windows;
     qint64 request = -1;
 
-    // Acts on a dialog as soon as it shows; a dialog the action leaves open is cancelled.
-    void onDialog(QDialog* dialog, const std::function<void(QDialog*)>& act) {
-        auto* poll = new QTimer(dialog);
-        poll->setInterval(5);
-        connect(poll, &QTimer::timeout, dialog, [dialog, act, poll] {
-            if (!dialog->isVisible()) return;
-            poll->stop();
-            poll->deleteLater();
-            act(dialog);
-            if (dialog->isVisible()) dialog->reject();
-        });
-        poll->start();
-    }
+    RecordsFolder& folder() { return windows->folder(); }
+    TEvidente* evidente() { return windows->evidente.get(); }
+
     // Saves a dialog; it must close (a refusal shows its balloon).
     void save(QDialog* dialog) {
-        QTest::mouseClick(child<QPushButton>(dialog, "MemoBut"), Qt::LeftButton);
-        if (dialog->isVisible() && BalloonHint::current())
-            QFAIL(qPrintable(BalloonHint::current()->findChild<QLabel*>("BalloonText")->text()));
+        pressMemoBut(dialog);
+        if (dialog->isVisible() && BalloonHint::current()) QFAIL(qPrintable(balloonText()));
         QVERIFY(!dialog->isVisible());
     }
-    void setDate(QDialog* dialog, const char* name, const QDate& date) { child<QDateEdit>(dialog, name)->setDate(date); }
     void click(const char* button) {
-        QPushButton* b = child<QPushButton>(evidente.get(), button);
+        QPushButton* b = child<QPushButton>(evidente(), button);
         QVERIFY2(b->isEnabled(), button);
         b->click();
     }
@@ -112,40 +67,33 @@ private:
         QCOMPARE(shown, titles);
     }
     void selectDecision(int row) {
-        QTableView* grid = child<QTableView>(evidente.get(), "DispGrid");
+        QTableView* grid = child<QTableView>(evidente(), "DispGrid");
         grid->setCurrentIndex(grid->model()->index(row, 0));
     }
     QStringList decisionKinds() {
         QStringList kinds;
-        for (const auto& row : folder->rows("SELECT TIPD FROM Dispozitii ORDER BY IDDISP"))
+        for (const auto& row : folder().rows("SELECT TIPD FROM Dispozitii ORDER BY IDDISP"))
             kinds << textOf(row.at(0));
         return kinds;
     }
-    void expectRequest(const RequestCounters& expected) { QCOMPARE(folder->counters(request), expected); }
+    void expectRequest(const RequestCounters& expected) { QCOMPARE(folder().counters(request), expected); }
 
     // ---- the steps ----
 
     void addRequest() {
-        onDialog(addCerere.get(), [this](QDialog* d) {
-            typeInto(d, "NrC", "1");
-            setDate(d, "DataC", monthsAgo(4).addDays(2));
-            typeInto(d, "CNPS", validCnp("285050512345"));
-            typeInto(d, "NumeS", "moraru");
-            typeInto(d, "PrenumeS", "elena");
-            typeInto(d, "NrMembri", "4");
-            typeInto(d, "NrBenef", "2");
-            typeInto(d, "TVenit", "1000");
+        actWhenShown(windows->addCerere.get(), [this](QDialog* d) {
+            fillRequestOfMoraru(d, "1", monthsAgo(4).addDays(2));
             save(d);
         });
         click("AddCerereB");
-        const auto stored = folder->row("SELECT IDCERERE FROM Cereri WHERE NUMES = 'MORARU'");
+        const auto stored = folder().row("SELECT IDCERERE FROM Cereri WHERE NUMES = 'MORARU'");
         QVERIFY(!stored.empty());
         request = integerOf(stored.at(0));
         expectRequest({RequestStatus::FaraDispozitie, kPendingDecision, 2, 0, 210, 0, 105});
     }
 
     void addChild(const char* firstName, const QString& cnp) {
-        onDialog(addBenef.get(), [&](QDialog* d) {
+        actWhenShown(windows->addBenef.get(), [&](QDialog* d) {
             QCOMPARE(child<QLineEdit>(d, "NumeB")->text(), QString("MORARU"));
             typeInto(d, "PrenumeB", firstName);
             typeInto(d, "CNPB", cnp);
@@ -158,7 +106,7 @@ private:
     }
 
     void commonDecision(bool establishment, int number, const QDate& date, const QDate& start) {
-        onDialog(addDispU.get(), [&](QDialog* d) {
+        actWhenShown(windows->addDispU.get(), [&](QDialog* d) {
             QCOMPARE(child<QRadioButton>(d, "TipD0")->isEnabled(), establishment);
             if (!establishment) QVERIFY(child<QRadioButton>(d, "TipD1")->isChecked());
             typeInto(d, "NrD", QString::number(number));
@@ -174,12 +122,12 @@ private:
     }
 
     void attendance(const QString& firstName, const QDate& month, int unexcused) {
-        QTableView* children = child<QTableView>(evidente.get(), "BenefGrid");
+        QTableView* children = child<QTableView>(evidente(), "BenefGrid");
         for (int row = 0; row < children->model()->rowCount(); ++row)
             if (children->model()->index(row, 2).data().toString() == firstName)
                 children->setCurrentIndex(children->model()->index(row, 0));
         QCOMPARE(children->currentIndex().siblingAtColumn(2).data().toString(), firstName);
-        onDialog(addAbsente.get(), [&](QDialog* d) {
+        actWhenShown(windows->addAbsente.get(), [&](QDialog* d) {
             setDate(d, "Luna", month);
             typeInto(d, "ZileActiv", "20");
             typeInto(d, "AbsNemotiv", QString::number(unexcused));
@@ -189,7 +137,7 @@ private:
     }
 
     void individualDecision(bool suspension, int number, const QDate& date) {
-        onDialog(addDisp.get(), [&](QDialog* d) {
+        actWhenShown(windows->addDisp.get(), [&](QDialog* d) {
             child<QRadioButton>(d, suspension ? "TipD0" : "TipD1")->setChecked(true);
             typeInto(d, "NrD", QString::number(number));
             setDate(d, "DataD", date);
@@ -200,7 +148,7 @@ private:
     }
 
     void withdrawLastDecision(const QString& kind) {
-        QTableView* grid = child<QTableView>(evidente.get(), "DispGrid");
+        QTableView* grid = child<QTableView>(evidente(), "DispGrid");
         selectDecision(grid->model()->rowCount() - 1);
         TErori::queueAnswer(MessageResult::Yes);
         if (kind == DecisionKind::Stabilire) TErori::queueAnswer(MessageResult::Yes);
@@ -212,59 +160,17 @@ private:
 
 private slots:
     void init() {
-        folder = std::make_unique<RecordsFolder>();
-        const QString path = QString::fromStdString(folder->path());
-        QDir().mkpath(path + "/machine");
-        context.state.dataFolder = context.state.localDataFolder = path;
-        context.state.userIdentity = "PC1 - ana";
-        context.settings = &folder->settings();
-        folder->settings().WriteSetting("CONST", "LOCALIT", "ARAD");
-        context.db = &folder->db();
         // The school year whose first months have passed: the one that began last September.
         const QDate lastMonth = monthsAgo(4);
-        context.schoolYear = lastMonth.month() >= 9 ? lastMonth.year() : lastMonth.year() - 1;
-        erori = std::make_unique<TErori>();
-        contor = std::make_unique<TContor>();
-        context.erori = erori.get();
-        context.contor = contor.get();
-        form4 = std::make_unique<TForm4>(context);
-        context.form4 = form4.get();
-        addCerere = std::make_unique<TAddCerereF>(context);
-        addBenef = std::make_unique<TAddBenefF>(context);
-        addAbsente = std::make_unique<TAddAbsenteF>(context);
-        addDisp = std::make_unique<TAddDispF>(context);
-        dispMod = std::make_unique<TDispModF>(context);
-        addDispU = std::make_unique<TAddDispUF>(context);
-        findCopil = std::make_unique<TFindCopilF>(context);
-        evidente = std::make_unique<TEvidente>(context);
-        context.addCerere = addCerere.get();
-        context.addBenef = addBenef.get();
-        context.addAbsente = addAbsente.get();
-        context.addDisp = addDisp.get();
-        context.dispMod = dispMod.get();
-        context.addDispU = addDispU.get();
-        context.findCopil = findCopil.get();
-        context.evidente = evidente.get();
-        form4->LoadAdminFields();
-        TErori::clearAnswers();
+        windows = std::make_unique<RecordsWindows>(lastMonth.month() >= 9 ? lastMonth.year() : lastMonth.year() - 1);
     }
 
-    void cleanup() {
-        delete BalloonHint::current();
-        TErori::clearAnswers();
-    }
+    void cleanup() { windows.reset(); }
 
     void roadOfOneRequest() {
-        bool ran = false;
-        QTimer::singleShot(0, evidente.get(), [&] {
-            runRoad();
-            ran = true;
-            evidente->reject();
-        });
-        evidente->OpenRecords();
-        QVERIFY(ran);
+        windows->whileOpen([&] { runRoad(); });
         const QByteArray keep = qgetenv("ZARNIC_E2E_KEEP");
-        if (!keep.isEmpty()) copyFolder(QString::fromStdString(folder->path()), QString::fromLocal8Bit(keep));
+        if (!keep.isEmpty()) copyFolder(QString::fromStdString(folder().path()), QString::fromLocal8Bit(keep));
     }
 
 private:
@@ -281,7 +187,7 @@ private:
         commonDecision(true, 1, monthsAgo(3).addDays(9), monthsAgo(3));
         if (QTest::currentTestFailed()) return;
         expectRequest({RequestStatus::Acordare, "", 2, 2, 210, 210, 105});
-        QCOMPARE(folder->count("DispBenef"), 2);
+        QCOMPARE(folder().count("DispBenef"), 2);
 
         // Two months of attendance; in the second one ANA misses days without excuse.
         attendance("ANA", monthsAgo(3), 0);
@@ -291,7 +197,7 @@ private:
         attendance("ANA", monthsAgo(2), 3);
         if (QTest::currentTestFailed()) return;
         expectRequest({RequestStatus::Suspendare, kPendingDecision, 2, 1, 210, 105, 105});
-        QCOMPARE(folder->count("Benef WHERE STATUTB = 'SUSPENDAT' AND PRENUMEB = 'ANA'"), 1);
+        QCOMPARE(folder().count("Benef WHERE STATUTB = 'SUSPENDAT' AND PRENUMEB = 'ANA'"), 1);
 
         // The suspension decision records the suspended child and clears the marker.
         individualDecision(true, 2, monthsAgo(1).addDays(1));
@@ -301,16 +207,16 @@ private:
         // The grant for the second month pays the child still in payment.
         commonDecision(false, 3, monthsAgo(1).addDays(4), monthsAgo(2));
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(folder->row("SELECT NRTIC, VALOARE FROM Dispozitii WHERE TIPD = 'ACORDARE'"),
+        QCOMPARE(folder().row("SELECT NRTIC, VALOARE FROM Dispozitii WHERE TIPD = 'ACORDARE'"),
                  (std::vector<storage::Value>{whole(1), whole(105)}));
         expectRequest({RequestStatus::Suspendare, "", 2, 1, 210, 105, 105});
 
         // A third child joins through a modification decision.
-        onDialog(dispMod.get(), [this](QDialog* d) {
+        actWhenShown(windows->dispMod.get(), [this](QDialog* d) {
             typeInto(d, "NrD", "4");
             save(d);
         });
-        onDialog(addBenef.get(), [this](QDialog* d) {
+        actWhenShown(windows->addBenef.get(), [this](QDialog* d) {
             typeInto(d, "PrenumeB", "ioana");
             typeInto(d, "CNPB", validCnp("621030312345"));
             save(d);
@@ -320,15 +226,15 @@ private:
         if (QTest::currentTestFailed()) return;
         expectMessages({"Adaugare Beneficiar"});
         expectRequest({RequestStatus::Suspendare, "", 3, 2, 315, 210, 105});
-        QCOMPARE(folder->count("CereriOld"), 1);
+        QCOMPARE(folder().count("CereriOld"), 1);
 
         // The termination closes the request and keeps what it stopped paying.
         individualDecision(false, 5, QDate::currentDate());
         if (QTest::currentTestFailed()) return;
         expectRequest({RequestStatus::Incetare, "", 3, 0, 315, 0, 105});
         QCOMPARE(decisionKinds(), QStringList({"STABILIRE", "SUSPENDARE", "ACORDARE", "MODIFICARE", "INCETARE"}));
-        QVERIFY(!child<QPushButton>(evidente.get(), "AddBenefB")->isEnabled());
-        QVERIFY(!child<QPushButton>(evidente.get(), "AddDispB")->isEnabled());
+        QVERIFY(!child<QPushButton>(evidente(), "AddBenefB")->isEnabled());
+        QVERIFY(!child<QPushButton>(evidente(), "AddDispB")->isEnabled());
 
         // An older decision cannot be withdrawn first.
         selectDecision(0);
@@ -348,8 +254,8 @@ private:
         withdrawLastDecision(DecisionKind::Modificare);
         if (QTest::currentTestFailed()) return;
         expectRequest({RequestStatus::Suspendare, "", 2, 1, 210, 105, 105});
-        QCOMPARE(folder->count("Benef"), 2);
-        QCOMPARE(folder->count("CereriOld"), 0);
+        QCOMPARE(folder().count("Benef"), 2);
+        QCOMPARE(folder().count("CereriOld"), 0);
 
         withdrawLastDecision(DecisionKind::Acordare);
         if (QTest::currentTestFailed()) return;
@@ -362,10 +268,10 @@ private:
         withdrawLastDecision(DecisionKind::Stabilire);
         if (QTest::currentTestFailed()) return;
         expectRequest({RequestStatus::FaraDispozitie, kPendingDecision, 2, 2, 210, 0, 105});
-        QCOMPARE(folder->count("Absente"), 0);
-        QCOMPARE(folder->count("Benef WHERE STATUTB = 'IN PLATA'"), 2);
-        QCOMPARE(folder->count("Dispozitii"), 0);
-        QCOMPARE(folder->count("DispBenef"), 0);
+        QCOMPARE(folder().count("Absente"), 0);
+        QCOMPARE(folder().count("Benef WHERE STATUTB = 'IN PLATA'"), 2);
+        QCOMPARE(folder().count("Dispozitii"), 0);
+        QCOMPARE(folder().count("DispBenef"), 0);
     }
 };
 
