@@ -1,9 +1,10 @@
-// Times the records window's request panel on a large data folder: opening the window for a
-// school year (the requests read and shown) and one keystroke of the search filter, each
-// against native in-memory SQLite reading the same rows.
+// Times the records window on a large data folder: opening the window for a school year (its
+// four lists read and shown), one keystroke of the search filter and one move to another request
+// (the lists below follow it), each against native in-memory SQLite reading the same rows with
+// the same statements.
 //
 // ZARNIC_BENCH_DIR names the folder (default /tmp/zarnic-bench, made by zarnic-bench-generate);
-// the benchmark works on a copy of its requests table in a temporary folder.
+// the benchmark works on a copy of the four tables the window reads, in a temporary folder.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -40,11 +42,10 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-std::string requestListSql() {
-    std::string sql = "SELECT IDCERERE";
-    for (const ListColumn& column : requestColumns()) sql += std::string(", ") + column.field;
-    return sql + " FROM Cereri WHERE ANSCOLAR = ? ORDER BY ANSCOLAR, NRC";
-}
+// The tables the records window reads, and its lists in the order it opens them.
+const char* const kTables[] = {"Cereri", "Benef", "Absente", "Dispozitii"};
+const TEvidente::List kLists[] = {TEvidente::Decisions, TEvidente::Attendance, TEvidente::Children,
+                                  TEvidente::Requests};
 
 void check(int rc, sqlite3* db, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -53,12 +54,10 @@ void check(int rc, sqlite3* db, const char* what) {
     }
 }
 
-// The Cereri rows copied into an in-memory SQLite database, under the same column names.
-sqlite3* nativeCopy(storage::Database& engine) {
-    sqlite3* native = nullptr;
-    check(sqlite3_open(":memory:", &native), native, "open");
-    const auto columns = engine.columnsOf("Cereri");
-    std::string create = "CREATE TABLE Cereri (", insert = "INSERT INTO Cereri VALUES (";
+// A table's rows copied into an in-memory SQLite database, under the same column names.
+void copyTable(storage::Database& engine, sqlite3* native, const std::string& table) {
+    const auto columns = engine.columnsOf(table);
+    std::string create = "CREATE TABLE " + table + " (", insert = "INSERT INTO " + table + " VALUES (";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const bool number = columns[i].second.rfind("DECIMAL", 0) == 0;
         create += (i ? ", " : "") + columns[i].first + (number ? " NUMERIC" : " TEXT");
@@ -68,7 +67,7 @@ sqlite3* nativeCopy(storage::Database& engine) {
     check(sqlite3_exec(native, "BEGIN", nullptr, nullptr, nullptr), native, "begin");
     sqlite3_stmt* statement = nullptr;
     check(sqlite3_prepare_v2(native, (insert + ")").c_str(), -1, &statement, nullptr), native, "prepare");
-    engine.forEachRow("SELECT * FROM Cereri", {}, [](const std::vector<std::string>&) {},
+    engine.forEachRow("SELECT * FROM " + table, {}, [](const std::vector<std::string>&) {},
                       [&](const std::vector<storage::Value>& row) {
                           for (std::size_t i = 0; i < row.size(); ++i) {
                               const auto& v = row[i];
@@ -87,30 +86,32 @@ sqlite3* nativeCopy(storage::Database& engine) {
                       });
     sqlite3_finalize(statement);
     check(sqlite3_exec(native, "COMMIT", nullptr, nullptr, nullptr), native, "commit");
-    return native;
 }
 
 // What the native reads hand over, so that the compiler keeps the reading.
 volatile std::size_t textBytesRead = 0;
 
-// Reads every row of the school year's request list, each column as the program would take it.
-double nativeListMs(sqlite3* native, int schoolYear, long long* rowCount) {
+// Reads every row of the school year's four lists, each column as the program would take it.
+double nativeListsMs(sqlite3* native, int schoolYear, long long* rowCount) {
     const auto start = Clock::now();
-    sqlite3_stmt* statement = nullptr;
-    check(sqlite3_prepare_v2(native, requestListSql().c_str(), -1, &statement, nullptr), native, "prepare");
-    sqlite3_bind_int(statement, 1, schoolYear);
     long long rows = 0;
     std::size_t bytes = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-            if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
-                bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))).size();
-            else
-                bytes += static_cast<std::size_t>(sqlite3_column_double(statement, c) != 0);
+    for (TEvidente::List list : kLists) {
+        sqlite3_stmt* statement = nullptr;
+        check(sqlite3_prepare_v2(native, TEvidente::listStatement(list).c_str(), -1, &statement, nullptr), native,
+              "prepare");
+        sqlite3_bind_int(statement, 1, schoolYear);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
+                    bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))).size();
+                else
+                    bytes += static_cast<std::size_t>(sqlite3_column_double(statement, c) != 0);
+            }
+            ++rows;
         }
-        ++rows;
+        sqlite3_finalize(statement);
     }
-    sqlite3_finalize(statement);
     const double ms = millisecondsSince(start);
     *rowCount = rows;
     textBytesRead = bytes;
@@ -124,10 +125,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString source = qEnvironmentVariable("ZARNIC_BENCH_DIR", "/tmp/zarnic-bench");
     QTemporaryDir work;
-    // The request panel reads only the requests table: a copy of it keeps the folder untouched.
-    if (!QFile::copy(source + "/Cereri.dbf", work.path() + "/Cereri.dbf")) {
-        std::fprintf(stderr, "cannot copy %s/Cereri.dbf (run zarnic-bench-generate first)\n", qPrintable(source));
-        return 1;
+    // A copy of the tables the window reads keeps the folder untouched.
+    for (const char* table : kTables) {
+        const QString name = QString(table) + ".dbf";
+        if (!QFile::copy(source + "/" + name, work.path() + "/" + name)) {
+            std::fprintf(stderr, "cannot copy %s/%s (run zarnic-bench-generate first)\n", qPrintable(source),
+                         qPrintable(name));
+            return 1;
+        }
     }
     Settings settings(work.path(), work.path());
     settings.WriteMachineSetting("CALESALVARI", work.path());
@@ -146,8 +151,9 @@ int main(int argc, char** argv) {
     context.addCerere = &addCerere;
     context.evidente = &evidente;
     auto* search = evidente.findChild<QLineEdit*>("NumeS");
+    auto* requests = evidente.findChild<QTableView*>("CereriGrid");
 
-    std::vector<double> openMs, firstKeyMs, secondKeyMs;
+    std::vector<double> openMs, firstKeyMs, secondKeyMs, moveMs;
     QString shownCount, afterFirstKey, afterSecondKey;
     for (int i = 0; i <= kRepetitions; ++i) {
         const auto start = Clock::now();
@@ -166,33 +172,46 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
             const double secondKey = millisecondsSince(typedAgain);
             afterSecondKey = evidente.findChild<QWidget*>("NrCereriL")->property("text").toString();
+            // Down the filtered list, a request at a time: its children, attendance and
+            // decisions follow each move.
+            const auto moving = Clock::now();
+            const int moves = std::min(20, requests->model()->rowCount() - 1);
+            for (int row = 1; row <= moves; ++row) {
+                requests->setCurrentIndex(requests->model()->index(row, 0));
+                QApplication::processEvents();
+            }
+            const double move = moves > 0 ? millisecondsSince(moving) / moves : 0;
             if (i > 0) {  // the first round warms the caches
                 openMs.push_back(opened);
                 firstKeyMs.push_back(firstKey);
                 secondKeyMs.push_back(secondKey);
+                moveMs.push_back(move);
             }
             evidente.reject();
         });
         evidente.OpenRecords();
     }
 
-    sqlite3* native = nativeCopy(db);
+    sqlite3* native = nullptr;
+    check(sqlite3_open(":memory:", &native), native, "open");
+    for (const char* table : kTables) copyTable(db, native, table);
     std::vector<double> nativeMs;
     long long nativeRows = 0;
     for (int i = 0; i <= kRepetitions; ++i) {
-        const double ms = nativeListMs(native, bench::kBenchSchoolYear, &nativeRows);
+        const double ms = nativeListsMs(native, bench::kBenchSchoolYear, &nativeRows);
         if (i > 0) nativeMs.push_back(ms);
     }
     sqlite3_close(native);
 
-    std::printf("records window, school year %d, %s requests shown (native read %lld rows); median of %d\n",
+    std::printf("records window, school year %d, %s requests shown, %lld rows in its four lists; median of %d\n",
                 bench::kBenchSchoolYear, qPrintable(shownCount), nativeRows, kRepetitions);
-    std::printf("  open window (read, fill grid, show, paint)  %8.2f ms\n", median(openMs));
-    std::printf("  native :memory: SELECT of the same rows     %8.2f ms   ratio %.2f\n", median(nativeMs),
+    std::printf("  open window (read four lists, fill grids, show, paint)  %8.2f ms\n", median(openMs));
+    std::printf("  native :memory: SELECT of the same rows                 %8.2f ms   ratio %.2f\n", median(nativeMs),
                 median(openMs) / median(nativeMs));
     std::printf("  keystroke '' -> 'P'  (%s rows left)        %8.2f ms   ratio %.2f\n", qPrintable(afterFirstKey),
                 median(firstKeyMs), median(firstKeyMs) / median(nativeMs));
     std::printf("  keystroke 'P' -> 'PO' (%s rows left)       %8.2f ms   ratio %.2f\n", qPrintable(afterSecondKey),
                 median(secondKeyMs), median(secondKeyMs) / median(nativeMs));
+    std::printf("  move to the next request (lists below follow) %8.2f ms\n", median(moveMs));
     return 0;
 }

@@ -76,8 +76,6 @@ void RecordListModel::load(storage::Database& db, const std::string& sql, const 
                       std::vector<QVariant> row;
                       row.reserve(fields_.size());
                       for (std::size_t i = 0; i < readCount_; ++i) row.push_back(variantOf(read.at(i)));
-                      if (calculate_)
-                          for (QVariant& value : calculate_(*this, row)) row.push_back(std::move(value));
                       rows_.push_back(std::move(row));
                   });
     first_ = 0;
@@ -113,7 +111,14 @@ int RecordListModel::rowOfKey(qint64 key) const {
     return -1;
 }
 
-QVariant RecordListModel::value(int row, const char* field) const { return shown(row).at(fieldIndex(field)); }
+QVariant RecordListModel::valueAt(int row, std::size_t field) const {
+    const std::vector<QVariant>& values = shown(row);
+    if (field < readCount_) return values.at(field);
+    // Calculated when shown or asked for: a list holds many more rows than anyone looks at.
+    return calculate_(*this, values).at(field - readCount_);
+}
+
+QVariant RecordListModel::value(int row, const char* field) const { return valueAt(row, fieldIndex(field)); }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(last_ - first_);
@@ -125,7 +130,7 @@ int RecordListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    const QVariant& value = shown(index.row()).at(columnIndex_.at(index.column()));
+    const QVariant value = valueAt(index.row(), columnIndex_.at(index.column()));
     switch (role) {
     case Qt::DisplayRole: return displayed(value, columns_.at(index.column()).field);
     case kValueRole: return value;

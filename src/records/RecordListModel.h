@@ -31,11 +31,12 @@ public:
     // The raw value of a cell (number, date or text), as sorting compares it.
     static constexpr int kValueRole = Qt::UserRole;
 
-    // Values of the calculated fields of one row, from the row's read fields.
+    // Values of the calculated fields of one row, in their order, from the row's read fields.
     using Calculator = std::function<std::vector<QVariant>(const RecordListModel& list, const std::vector<QVariant>&)>;
 
     // `readFields` are selected from the table in that order; the first is the row's key.
-    // `calculatedFields` are appended to each row by `calculate`. `parentField` (may be null)
+    // `calculatedFields` follow them, computed by `calculate` from a row's read fields whenever
+    // one is shown or asked for. `parentField` (may be null)
     // names the read field the list is narrowed by.
     RecordListModel(std::vector<ListColumn> columns, std::vector<const char*> readFields, const char* parentField,
                     std::vector<const char*> calculatedFields = {}, Calculator calculate = {},
@@ -62,6 +63,7 @@ public:
 
 private:
     const std::vector<QVariant>& shown(int row) const { return rows_.at(first_ + row); }
+    QVariant valueAt(int row, std::size_t field) const;
 
     std::vector<ListColumn> columns_;
     std::vector<const char*> fields_;  // read fields, then calculated fields

@@ -351,36 +351,29 @@ QWidget* TEvidente::buildDecisionsPanel() {
 
 // ---- Lists ----
 
-void TEvidente::loadList(int list) {
-    storage::Database& db = *context_.db;
-    const std::vector<Value> year = {Value::of(context_.schoolYear)};
+std::string TEvidente::listStatement(List list) {
     switch (list) {
     case Requests:
-        requests_->load(db,
-                        "SELECT IDCERERE, " + selectList(fieldsOf(requestColumns(), {})) +
-                            " FROM Cereri WHERE ANSCOLAR = ? ORDER BY ANSCOLAR, NRC",
-                        year);
-        break;
+        return "SELECT IDCERERE, " + selectList(fieldsOf(requestColumns(), {})) +
+               " FROM Cereri WHERE ANSCOLAR = ? ORDER BY ANSCOLAR, NRC";
     case Children:
-        children_->load(db,
-                        "SELECT IDBENEF, IDCERERE, " + selectList(fieldsOf(childColumns(), {})) + " FROM Benef WHERE " +
-                            kRequestsOfYear + " ORDER BY IDCERERE, NUMEB",
-                        year);
-        break;
+        return "SELECT IDBENEF, IDCERERE, " + selectList(fieldsOf(childColumns(), {})) + " FROM Benef WHERE " +
+               kRequestsOfYear + " ORDER BY IDCERERE, NUMEB";
     case Attendance:
-        attendance_->load(db,
-                          std::string("SELECT IDABS, IDBENEF, LUNA, ZILEACTIV, ABSNEMOTIV, ABSMOTIV, ABSMED, GRAV "
-                                      "FROM Absente WHERE ") +
-                              kRequestsOfYear + " ORDER BY IDBENEF, IDABS",
-                          year);
-        break;
+        return std::string("SELECT IDABS, IDBENEF, LUNA, ZILEACTIV, ABSNEMOTIV, ABSMOTIV, ABSMED, GRAV FROM Absente "
+                           "WHERE ") +
+               kRequestsOfYear + " ORDER BY IDBENEF, IDABS";
     case Decisions:
-        decisions_->load(db,
-                         "SELECT IDDISP, IDCERERE, " + selectList(fieldsOf(decisionColumns(), {})) +
-                             " FROM Dispozitii WHERE " + kRequestsOfYear + " ORDER BY IDCERERE, IDDISP",
-                         year);
-        break;
+        return "SELECT IDDISP, IDCERERE, " + selectList(fieldsOf(decisionColumns(), {})) + " FROM Dispozitii WHERE " +
+               kRequestsOfYear + " ORDER BY IDCERERE, IDDISP";
+    default: return {};
     }
+}
+
+void TEvidente::loadList(List list) {
+    RecordListModel* const models[] = {requests_, children_, attendance_, decisions_};
+    RecordListModel* model = models[list == Requests ? 0 : list == Children ? 1 : list == Attendance ? 2 : 3];
+    model->load(*context_.db, listStatement(list), {Value::of(context_.schoolYear)});
 }
 
 void TEvidente::OpenRecords() {
@@ -392,7 +385,7 @@ void TEvidente::OpenRecords() {
     filterSuppressed_ = false;
     filtered_->sort(-1);
     rememberedRequest_ = rememberedChild_ = rememberedAttendance_ = rememberedDecision_ = -1;
-    for (int list : {Decisions, Attendance, Children, Requests}) loadList(list);
+    for (List list : {Decisions, Attendance, Children, Requests}) loadList(list);
     moveToRequest(-1);
     exec();
     for (RecordListModel* list : {requests_, children_, attendance_, decisions_}) list->clear();
@@ -425,7 +418,7 @@ void TEvidente::ParkLists() {
 }
 
 void TEvidente::RestoreLists(int lists) {
-    for (int list : {Decisions, Attendance, Children, Requests})
+    for (List list : {Decisions, Attendance, Children, Requests})
         if (lists & list) loadList(list);
     parked_ = false;
     for (QTableView* grid : {CereriGrid, BenefGrid, AbsGrid, DispGrid}) grid->setUpdatesEnabled(true);

@@ -42,6 +42,10 @@ public:
 
     explicit TEvidente(ProgramContext& context, QWidget* parent = nullptr);
 
+    // The statement a list is read with; its one parameter is the school year. The lists below
+    // the requests read only the rows of the year's requests, the only ones they can show.
+    static std::string listStatement(List list);
+
     // Prepares the lists for the selected school year, shows the window modally and closes the
     // lists when it is closed.
     void OpenRecords();
@@ -97,7 +101,7 @@ private:
     QWidget* buildDecisionsPanel();
     QPushButton* makeButton(const char* name, const QString& text, void (TEvidente::*handler)(), QWidget* parent);
 
-    void loadList(int list);
+    void loadList(List list);
     void moveToRequest(qint64 key);
     // Selects the row of `key` in a linked list, else its first or last row.
     void moveInList(QTableView* grid, RecordListModel* list, qint64 key, bool fallbackToLast);
