@@ -30,12 +30,11 @@ ChildRequest readChildRequest(storage::Database& db, qint64 requestId) {
 }
 
 // A request with a decision changes its children only through a modification decision, and one
-// without a decision never gets one.
+// without a decision never gets one. The caller chose by the status it showed; another workstation
+// may have issued or withdrawn a decision since.
 void requireModificationFits(const RequestCounters& request, const std::optional<DecisionData>& modification) {
     const bool hasDecision = request.status != RequestStatus::FaraDispozitie;
-    if (hasDecision != modification.has_value())
-        throw std::logic_error(hasDecision ? "the request has a decision: a modification decision is needed"
-                                           : "the request has no decision to modify");
+    if (hasDecision != modification.has_value()) refuseChangedStatus(request.status);
 }
 
 // Takes the decision key, copies the request as it stands before the change and writes the

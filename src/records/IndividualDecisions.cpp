@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "records/DomainRules.h"
+#include "records/RequestCounterRows.h"
 #include "records/RowValues.h"
 #include "startup/ChangeLog.h"
 #include "startup/Counters.h"
@@ -68,6 +69,12 @@ qint64 AddIndividualDecision(const RequestScope& scope, qint64 requestId, const 
     db.atomically([&] {
         const RequestState request = readRequest(db, requestId);
         const RequestCounters& before = request.counters;
+        // A suspension is for a suspended request, a termination for one in payment; the window
+        // offered it for the status it showed, which another workstation may have changed since.
+        const bool allowed = decision.suspension ? before.status == RequestStatus::Suspendare
+                                                 : before.status == RequestStatus::Acordare ||
+                                                       before.status == RequestStatus::Suspendare;
+        if (!allowed) refuseChangedStatus(before.status);
         // The suspension lists and counts the suspended children; the termination keeps the
         // figures it zeroes, which is what lets its withdrawal give them back.
         const QString kind = decision.suspension ? DecisionKind::Suspendare : DecisionKind::Incetare;

@@ -4,12 +4,20 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 
 #include "records/DomainRules.h"
 #include "records/RowValues.h"
 #include "storage/Database.h"
 
 namespace zarnic {
+
+// Refuses an operation the window offered for a status the request no longer has: another
+// workstation changed it since the list was read.
+[[noreturn]] inline void refuseChangedStatus(const QString& status) {
+    throw std::runtime_error("Starea cererii s-a schimbat intre timp (acum: " + status.toStdString() +
+                             "). Reluati operatia.");
+}
 
 // None for an unknown request.
 inline std::optional<RequestCounters> readRequestCounters(storage::Database& db, qint64 requestId) {

@@ -126,13 +126,14 @@ TEST(AddChild, TakesTheChildKeyBeforeTheDecisionKey) {
     EXPECT_EQ(PeekId(f.settings(), "IDDISP"), "2");
 }
 
+// The window chose by the status it showed; another workstation may have changed it since.
 TEST(AddChild, DecisionAndStatusMustAgree) {
     RecordsFolder f;
     const qint64 withoutDecision = f.addRequest({.status = RequestStatus::FaraDispozitie});
     const qint64 withDecision = f.addRequest({});
 
-    EXPECT_THROW(AddChild(f.scope(), withoutDecision, kNewChild, kModification), std::logic_error);
-    EXPECT_THROW(AddChild(f.scope(), withDecision, kNewChild, std::nullopt), std::logic_error);
+    EXPECT_THROW(AddChild(f.scope(), withoutDecision, kNewChild, kModification), std::runtime_error);
+    EXPECT_THROW(AddChild(f.scope(), withDecision, kNewChild, std::nullopt), std::runtime_error);
     EXPECT_EQ(f.count("Benef"), 0);
     EXPECT_EQ(f.count("Dispozitii"), 0);
     EXPECT_EQ(f.count("Log"), 0);

@@ -123,6 +123,33 @@ TEST(IndividualDecisions, AFailedDecisionWritesNothing) {
     EXPECT_EQ(f.count("Log"), 0);
 }
 
+// The window offers a decision for the status it shows; when another workstation has moved the
+// request since, the decision is refused with nothing written.
+TEST(IndividualDecisions, ADecisionTheRequestNoLongerAllowsIsRefused) {
+    const struct {
+        const char* status;
+        bool suspension;
+    } cases[] = {
+        {RequestStatus::Acordare, true},
+        {RequestStatus::FaraDispozitie, true},
+        {RequestStatus::FaraDispozitie, false},
+        {RequestStatus::Incetare, false},
+        {RequestStatus::Incetare, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.status) + (c.suspension ? " suspension" : " termination"));
+        RecordsFolder f;
+        const qint64 request = f.addRequest({.status = c.status});
+        f.addChild(request, ChildStatus::Suspendat);
+        const RequestCounters before = f.counters(request);
+        EXPECT_THROW(AddIndividualDecision(f.scope(), request, {c.suspension, kData, "MOTIV"}), std::runtime_error);
+        EXPECT_EQ(f.counters(request), before);
+        EXPECT_EQ(f.count("Dispozitii"), 0);
+        EXPECT_EQ(f.count("DispBenef"), 0);
+        EXPECT_EQ(f.count("Log"), 0);
+    }
+}
+
 TEST(IndividualDecisions, ADecisionMayNotBeOlderThanTheRequestsLastOne) {
     struct Case {
         const char* name;
