@@ -1,5 +1,9 @@
 #include "BenchFolder.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -534,6 +538,33 @@ std::uintmax_t tableFilesSize(const std::string& folder) {
         if (entry.is_regular_file() && extension == ".dbf") total += entry.file_size();
     }
     return total;
+}
+
+ScratchFolder::ScratchFolder(const std::string& name) {
+    std::string pattern = (fs::temp_directory_path() / (name + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void ScratchFolder::copyFilesOf(const std::string& source) const {
+    for (const auto& entry : fs::directory_iterator(source))
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(path_) / entry.path().filename());
+}
+
+void ScratchFolder::flushToDisk() const {
+    std::vector<fs::path> paths{path_};
+    for (const auto& entry : fs::directory_iterator(path_)) paths.push_back(entry.path());
+    for (const fs::path& p : paths) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 }  // namespace zarnic::bench

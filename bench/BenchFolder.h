@@ -35,6 +35,26 @@ std::vector<TableCount> generateFolder(const std::string& folder, double scale,
 // Total size of the .dbf files of a folder.
 std::uintmax_t tableFilesSize(const std::string& folder);
 
+// A fresh folder, NAME-XXXXXX in the system's temporary folder, removed with all it holds when
+// the object goes. The benchmarks that write work in one, never in the folder they were given.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Copies the files of source in (a data folder has no subfolders worth taking).
+    void copyFilesOf(const std::string& source) const;
+    // Setup's own writes go to the disk now: left to the kernel's writeback, they would be
+    // paid for by whichever timed commit happened to flush the same files.
+    void flushToDisk() const;
+
+private:
+    std::string path_;
+};
+
 // A valid Romanian personal numeric code (CNP): S YY MM DD JJ NNN C.
 std::string personalNumericCode(int year, int month, int day, bool male, int county, int serial);
 

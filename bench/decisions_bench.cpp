@@ -4,10 +4,6 @@
 //
 //   zarnic-bench-decisions [FOLDER] [RUNS]   (FOLDER: default ZARNIC_BENCH_DIR or /tmp/zarnic-bench,
 //                                             made by zarnic-bench-generate; RUNS: default 3)
-#include <sqlite3.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,13 +16,13 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "NativeDatabase.h"
 #include "records/AttendanceOperations.h"
 #include "records/CommonDecisions.h"
 #include "records/DomainRules.h"
 #include "records/RowValues.h"
 #include "startup/Counters.h"
 #include "startup/Schema.h"
-#include "storage/SqliteGlue.h"
 
 namespace {
 
@@ -65,113 +61,6 @@ double median(std::vector<double> values) {
     std::exit(1);
 }
 
-// A private copy of the folder for one run, removed afterwards: the decisions write.
-class RunFolder {
-public:
-    explicit RunFolder(const std::string& source) {
-        std::string pattern = (fs::temp_directory_path() / "zarnic-bench-decisions-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) fail("cannot create a temporary folder");
-        path_ = pattern;
-        for (const auto& entry : fs::directory_iterator(source))
-            if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(path_) / entry.path().filename());
-        // The copy's writes go to the disk now, not during a timed commit.
-        ::sync();
-    }
-    ~RunFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// --- native in-memory SQLite --------------------------------------------------------------
-
-class Native {
-public:
-    Native() {
-        if (sqlite3_open(":memory:", &db_) != SQLITE_OK) fail("cannot open an in-memory SQLite database");
-    }
-    ~Native() {
-        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
-        sqlite3_close(db_);
-    }
-    Native(const Native&) = delete;
-    Native& operator=(const Native&) = delete;
-
-    // Every table of the list, as the engine holds it, under the same column names; an index on
-    // each column the statements look rows up by (the engine builds its own on such columns).
-    void loadFrom(storage::Database& engine) {
-        for (const std::string& table : schema::tableList()) {
-            const auto columns = engine.columnsOf(table);
-            std::string create = "CREATE TABLE " + table + " (", insert = "INSERT INTO " + table + " VALUES (";
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                const bool number = columns[i].second.rfind("DECIMAL", 0) == 0;
-                create += (i ? ", " : "") + columns[i].first + (number ? " NUMERIC" : " TEXT");
-                insert += i ? ", ?" : "?";
-            }
-            execute(create + ")");
-            atomically([&] {
-                engine.forEachRow("SELECT * FROM " + table, {}, nullptr,
-                                  [&](const Row& row) { execute(insert + ")", row); });
-            });
-            for (const auto& column : columns)
-                if (column.first == "IDCERERE" || column.first == "ANSCOLAR" || column.first == "IDBENEF" ||
-                    column.first == "IDDISP")
-                    execute("CREATE INDEX " + table + "_" + column.first + " ON " + table + " (" + column.first + ")");
-        }
-    }
-
-    std::vector<Row> query(const std::string& sql, const Row& params = {}) {
-        std::vector<Row> rows;
-        run(sql, params, &rows);
-        return rows;
-    }
-    void execute(const std::string& sql, const Row& params = {}) { run(sql, params, nullptr); }
-    void atomically(const std::function<void()>& operation) {
-        execute("BEGIN");
-        try {
-            operation();
-        } catch (...) {
-            execute("ROLLBACK");
-            throw;
-        }
-        execute("COMMIT");
-    }
-
-private:
-    sqlite3_stmt* prepare(const std::string& sql) {
-        if (const auto it = statements_.find(sql); it != statements_.end()) return it->second;
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                               nullptr) != SQLITE_OK)
-            fail(std::string(sqlite3_errmsg(db_)) + "\n  in: " + sql);
-        return statements_.emplace(sql, stmt).first->second;
-    }
-
-    void run(const std::string& sql, const Row& params, std::vector<Row>* rows) {
-        sqlite3_stmt* stmt = prepare(sql);
-        for (std::size_t i = 0; i < params.size(); ++i) storage::bindValue(stmt, static_cast<int>(i + 1), params[i]);
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (!rows) continue;
-            Row& row = rows->emplace_back(static_cast<std::size_t>(sqlite3_column_count(stmt)));
-            for (std::size_t i = 0; i < row.size(); ++i)
-                row[i] = storage::fromSqlite(sqlite3_column_value(stmt, static_cast<int>(i)));
-        }
-        const std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
-        sqlite3_reset(stmt);
-        if (!error.empty()) fail(error + "\n  in: " + sql);
-    }
-
-    sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
-};
-
 // The statements the program runs for each step (records/CommonDecisions.cpp,
 // records/AttendanceOperations.cpp), given here once more for the native side.
 namespace sql {
@@ -205,8 +94,8 @@ struct NativeDecision {
     bool establishment;
 };
 
-void nativeCommonDecision(Native& native, const NativeDecision& kind, const DecisionData& data, qint64 key,
-                          const std::vector<qint64>& requests) {
+void nativeCommonDecision(bench::NativeDatabase& native, const NativeDecision& kind, const DecisionData& data,
+                          qint64 key, const std::vector<qint64>& requests) {
     native.atomically([&] {
         std::unordered_map<qint64, std::pair<qint64, qint64>> counts;
         const std::string yearRows = std::string("SELECT IDCERERE, ") + kind.counts + " FROM Cereri WHERE ANSCOLAR = ?";
@@ -233,7 +122,8 @@ void nativeCommonDecision(Native& native, const NativeDecision& kind, const Deci
 }
 
 // The statements of one attendance entry, with the same values the program computes.
-void nativeAttendance(Native& native, qint64 childId, qint64 logId, qint64 attendanceId, const AttendanceFigures& f) {
+void nativeAttendance(bench::NativeDatabase& native, qint64 childId, qint64 logId, qint64 attendanceId,
+                      const AttendanceFigures& f) {
     native.atomically([&] {
         const Row child = native.query("SELECT B.IDCERERE, B.STATUTB, C.NUMES, C.PRENUMES, B.NUMEB, B.PRENUMEB FROM "
                                        "Benef B JOIN Cereri C ON C.IDCERERE = B.IDCERERE WHERE B.IDBENEF = ?",
@@ -334,15 +224,18 @@ int main(int argc, char** argv) {
     bool suspendedChildFound = false;
     try {
         for (int run = 0; run < runs; ++run) {
-            RunFolder folder(source);
+            // A private copy for each run: the decisions write.
+            const bench::ScratchFolder folder("zarnic-bench-decisions");
+            folder.copyFilesOf(source);
+            folder.flushToDisk();
             storage::Database db(folder.path());
             const Settings settings(QString::fromStdString(folder.path()), QString::fromStdString(folder.path()));
             const RequestScope scope{db, settings, "BENCH - bench", kYear};
             ResetIdCounters(settings, db);
             db.execute(kWaitForEstablishment, {Value::of(kYear)});
             // Loading the native copy reads every table through the engine too: both sides start warm.
-            Native native;
-            native.loadFrom(db);
+            bench::NativeDatabase native;
+            native.copyTables(db, schema::tableList(), {"IDCERERE", "ANSCOLAR", "IDBENEF", "IDDISP"});
 
             // (1) Establishment.
             std::vector<qint64> covered;

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QTimer>
 
 #include "BenchFolder.h"
+#include "NativeDatabase.h"
 #include "mainwindow/TForm4.h"
 #include "records/TAddCerereF.h"
 #include "records/TEvidente.h"
@@ -43,7 +46,7 @@ double median(std::vector<double> values) {
 }
 
 // The tables the records window reads, and its lists in the order it opens them.
-const char* const kTables[] = {"Cereri", "Benef", "Absente", "Dispozitii"};
+const std::vector<std::string> kTables = {"Cereri", "Benef", "Absente", "Dispozitii"};
 const TEvidente::List kLists[] = {TEvidente::Decisions, TEvidente::Attendance, TEvidente::Children,
                                   TEvidente::Requests};
 
@@ -52,40 +55,6 @@ void check(int rc, sqlite3* db, const char* what) {
         std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
         std::exit(1);
     }
-}
-
-// A table's rows copied into an in-memory SQLite database, under the same column names.
-void copyTable(storage::Database& engine, sqlite3* native, const std::string& table) {
-    const auto columns = engine.columnsOf(table);
-    std::string create = "CREATE TABLE " + table + " (", insert = "INSERT INTO " + table + " VALUES (";
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const bool number = columns[i].second.rfind("DECIMAL", 0) == 0;
-        create += (i ? ", " : "") + columns[i].first + (number ? " NUMERIC" : " TEXT");
-        insert += i ? ", ?" : "?";
-    }
-    check(sqlite3_exec(native, (create + ")").c_str(), nullptr, nullptr, nullptr), native, "create");
-    check(sqlite3_exec(native, "BEGIN", nullptr, nullptr, nullptr), native, "begin");
-    sqlite3_stmt* statement = nullptr;
-    check(sqlite3_prepare_v2(native, (insert + ")").c_str(), -1, &statement, nullptr), native, "prepare");
-    engine.forEachRow("SELECT * FROM " + table, {}, [](const std::vector<std::string>&) {},
-                      [&](const std::vector<storage::Value>& row) {
-                          for (std::size_t i = 0; i < row.size(); ++i) {
-                              const auto& v = row[i];
-                              const int at = static_cast<int>(i) + 1;
-                              switch (v.kind) {
-                              case storage::Value::Kind::Integer: sqlite3_bind_int64(statement, at, v.integer); break;
-                              case storage::Value::Kind::Real: sqlite3_bind_double(statement, at, v.real); break;
-                              case storage::Value::Kind::Text:
-                                  sqlite3_bind_text(statement, at, v.text.c_str(), int(v.text.size()), SQLITE_TRANSIENT);
-                                  break;
-                              default: sqlite3_bind_null(statement, at);
-                              }
-                          }
-                          check(sqlite3_step(statement), native, "insert");
-                          sqlite3_reset(statement);
-                      });
-    sqlite3_finalize(statement);
-    check(sqlite3_exec(native, "COMMIT", nullptr, nullptr, nullptr), native, "commit");
 }
 
 // What the native reads hand over, so that the compiler keeps the reading.
@@ -126,8 +95,8 @@ int main(int argc, char** argv) {
     const QString source = qEnvironmentVariable("ZARNIC_BENCH_DIR", "/tmp/zarnic-bench");
     QTemporaryDir work;
     // A copy of the tables the window reads keeps the folder untouched.
-    for (const char* table : kTables) {
-        const QString name = QString(table) + ".dbf";
+    for (const std::string& table : kTables) {
+        const QString name = QString::fromStdString(table) + ".dbf";
         if (!QFile::copy(source + "/" + name, work.path() + "/" + name)) {
             std::fprintf(stderr, "cannot copy %s/%s (run zarnic-bench-generate first)\n", qPrintable(source),
                          qPrintable(name));
@@ -192,16 +161,19 @@ int main(int argc, char** argv) {
         evidente.OpenRecords();
     }
 
-    sqlite3* native = nullptr;
-    check(sqlite3_open(":memory:", &native), native, "open");
-    for (const char* table : kTables) copyTable(db, native, table);
     std::vector<double> nativeMs;
     long long nativeRows = 0;
-    for (int i = 0; i <= kRepetitions; ++i) {
-        const double ms = nativeListsMs(native, bench::kBenchSchoolYear, &nativeRows);
-        if (i > 0) nativeMs.push_back(ms);
+    try {
+        bench::NativeDatabase native;
+        native.copyTables(db, kTables);
+        for (int i = 0; i <= kRepetitions; ++i) {
+            const double ms = nativeListsMs(native.handle(), bench::kBenchSchoolYear, &nativeRows);
+            if (i > 0) nativeMs.push_back(ms);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "native: %s\n", e.what());
+        return 1;
     }
-    sqlite3_close(native);
 
     std::printf("records window, school year %d, %s requests shown, %lld rows in its four lists; median of %d\n",
                 bench::kBenchSchoolYear, qPrintable(shownCount), nativeRows, kRepetitions);

@@ -1,33 +1,28 @@
 // zarnic-bench-storage: the storage engine against native SQLite, on the same rows and the
 // same statement text. See README.md for what each figure means.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <malloc.h>
-#include <sqlite3.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "BenchFolder.h"
+#include "NativeDatabase.h"
 #include "startup/Schema.h"
 #include "storage/Database.h"
-#include "storage/SqliteGlue.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using zarnic::bench::Params;
 using zarnic::storage::Database;
 using zarnic::storage::Value;
@@ -65,93 +60,22 @@ private:
     Database& db_;
 };
 
-std::string nativeType(const std::string& declared) {
-    if (declared.rfind("DECIMAL", 0) == 0) return "NUMERIC";
-    if (declared.rfind("CHAR", 0) == 0 || declared == "DATE") return "TEXT";
-    return "BLOB";
-}
-
 class NativeBackend final : public Backend {
 public:
-    NativeBackend() {
-        if (sqlite3_open(":memory:", &db_) != SQLITE_OK)
-            throw std::runtime_error("cannot open an in-memory SQLite database");
-    }
-    ~NativeBackend() override {
-        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
-        sqlite3_close(db_);
-    }
-    NativeBackend(const NativeBackend&) = delete;
-    NativeBackend& operator=(const NativeBackend&) = delete;
-
-    // Copies every table of the list out of the engine under the same column names.
-    // withIndexes adds an index on every column the workloads look rows up by.
+    // Every table of the list, as the engine holds it. withIndexes adds an index on every
+    // column the workloads look rows up by.
     void loadFrom(Database& engine, bool withIndexes) {
-        for (const std::string& table : zarnic::schema::tableList()) {
-            const auto columns = engine.columnsOf(table);
-            std::string create = "CREATE TABLE " + table + " (";
-            std::string insert = "INSERT INTO " + table + " VALUES (";
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                create += (i ? ", " : "") + columns[i].first + " " + nativeType(columns[i].second);
-                insert += i ? ", ?" : "?";
-            }
-            execute(create + ")", {});
-            insert += ")";
-            atomically([&] {
-                engine.forEachRow("SELECT * FROM " + table, {}, nullptr, [&](const Row& row) { execute(insert, row); });
-            });
-            if (!withIndexes) continue;
-            for (const auto& column : columns)
-                if (column.first == "IDCERERE" || column.first == "ANSCOLAR")
-                    execute("CREATE INDEX " + table + "_" + column.first + " ON " + table + " (" + column.first + ")",
-                            {});
-        }
+        native_.copyTables(engine, zarnic::schema::tableList(),
+                           withIndexes ? std::vector<std::string>{"IDCERERE", "ANSCOLAR"} : std::vector<std::string>{});
     }
-
     void forEachRow(const std::string& sql, const Row& params, const RowSink& onRow) override {
-        run(sql, params, &onRow);
+        native_.forEachRow(sql, params, onRow);
     }
-    void execute(const std::string& sql, const Row& params) override { run(sql, params, nullptr); }
-    void atomically(const std::function<void()>& operation) override {
-        execute("BEGIN", {});
-        try {
-            operation();
-        } catch (...) {
-            execute("ROLLBACK", {});
-            throw;
-        }
-        execute("COMMIT", {});
-    }
+    void execute(const std::string& sql, const Row& params) override { native_.execute(sql, params); }
+    void atomically(const std::function<void()>& operation) override { native_.atomically(operation); }
 
 private:
-    sqlite3_stmt* prepare(const std::string& sql) {
-        if (const auto it = statements_.find(sql); it != statements_.end()) return it->second;
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                               nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + "\n  in: " + sql);
-        return statements_.emplace(sql, stmt).first->second;
-    }
-
-    void run(const std::string& sql, const Row& params, const RowSink* onRow) {
-        sqlite3_stmt* stmt = prepare(sql);
-        if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(params.size()))
-            throw std::runtime_error("wrong number of values\n  in: " + sql);
-        for (std::size_t i = 0; i < params.size(); ++i) zarnic::storage::bindValue(stmt, static_cast<int>(i + 1), params[i]);
-        Row row(static_cast<std::size_t>(sqlite3_column_count(stmt)));
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (!onRow) continue;
-            for (std::size_t i = 0; i < row.size(); ++i) row[i] = zarnic::storage::fromSqlite(sqlite3_column_value(stmt, static_cast<int>(i)));
-            (*onRow)(row);
-        }
-        const std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
-        sqlite3_reset(stmt);
-        if (!error.empty()) throw std::runtime_error(error + "\n  in: " + sql);
-    }
-
-    sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    zarnic::bench::NativeDatabase native_;
 };
 
 // --- results ----------------------------------------------------------------------------
@@ -302,52 +226,21 @@ std::int64_t residentGrowth(const std::function<void()>& body) {
     return residentBytes() - before;
 }
 
-// The folder the benchmarks run on, removed at exit. They change it (the records operation
-// writes, pack removes rows), so ZARNIC_BENCH_DIR is copied, never used in place; without
-// it a folder is generated at scale 1.
-class WorkFolder {
-public:
-    WorkFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zarnic-bench-run-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        path_ = pattern;
-        const auto start = Clock::now();
-        if (const char* source = std::getenv("ZARNIC_BENCH_DIR"); source && *source) {
-            for (const auto& entry : fs::directory_iterator(source))
-                if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(path_) / entry.path().filename());
-            std::fprintf(stderr, "setup: copied %s to %s in %.2f s\n", source, path_.c_str(), secondsSince(start));
-        } else {
-            zarnic::bench::generateFolder(path_, 1.0);
-            std::fprintf(stderr, "setup: generated a scale-1 folder in %s in %.2f s\n", path_.c_str(),
-                         secondsSince(start));
-        }
-        flushToDisk();
+// Fills the folder the benchmarks run on. They change it (the records operation writes, pack
+// removes rows), so ZARNIC_BENCH_DIR is copied, never used in place; without it a folder is
+// generated at scale 1.
+void fillWorkFolder(const zarnic::bench::ScratchFolder& folder) {
+    const auto start = Clock::now();
+    if (const char* source = std::getenv("ZARNIC_BENCH_DIR"); source && *source) {
+        folder.copyFilesOf(source);
+        std::fprintf(stderr, "setup: copied %s to %s in %.2f s\n", source, folder.path().c_str(), secondsSince(start));
+    } else {
+        zarnic::bench::generateFolder(folder.path(), 1.0);
+        std::fprintf(stderr, "setup: generated a scale-1 folder in %s in %.2f s\n", folder.path().c_str(),
+                     secondsSince(start));
     }
-    ~WorkFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    // Setup's own writes go to the disk now: left to the kernel's writeback, they would
-    // be paid for by whichever timed commit happened to flush the same files.
-    void flushToDisk() const {
-        std::vector<fs::path> paths{path_};
-        for (const auto& entry : fs::directory_iterator(path_)) paths.push_back(entry.path());
-        for (const fs::path& p : paths) {
-            const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
-            ::fsync(fd);
-            ::close(fd);
-        }
-    }
-
-    std::string path_;
-};
+    folder.flushToDisk();
+}
 
 // A statement one side rejects ends that benchmark with its message, not the whole run.
 void guarded(benchmark::State& state, const std::function<void()>& body) {
@@ -498,7 +391,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     try {
-        WorkFolder folder;
+        const zarnic::bench::ScratchFolder folder("zarnic-bench-run");
+        fillWorkFolder(folder);
         Suite suite(folder.path());
         suite.registerAll();
         benchmark::RunSpecifiedBenchmarks();
