@@ -40,6 +40,14 @@ std::vector<QString> decisionRow(RecordsFolder& f, qint64 decisionId, qint64 req
     return texts;
 }
 
+// A refused or failed decision leaves the request as it was and writes no row and no log entry.
+void expectNothingWritten(RecordsFolder& f, qint64 request, const RequestCounters& before) {
+    EXPECT_EQ(f.counters(request), before);
+    EXPECT_EQ(f.count("Dispozitii"), 0);
+    EXPECT_EQ(f.count("DispBenef"), 0);
+    EXPECT_EQ(f.count("Log"), 0);
+}
+
 }  // namespace
 
 TEST(IndividualDecisions, SuspensionListsAndCountsTheSuspendedChildrenOnly) {
@@ -117,10 +125,7 @@ TEST(IndividualDecisions, AFailedDecisionWritesNothing) {
 
     EXPECT_THROW(AddIndividualDecision(f.scope(), request, {false, tooWide, "LA CERERE"}), storage::StorageError);
 
-    EXPECT_EQ(f.counters(request), before);
-    EXPECT_EQ(f.count("Dispozitii"), 0);
-    EXPECT_EQ(f.count("DispBenef"), 0);
-    EXPECT_EQ(f.count("Log"), 0);
+    expectNothingWritten(f, request, before);
 }
 
 // The window offers a decision for the status it shows; when another workstation has moved the
@@ -143,10 +148,7 @@ TEST(IndividualDecisions, ADecisionTheRequestNoLongerAllowsIsRefused) {
         f.addChild(request, ChildStatus::Suspendat);
         const RequestCounters before = f.counters(request);
         EXPECT_THROW(AddIndividualDecision(f.scope(), request, {c.suspension, kData, "MOTIV"}), std::runtime_error);
-        EXPECT_EQ(f.counters(request), before);
-        EXPECT_EQ(f.count("Dispozitii"), 0);
-        EXPECT_EQ(f.count("DispBenef"), 0);
-        EXPECT_EQ(f.count("Log"), 0);
+        expectNothingWritten(f, request, before);
     }
 }
 
