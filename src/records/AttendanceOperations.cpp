@@ -23,17 +23,21 @@ struct AttendanceChild {
 };
 
 AttendanceChild readAttendanceChild(storage::Database& db, qint64 childId) {
-    const auto rows = db.query("SELECT B.IDCERERE, B.STATUTB, C.NUMES, C.PRENUMES, B.NUMEB, B.PRENUMEB FROM Benef B "
-                               "JOIN Cereri C ON C.IDCERERE = B.IDCERERE WHERE B.IDBENEF = ?",
+    // The counter columns are Cereri's alone, so they need no table name in the join.
+    const auto rows = db.query(std::string("SELECT ") + kRequestCounterColumns +
+                                   ", B.IDCERERE, B.STATUTB, C.NUMES, C.PRENUMES, B.NUMEB, B.PRENUMEB FROM Benef B "
+                                   "JOIN Cereri C ON C.IDCERERE = B.IDCERERE WHERE B.IDBENEF = ?",
                                {whole(childId)})
                           .rows;
     if (rows.empty()) throw std::runtime_error("Beneficiarul nu mai exista in evidenta!");
     const auto& r = rows.front();
+    const std::size_t next = kRequestCounterColumnCount;
     AttendanceChild child;
-    child.requestId = integerOf(r[0]);
-    child.status = textOf(r[1]);
-    child.request = *readRequestCounters(db, child.requestId);
-    child.logSubject = "Cerere " + textOf(r[2]) + " " + textOf(r[3]) + " - " + textOf(r[4]) + " " + textOf(r[5]);
+    child.request = requestCountersOf(r);
+    child.requestId = integerOf(r[next]);
+    child.status = textOf(r[next + 1]);
+    child.logSubject = "Cerere " + textOf(r[next + 2]) + " " + textOf(r[next + 3]) + " - " + textOf(r[next + 4]) +
+                       " " + textOf(r[next + 5]);
     return child;
 }
 

@@ -22,11 +22,15 @@ struct ChildRequest {
 };
 
 ChildRequest readChildRequest(storage::Database& db, qint64 requestId) {
-    const auto counters = readRequestCounters(db, requestId);
-    if (!counters) throw std::runtime_error("Cererea nu mai exista in evidenta!");
-    const auto row = db.query("SELECT NRC, DATAC FROM Cereri WHERE IDCERERE = ?", {whole(requestId)}).rows.front();
-    return {*counters,
-            ", la cererea nr." + textOf(row[0]) + "/" + dateOf(row[1]).toString(QStringLiteral("dd.MM.yyyy"))};
+    const auto rows =
+        db.query(std::string("SELECT ") + kRequestCounterColumns + ", NRC, DATAC FROM Cereri WHERE IDCERERE = ?",
+                 {whole(requestId)})
+            .rows;
+    if (rows.empty()) throw std::runtime_error("Cererea nu mai exista in evidenta!");
+    const auto& r = rows.front();
+    const std::size_t next = kRequestCounterColumnCount;
+    return {requestCountersOf(r),
+            ", la cererea nr." + textOf(r[next]) + "/" + dateOf(r[next + 1]).toString(QStringLiteral("dd.MM.yyyy"))};
 }
 
 // A request with a decision changes its children only through a modification decision, and one

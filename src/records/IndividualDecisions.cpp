@@ -26,18 +26,16 @@ struct RequestState {
 };
 
 RequestState readRequest(storage::Database& db, qint64 requestId) {
-    const auto rows = db.query("SELECT STATUT, DISPSUSP, NRBENEF, NRBENEFP, TAJUTOR, TAJUTORP, VALTIC, NRC, NUMES, "
-                               "PRENUMES FROM Cereri WHERE IDCERERE = ?",
+    const auto rows = db.query(std::string("SELECT ") + kRequestCounterColumns +
+                                   ", NRC, NUMES, PRENUMES FROM Cereri WHERE IDCERERE = ?",
                                {whole(requestId)})
                           .rows;
     // The records window offers only requests it has just read; another workstation may have
     // deleted this one since, and a decision without its request must not be written.
     if (rows.empty()) throw std::runtime_error("Cererea selectata nu mai exista!");
     const auto& r = rows.front();
-    return {{textOf(r[0]), textOf(r[1]), integerOf(r[2]), integerOf(r[3]), integerOf(r[4]), integerOf(r[5]),
-             integerOf(r[6])},
-            integerOf(r[7]),
-            textOf(r[8]) + " " + textOf(r[9])};
+    const std::size_t next = kRequestCounterColumnCount;
+    return {requestCountersOf(r), integerOf(r[next]), textOf(r[next + 1]) + " " + textOf(r[next + 2])};
 }
 
 }  // namespace

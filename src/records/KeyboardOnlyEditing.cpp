@@ -91,4 +91,21 @@ void applyEditState(QLineEdit& edit, const EditState& state) {
     edit.setCursorPosition(state.start);
 }
 
+KeyboardOnlyEdit::KeyboardOnlyEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+    KeyboardOnlyEditing::install(this);
+}
+
+void KeyboardOnlyEdit::keyPressEvent(QKeyEvent* event) {
+    if (leavesTextAlone(*event)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const QChar key = typedCharacter(*event);
+    if (key.isNull()) {
+        event->ignore();
+        return;
+    }
+    typeCharacter(key);
+}
+
 }  // namespace zarnic

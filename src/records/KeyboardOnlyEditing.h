@@ -1,18 +1,18 @@
 // KeyboardOnlyEditing: makes a line edit's own key handling the only way its text changes.
 //
-// Installed on a TCNPEdit or TNumericF, it turns away what QLineEdit would otherwise insert by
+// Installed on a KeyboardOnlyEdit (TCNPEdit, TNumericF), it turns away what QLineEdit would otherwise insert by
 // itself: drops, input-method text, the X11 middle-button paste and the editing entries of the
 // context menu (which keeps Copy and Select All). The controls pass keys that only move the
 // caret or the selection, copy, or leave the field on to QLineEdit, and turn every other key into
 // a character for their rules (CnpRules.h); the helpers below are those shared steps.
 #pragma once
 
+#include <QLineEdit>
 #include <QObject>
 
 #include "records/CnpRules.h"
 
 class QKeyEvent;
-class QLineEdit;
 
 namespace zarnic {
 
@@ -26,6 +26,21 @@ protected:
 
 private:
     using QObject::QObject;
+};
+
+// A line edit whose text changes only through its own rules, one typed character at a time:
+// the guard above is installed, keys that leave the text alone go to QLineEdit, keys that type
+// nothing are ignored (a dialog may take them), and every other key is a character for
+// typeCharacter.
+class KeyboardOnlyEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit KeyboardOnlyEdit(const QString& text, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) final;
+    // One character as typedCharacter gives it: a digit, kBackspaceKey, kDeleteKey or a printable.
+    virtual void typeCharacter(QChar key) = 0;
 };
 
 // Keys QLineEdit may keep handling itself: caret and selection moves, Copy, Select All, Enter

@@ -3,8 +3,8 @@
 // the caller's atomic operation, which holds the folder's lock from the read to the write.
 #pragma once
 
-#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "records/DomainRules.h"
 #include "records/RowValues.h"
@@ -19,14 +19,12 @@ namespace zarnic {
                              "). Reluati operatia.");
 }
 
-// None for an unknown request.
-inline std::optional<RequestCounters> readRequestCounters(storage::Database& db, qint64 requestId) {
-    const auto rows = db.query("SELECT STATUT, DISPSUSP, NRBENEF, NRBENEFP, TAJUTOR, TAJUTORP, VALTIC FROM Cereri "
-                               "WHERE IDCERERE = ?",
-                               {whole(requestId)})
-                          .rows;
-    if (rows.empty()) return std::nullopt;
-    const auto& r = rows.front();
+// The Cereri columns of a request's status, marker and counters, in the order requestCountersOf
+// reads them. A statement selects them first and may select more columns after them.
+inline constexpr char kRequestCounterColumns[] = "STATUT, DISPSUSP, NRBENEF, NRBENEFP, TAJUTOR, TAJUTORP, VALTIC";
+inline constexpr std::size_t kRequestCounterColumnCount = 7;
+
+inline RequestCounters requestCountersOf(const std::vector<storage::Value>& r) {
     return RequestCounters{textOf(r[0]),    textOf(r[1]),    integerOf(r[2]), integerOf(r[3]),
                            integerOf(r[4]), integerOf(r[5]), integerOf(r[6])};
 }

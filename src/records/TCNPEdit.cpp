@@ -1,16 +1,10 @@
 #include "TCNPEdit.h"
 
-#include <QKeyEvent>
-
 #include "records/CnpRules.h"
-#include "records/KeyboardOnlyEditing.h"
 
 namespace zarnic {
 
-TCNPEdit::TCNPEdit(QWidget* parent) : QLineEdit(parent) {
-    setMaxLength(kCnpLength);
-    KeyboardOnlyEditing::install(this);
-}
+TCNPEdit::TCNPEdit(QWidget* parent) : KeyboardOnlyEdit(QString(), parent) { setMaxLength(kCnpLength); }
 
 bool TCNPEdit::Corect() const { return isCnpValid(text(), acceptGol_); }
 
@@ -18,17 +12,6 @@ QDate TCNPEdit::NascutLa() const { return cnpBirthDate(text()); }
 
 QString TCNPEdit::Sex() const { return cnpSex(text()); }
 
-void TCNPEdit::keyPressEvent(QKeyEvent* event) {
-    if (leavesTextAlone(*event)) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    const QChar key = typedCharacter(*event);
-    if (key.isNull()) {
-        event->ignore();
-        return;
-    }
-    applyEditState(*this, cnpKeystroke(editStateOf(*this), key));
-}
+void TCNPEdit::typeCharacter(QChar key) { applyEditState(*this, cnpKeystroke(editStateOf(*this), key)); }
 
 }  // namespace zarnic

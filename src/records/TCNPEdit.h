@@ -6,12 +6,13 @@
 #pragma once
 
 #include <QDate>
-#include <QLineEdit>
 #include <QString>
+
+#include "records/KeyboardOnlyEditing.h"
 
 namespace zarnic {
 
-class TCNPEdit : public QLineEdit {
+class TCNPEdit : public KeyboardOnlyEdit {
     Q_OBJECT
     Q_PROPERTY(bool AcceptGol READ AcceptGol WRITE setAcceptGol)
     Q_PROPERTY(bool Corect READ Corect)
@@ -32,7 +33,7 @@ public:
     QString Sex() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void typeCharacter(QChar key) override;
 
 private:
     bool acceptGol_ = false;

@@ -2,18 +2,15 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QTimer>
 
 #include "records/CnpRules.h"
-#include "records/KeyboardOnlyEditing.h"
 
 namespace zarnic {
 
-TNumericF::TNumericF(QWidget* parent) : QLineEdit(QStringLiteral("0"), parent) {
+TNumericF::TNumericF(QWidget* parent) : KeyboardOnlyEdit(QStringLiteral("0"), parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setMaxLength(10);
-    KeyboardOnlyEditing::install(this);
 }
 
 double TNumericF::Valoare() const { return numericValue(text()); }
@@ -27,16 +24,7 @@ void TNumericF::focusInEvent(QFocusEvent* event) {
         selectAll();
 }
 
-void TNumericF::keyPressEvent(QKeyEvent* event) {
-    if (leavesTextAlone(*event)) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    const QChar key = typedCharacter(*event);
-    if (key.isNull()) {
-        event->ignore();
-        return;
-    }
+void TNumericF::typeCharacter(QChar key) {
     const NumericKeyResult result = numericKeystroke(editStateOf(*this), key, maskInt_, maskZec_, maxLength());
     applyEditState(*this, result.after);
     if (result.beep) QApplication::beep();

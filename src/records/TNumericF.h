@@ -5,11 +5,11 @@
 // are shut off. Entering the field selects its text, so typing replaces it.
 #pragma once
 
-#include <QLineEdit>
+#include "records/KeyboardOnlyEditing.h"
 
 namespace zarnic {
 
-class TNumericF : public QLineEdit {
+class TNumericF : public KeyboardOnlyEdit {
     Q_OBJECT
     Q_PROPERTY(int MaskInt READ MaskInt WRITE setMaskInt)
     Q_PROPERTY(int MaskZec READ MaskZec WRITE setMaskZec)
@@ -30,7 +30,7 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void typeCharacter(QChar key) override;
 
 private:
     int maskInt_ = 0;
