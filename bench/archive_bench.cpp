@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/BackupArchive.h"
+#include "core/backup/BackupArchive.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "reports/BackupArchive.h"
+#include "core/backup/BackupArchive.h"
 #include "startup/Schema.h"
+#include "storage/SqlStatements.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
 

@@ -11,7 +11,7 @@
 #include "mainwindow/TForm4.h"
 #include "platform/Desktop.h"
 #include "platform/MachineInfo.h"
-#include "reports/BackupArchive.h"
+#include "core/backup/BackupArchive.h"
 #include "startup/ChangeLog.h"
 #include "startup/Counters.h"
 #include "startup/Schema.h"

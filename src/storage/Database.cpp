@@ -1,7 +1,6 @@
 #include "Database.h"
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -14,6 +13,8 @@
 #include "DbfModule.h"
 #include "FolderLock.h"
 #include "Journal.h"
+#include "OperationCommit.h"
+#include "SqlStatements.h"
 #include "SqliteGlue.h"
 #include "TableHost.h"
 
@@ -28,133 +29,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string upperCopy(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool hasDbfExtension(const fs::path& p) { return lower(p.extension().string()) == ".dbf"; }
-
-// A tiny reader for the two statements SQLite cannot run on our tables itself.
-class DdlReader {
-public:
-    explicit DdlReader(const std::string& text) : s_(text) {}
-
-    void skipSpace() {
-        for (;;) {
-            while (at_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[at_]))) ++at_;
-            if (s_.compare(at_, 2, "--") == 0) {
-                at_ = s_.find('\n', at_);
-                if (at_ == std::string::npos) at_ = s_.size();
-            } else if (s_.compare(at_, 2, "/*") == 0) {
-                const auto end = s_.find("*/", at_ + 2);
-                at_ = end == std::string::npos ? s_.size() : end + 2;
-            } else {
-                return;
-            }
-        }
-    }
-    bool atEnd() {
-        skipSpace();
-        return at_ >= s_.size();
-    }
-    bool peek(char c) {
-        skipSpace();
-        return at_ < s_.size() && s_[at_] == c;
-    }
-    void expect(char c) {
-        if (!peek(c)) throw StorageError(std::string("expected '") + c + "'");
-        ++at_;
-    }
-    // A bare word, or a name in "double quotes", [brackets] or `backticks`.
-    std::string name() {
-        skipSpace();
-        if (at_ >= s_.size()) throw StorageError("a name is missing");
-        const char open = s_[at_];
-        const char close = open == '"' ? '"' : open == '[' ? ']' : open == '`' ? '`' : 0;
-        if (close) {
-            std::string out;
-            for (++at_; at_ < s_.size(); ++at_) {
-                if (s_[at_] == close) {
-                    if (close == '"' && at_ + 1 < s_.size() && s_[at_ + 1] == '"') {
-                        out += '"';
-                        ++at_;
-                        continue;
-                    }
-                    ++at_;
-                    return out;
-                }
-                out += s_[at_];
-            }
-            throw StorageError("a quoted name is not closed");
-        }
-        const std::size_t start = at_;
-        while (at_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[at_])) || s_[at_] == '_' || s_[at_] == '$'))
-            ++at_;
-        if (start == at_) throw StorageError(std::string("unexpected '") + s_[at_] + "'");
-        return s_.substr(start, at_ - start);
-    }
-    bool keyword(const char* word) {
-        skipSpace();
-        const std::size_t saved = at_;
-        const std::size_t n = std::char_traits<char>::length(word);
-        if (s_.size() - at_ >= n && upperCopy(s_.substr(at_, n)) == word &&
-            (at_ + n == s_.size() || !(std::isalnum(static_cast<unsigned char>(s_[at_ + n])) || s_[at_ + n] == '_'))) {
-            at_ += n;
-            return true;
-        }
-        at_ = saved;
-        return false;
-    }
-    // A column type up to the next top-level comma or closing parenthesis.
-    std::string typeText() {
-        skipSpace();
-        int depth = 0;
-        const std::size_t start = at_;
-        for (; at_ < s_.size(); ++at_) {
-            const char c = s_[at_];
-            if (c == '(') ++depth;
-            else if (c == ')' && depth-- == 0) break;
-            else if (c == ',' && depth == 0) break;
-        }
-        std::string t = s_.substr(start, at_ - start);
-        while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
-        if (t.empty()) throw StorageError("a column type is missing");
-        return t;
-    }
-
-private:
-    const std::string& s_;
-    std::size_t at_ = 0;
-};
-
-enum class StatementKind { Sql, CreateTable, AlterTable, Refused };
-
-StatementKind classify(const std::string& sql) {
-    DdlReader r(sql);
-    if (r.keyword("CREATE")) {
-        if (r.keyword("TABLE")) return StatementKind::CreateTable;
-        return StatementKind::Refused;
-    }
-    if (r.keyword("ALTER")) return StatementKind::AlterTable;
-    for (const char* word : {"DROP", "BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE", "ATTACH", "DETACH", "VACUUM"})
-        if (r.keyword(word)) return StatementKind::Refused;
-    return StatementKind::Sql;
-}
-
-struct LocalDate {
-    int year, month, day;
-    static LocalDate today() {
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-#ifdef _WIN32
-        localtime_s(&tm, &now);
-#else
-        localtime_r(&now, &tm);
-#endif
-        return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-    }
-};
 
 }  // namespace
 
@@ -168,7 +43,7 @@ struct Database::Impl final : TableHost {
     std::map<std::string, std::size_t> byName;         // lower-case name -> index
     std::map<std::string, std::string> damaged;        // lower-case name -> why it is not registered
     std::unordered_map<std::string, sqlite3_stmt*> statements;
-    std::optional<std::map<std::string, std::uint64_t>> stamps;
+    std::optional<StampMap> stamps;
     std::uint64_t epoch = 1;
     int readDepth = 0;
     bool inOperation = false;
@@ -349,29 +224,8 @@ struct Database::Impl final : TableHost {
         for (auto& t : tables)
             if (t && t->dirty()) dirty.push_back(t.get());
         if (dirty.empty()) return;
-        std::vector<JournalEntry> entries;
-        for (CachedTable* t : dirty) entries.push_back(t->journalEntry());
-        auto next = stamps.value_or(std::map<std::string, std::uint64_t>{});
-        for (CachedTable* t : dirty) next[t->stampKey()] = random() | 1;
-        const LocalDate today = LocalDate::today();
-        try {
-            journal.write(entries);
-            step("journal");
-            lock.writeStamps(next);
-            for (CachedTable* t : dirty) {
-                t->writeChanges(today.year, today.month, today.day);
-                step("table " + t->name());
-            }
-            journal.remove();
-        } catch (...) {
-            try {
-                journal.rollbackIfPresent();
-            } catch (...) {
-                // The journal stays; the next statement of any program rolls it back.
-            }
-            throw;
-        }
-        step("commit");
+        StampMap next = commitTables(dirty, stamps.value_or(StampMap{}), journal, lock, random,
+                                     [this](const std::string& name) { step(name); });
         for (CachedTable* t : dirty) t->committed(next[t->stampKey()]);
         stamps = std::move(next);
     }
@@ -490,7 +344,7 @@ struct Database::Impl final : TableHost {
     std::int64_t run(const std::string& sql, const std::vector<Value>& params,
                      const std::function<void(const std::vector<std::string>&)>& onColumns,
                      const std::function<void(const std::vector<Value>&)>& onRow) {
-        switch (classify(sql)) {
+        switch (classifyStatement(sql)) {
             case StatementKind::CreateTable: operation([&] { createTable(sql); }); return 0;
             case StatementKind::AlterTable: operation([&] { alterTable(sql); }); return 0;
             case StatementKind::Refused:
@@ -524,23 +378,8 @@ struct Database::Impl final : TableHost {
     // --- CREATE TABLE and ALTER TABLE ---------------------------------------------------
 
     void createTable(const std::string& sql) {
-        std::string target;
-        std::vector<DbfField> fields;
-        try {
-            DdlReader r(sql);
-            r.keyword("CREATE");
-            r.keyword("TABLE");
-            target = r.name();
-            r.expect('(');
-            do {
-                const std::string column = r.name();
-                fields.push_back(DbfField::fromSql(column, r.typeText()));
-            } while (r.peek(',') && (r.expect(','), true));
-            r.expect(')');
-            if (!r.atEnd()) throw StorageError("unexpected text after the column list");
-        } catch (const StorageError& e) {
-            throw StorageError(std::string(e.what()) + "\n  in: " + sql);
-        }
+        const CreateTableStatement statement = readCreateTable(sql);
+        const std::string& target = statement.target;
         fs::path path(target);
         const bool isPath = target.find('/') != std::string::npos || target.find('\\') != std::string::npos;
         if (!isPath) path = fs::path(folder) / target;
@@ -550,33 +389,18 @@ struct Database::Impl final : TableHost {
         std::error_code ec;
         if (find(name) || fs::exists(path, ec)) throw StorageError("table " + name + " already exists\n  in: " + sql);
         auto table = std::make_unique<CachedTable>(name, path.string(), stampKeyOf(path.string()));
-        table->adoptNew(DbfTable::create(fields, path.string()));
+        table->adoptNew(DbfTable::create(statement.fields, path.string()));
         table->validatedEpoch = epoch;
         createdInOperation.push_back(registerTable(std::move(table)));
     }
 
     void alterTable(const std::string& sql) {
-        std::string name;
-        std::vector<DbfField> added;
-        try {
-            DdlReader r(sql);
-            r.keyword("ALTER");
-            if (!r.keyword("TABLE")) throw StorageError("expected TABLE");
-            name = r.name();
-            do {
-                if (!r.keyword("ADD")) throw StorageError("only ADD is supported");
-                r.keyword("COLUMN");
-                const std::string column = r.name();
-                added.push_back(DbfField::fromSql(column, r.typeText()));
-            } while (r.peek(',') && (r.expect(','), true));
-            if (!r.atEnd()) throw StorageError("unexpected text after the column");
-        } catch (const StorageError& e) {
-            throw StorageError(std::string(e.what()) + "\n  in: " + sql);
-        }
+        const AlterTableStatement statement = readAlterTable(sql);
+        const std::string& name = statement.table;
         CachedTable& table = require(name);
         prepareWrite(table);
         DbfTable image = table.image();
-        for (const DbfField& f : added) image = image.withAddedField(f);
+        for (const DbfField& f : statement.addedFields) image = image.withAddedField(f);
         table.replaceImage(std::move(image));
         const std::size_t index = byName.at(lower(name));
         undeclare(index);
@@ -613,7 +437,7 @@ struct Database::Impl final : TableHost {
         packed.stampHeader(today.year, today.month, today.day);
         const std::string temporary = table.path() + ".zpk";
         fileio::writeWhole(temporary, packed.fileImage());
-        auto next = stamps.value_or(std::map<std::string, std::uint64_t>{});
+        StampMap next = stamps.value_or(StampMap{});
         next[table.stampKey()] = random() | 1;
         lock.writeStamps(next);
         fileio::replaceFile(temporary, table.path());
@@ -681,41 +505,5 @@ void Database::forEachRow(const std::string& sql, const std::vector<Value>& para
 void Database::atomically(const std::function<void()>& operation) { d_->operation(operation); }
 
 bool Database::packTable(const std::string& name) { return d_->pack(name); }
-
-std::vector<std::string> splitStatements(const std::string& script) {
-    std::vector<std::string> out;
-    std::string current;
-    char quote = 0;
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        const char c = script[i];
-        if (quote) {
-            current += c;
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (c == '\'' || c == '"' || c == '`') {
-            quote = c;
-        } else if (c == '[') {
-            quote = ']';
-        } else if (c == '-' && i + 1 < script.size() && script[i + 1] == '-') {
-            const auto end = script.find('\n', i);
-            i = end == std::string::npos ? script.size() : end;
-            current += '\n';
-            continue;
-        } else if (c == '/' && i + 1 < script.size() && script[i + 1] == '*') {
-            const auto end = script.find("*/", i + 2);
-            i = end == std::string::npos ? script.size() : end + 1;
-            current += ' ';
-            continue;
-        } else if (c == ';') {
-            if (current.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(current);
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    if (current.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(current);
-    return out;
-}
 
 }  // namespace zarnic::storage

@@ -77,7 +77,4 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// Splits a script into statements at the semicolons outside quotes and comments.
-std::vector<std::string> splitStatements(const std::string& script);
-
 }  // namespace zarnic::storage

@@ -56,7 +56,11 @@ public:
     const std::string& folder() const { return folder_; }
 
 private:
+    // The platform halves: one non-blocking lock change of a one-byte range, and the whole
+    // lock file's bytes (nullopt when they cannot be read).
     bool tryRange(std::uint64_t offset, Mode mode);
+    std::optional<std::string> readLockFile() const;
+    void writeLockFile(const std::string& content);
     void waitRange(std::uint64_t offset, Mode mode, const std::string& what);
 
     std::string folder_;

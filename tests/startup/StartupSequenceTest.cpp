@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "TestFolder.h"
-#include "reports/BackupArchive.h"
+#include "core/backup/BackupArchive.h"
 #include "startup/ProgramWindows.h"
 #include "startup/Schema.h"
 #include "startup/Settings.h"

@@ -6,6 +6,7 @@
 #include "TestFolder.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
+#include "storage/SqlStatements.h"
 
 using zarnic::storage::Database;
 using zarnic::storage::DbfTable;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "TestFolder.h"
-#include "reports/BackupArchive.h"
+#include "core/backup/BackupArchive.h"
 #include "startup/Progress.h"
 
 using zarnic::testing::folderContents;

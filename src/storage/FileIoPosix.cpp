@@ -1,0 +1,57 @@
+// The POSIX half of the engine's file I/O: positioned writes, then fdatasync before return.
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "FileIo.h"
+#include "Value.h"
+
+namespace zarnic::storage::fileio {
+
+namespace {
+
+std::string errorText() { return std::strerror(errno); }
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+void writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset, const std::string& path) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw StorageError(path + ": write failed: " + errorText());
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+}
+
+void flush(int fd, const std::string& path) {
+    if (::fdatasync(fd) != 0) throw StorageError(path + ": flush to disk failed: " + errorText());
+}
+
+}  // namespace
+
+void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create) {
+    Fd f{::open(path.c_str(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666)};
+    if (f.fd < 0) throw StorageError(path + ": cannot open for writing: " + errorText());
+    for (const FileRegion& r : regions) writeAll(f.fd, r.bytes.data(), r.bytes.size(), r.offset, path);
+    if (truncateTo >= 0 && ::ftruncate(f.fd, static_cast<off_t>(truncateTo)) != 0)
+        throw StorageError(path + ": cannot set the file size: " + errorText());
+    flush(f.fd, path);
+}
+
+void syncFolder(const std::string& folder) {
+    Fd f{::open(folder.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (f.fd >= 0) ::fsync(f.fd);
+}
+
+}  // namespace zarnic::storage::fileio

@@ -1,0 +1,34 @@
+// The Windows half of the engine's file I/O: overlapped writes, then FlushFileBuffers.
+#include <windows.h>
+
+#include "FileIo.h"
+#include "Value.h"
+
+namespace zarnic::storage::fileio {
+
+void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw StorageError(path + ": cannot open for writing");
+    bool ok = true;
+    for (const FileRegion& r : regions) {
+        OVERLAPPED ov{};
+        ov.Offset = static_cast<DWORD>(r.offset & 0xFFFFFFFF);
+        ov.OffsetHigh = static_cast<DWORD>(r.offset >> 32);
+        DWORD written = 0;
+        ok = ok && WriteFile(h, r.bytes.data(), static_cast<DWORD>(r.bytes.size()), &written, &ov) &&
+             written == r.bytes.size();
+    }
+    if (ok && truncateTo >= 0) {
+        LARGE_INTEGER size;
+        size.QuadPart = truncateTo;
+        ok = SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    }
+    ok = ok && FlushFileBuffers(h);
+    CloseHandle(h);
+    if (!ok) throw StorageError(path + ": write failed");
+}
+
+void syncFolder(const std::string&) {}  // NTFS orders directory updates itself
+
+}  // namespace zarnic::storage::fileio
