@@ -13,7 +13,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "startup/Schema.h"
+#include "core/services/Schema.h"
 #include "storage/Database.h"
 
 namespace zarnic::bench {

@@ -17,12 +17,12 @@
 
 #include "BenchFolder.h"
 #include "NativeDatabase.h"
-#include "records/AttendanceOperations.h"
-#include "records/CommonDecisions.h"
-#include "records/DomainRules.h"
-#include "records/RowValues.h"
-#include "startup/Counters.h"
-#include "startup/Schema.h"
+#include "core/decisions/CommonDecisions.h"
+#include "core/records/AttendanceOperations.h"
+#include "core/records/DomainRules.h"
+#include "core/records/RowValues.h"
+#include "core/services/Counters.h"
+#include "core/services/Schema.h"
 
 namespace {
 

@@ -24,10 +24,9 @@
 
 #include "BenchFolder.h"
 #include "NativeDatabase.h"
-#include "mainwindow/TForm4.h"
-#include "records/TAddCerereF.h"
-#include "records/TEvidente.h"
-#include "startup/TErori.h"
+#include "ui/kit/TContor.h"
+#include "ui/kit/TErori.h"
+#include "ui/records/RecordsWindowSet.h"
 
 using namespace zarnic;
 using Clock = std::chrono::steady_clock;
@@ -106,19 +105,16 @@ int main(int argc, char** argv) {
     Settings settings(work.path(), work.path());
     settings.WriteMachineSetting("CALESALVARI", work.path());
     storage::Database db(work.path().toStdString());
-    ProgramContext context;
-    context.state.dataFolder = context.state.localDataFolder = work.path();
-    context.settings = &settings;
-    context.db = &db;
-    context.schoolYear = bench::kBenchSchoolYear;
+    Session session;
+    session.state.dataFolder = session.state.localDataFolder = work.path();
+    session.settings = &settings;
+    session.db = &db;
+    session.schoolYear = bench::kBenchSchoolYear;
+    session.loadAuthority();
     TErori erori;
-    TForm4 form4(context);
-    TAddCerereF addCerere(context);
-    TEvidente evidente(context);
-    context.erori = &erori;
-    context.form4 = &form4;
-    context.addCerere = &addCerere;
-    context.evidente = &evidente;
+    TContor contor;
+    RecordsWindowSet windows(session, erori, contor);
+    TEvidente& evidente = windows.evidente;
     auto* search = evidente.findChild<QLineEdit*>("NumeS");
     auto* requests = evidente.findChild<QTableView*>("CereriGrid");
 

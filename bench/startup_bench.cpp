@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "startup/ProgramWindows.h"
-#include "startup/Settings.h"
+#include "app/ProgramWindows.h"
+#include "core/services/Settings.h"
 
 namespace {
 

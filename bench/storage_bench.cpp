@@ -18,7 +18,7 @@
 
 #include "BenchFolder.h"
 #include "NativeDatabase.h"
-#include "startup/Schema.h"
+#include "core/services/Schema.h"
 #include "storage/Database.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <stdexcept>
 
 #include "core/backup/BackupArchive.h"
-#include "startup/Schema.h"
-#include "storage/SqlStatements.h"
+#include "core/services/Schema.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
+#include "storage/SqlStatements.h"
 
 namespace fs = std::filesystem;
 using zarnic::storage::Database;

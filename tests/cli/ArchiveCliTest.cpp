@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 using zarnic::testing::folderContents;
 using zarnic::testing::readFile;

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "TestFolder.h"
 #include "storage/DbfTable.h"
+#include "support/TestFolder.h"
 
 using zarnic::testing::readFile;
 using zarnic::testing::CommandResult;

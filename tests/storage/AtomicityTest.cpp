@@ -12,8 +12,8 @@
 #include <set>
 #include <thread>
 
-#include "TestFolder.h"
 #include "storage/Database.h"
+#include "support/TestFolder.h"
 
 using zarnic::storage::Database;
 using zarnic::storage::StorageError;

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "TestFolder.h"
 #include "storage/DbfTable.h"
+#include "support/TestFolder.h"
 
 using zarnic::storage::DbfField;
 using zarnic::storage::DbfLayout;

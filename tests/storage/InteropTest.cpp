@@ -2,8 +2,8 @@
 // Debian's python3-dbf.
 #include <gtest/gtest.h>
 
-#include "TestFolder.h"
 #include "storage/Database.h"
+#include "support/TestFolder.h"
 
 using zarnic::storage::Database;
 using zarnic::storage::Value;

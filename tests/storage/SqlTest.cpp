@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "TestFolder.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
 #include "storage/SqlStatements.h"
+#include "support/TestFolder.h"
 
 using zarnic::storage::Database;
 using zarnic::storage::DbfTable;

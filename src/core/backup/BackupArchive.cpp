@@ -15,7 +15,7 @@
 #include <new>
 #include <vector>
 
-#include "startup/Progress.h"
+#include "core/services/Progress.h"
 #include "storage/CodePage.h"
 
 namespace zarnic {

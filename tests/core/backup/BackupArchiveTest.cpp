@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "TestFolder.h"
 #include "core/backup/BackupArchive.h"
-#include "startup/Progress.h"
+#include "core/services/Progress.h"
+#include "support/TestFolder.h"
 
 using zarnic::testing::folderContents;
 using zarnic::testing::readFile;

@@ -1,0 +1,30 @@
+// ProgramWindows: the run's session and every window of the program, made once, in the
+// program's order, each given the collaborators it uses.
+#pragma once
+
+#include "core/services/Session.h"
+#include "ui/kit/TContor.h"
+#include "ui/kit/TErori.h"
+#include "ui/mainwindow/TForm3.h"
+#include "ui/mainwindow/TForm4.h"
+#include "ui/mainwindow/TForm5.h"
+#include "ui/records/RecordsWindowSet.h"
+#include "ui/startup/TForm1.h"
+
+namespace zarnic {
+
+class ProgramWindows {
+public:
+    ProgramWindows(const QString& programFolder, const QStringList& arguments);
+
+    Session session;
+    TErori erori;
+    TContor contor;
+    TForm4 form4{session, erori};
+    TForm5 form5;
+    TForm3 form3{session, erori, form4, form5};
+    RecordsWindowSet records{session, erori, contor};
+    TForm1 form1;  // last: it starts the run with all the others in place
+};
+
+}  // namespace zarnic

@@ -1,0 +1,151 @@
+#include "DecisionWithdrawal.h"
+
+#include <vector>
+
+#include "core/records/DomainRules.h"
+#include "core/records/RowValues.h"
+#include "core/records/Snapshots.h"
+#include "core/services/ChangeLog.h"
+
+namespace zarnic {
+
+using storage::Value;
+
+namespace {
+
+// One row of the decision: the request it concerns and the figures it recorded there.
+struct DecisionRow {
+    qint64 requestId = 0;
+    qint64 vouchers = 0;  // NRTIC
+    qint64 value = 0;     // VALOARE
+};
+
+struct Decision {
+    QString kind;  // TIPD
+    qint64 number = 0;
+    QDate date;
+    std::vector<DecisionRow> rows;  // ascending IDCERERE
+};
+
+Decision readDecision(storage::Database& db, qint64 decisionId) {
+    Decision decision;
+    for (const auto& r : db.query("SELECT IDCERERE, NRTIC, VALOARE, TIPD, NRD, DATAD FROM Dispozitii WHERE IDDISP = ? "
+                                  "ORDER BY IDCERERE",
+                                  {whole(decisionId)})
+                             .rows) {
+        decision.rows.push_back({integerOf(r[0]), integerOf(r[1]), integerOf(r[2])});
+        decision.kind = textOf(r[3]);
+        decision.number = integerOf(r[4]);
+        decision.date = dateOf(r[5]);
+    }
+    return decision;
+}
+
+
+// The establishment puts its requests back without a decision and brings back the children as
+// they stood on its day, under their keys; all attendance of those requests goes with it.
+void withdrawEstablishment(storage::Database& db, qint64 decisionId, const Decision& decision, Progress* progress) {
+    ProgressStretch stretch(progress, QStringLiteral("Anulez Stabilirea..."), static_cast<int>(decision.rows.size()));
+    int done = 0;
+    for (const DecisionRow& row : decision.rows) {
+        db.execute("DELETE FROM Benef WHERE IDCERERE = ?", {whole(row.requestId)});
+        db.execute("DELETE FROM Absente WHERE IDCERERE = ?", {whole(row.requestId)});
+        db.execute("UPDATE Cereri SET STATUT = ?, DISPSUSP = ?, NRBENEFP = ?, TAJUTORP = 0 WHERE IDCERERE = ?",
+                   {text(RequestStatus::FaraDispozitie), text(kPendingDecision), whole(row.vouchers),
+                    whole(row.requestId)});
+        stretch.setPosition(++done);
+    }
+    db.execute("INSERT INTO Benef (IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA) "
+               "SELECT IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA FROM DispBenef WHERE IDDISP = ? "
+               "ORDER BY IDBENEF",
+               {whole(decisionId)});
+}
+
+// The termination gives back the figures it zeroed; the request returns to the status its
+// previous decision left it in.
+void withdrawTermination(storage::Database& db, qint64 decisionId, const DecisionRow& row) {
+    const auto previous = db.query("SELECT TIPD FROM Dispozitii WHERE IDCERERE = ? AND IDDISP < ? "
+                                   "ORDER BY IDDISP DESC LIMIT 1",
+                                   {whole(row.requestId), whole(decisionId)})
+                              .rows;
+    const bool afterSuspension = !previous.empty() && textOf(previous.front()[0]) == DecisionKind::Suspendare;
+    db.execute("UPDATE Cereri SET NRBENEFP = ?, TAJUTORP = ?, STATUT = ? WHERE IDCERERE = ?",
+               {whole(row.vouchers), whole(row.value),
+                text(afterSuspension ? RequestStatus::Suspendare : RequestStatus::Acordare), whole(row.requestId)});
+}
+
+// The suspension recorded no figures of its own: the request is set from the children it has now.
+void withdrawSuspension(storage::Database& db, const DecisionRow& row) {
+    const qint64 inPayment =
+        integerOf(db.query("SELECT COUNT(*) FROM Benef WHERE IDCERERE = ? AND STATUTB = ?",
+                           {whole(row.requestId), text(ChildStatus::InPlata)})
+                      .rows[0][0]);
+    if (inPayment > 0)
+        db.execute("UPDATE Cereri SET NRBENEFP = ?, TAJUTORP = VALTIC * ?, STATUT = ? WHERE IDCERERE = ?",
+                   {whole(inPayment), whole(inPayment), text(RequestStatus::Acordare), whole(row.requestId)});
+    else
+        db.execute("UPDATE Cereri SET NRBENEFP = 0, TAJUTORP = 0, STATUT = ?, DISPSUSP = ? WHERE IDCERERE = ?",
+                   {text(RequestStatus::Suspendare), text(kPendingDecision), whole(row.requestId)});
+}
+
+// The modification kept the whole request as it stood before it: the copy replaces the request.
+// Without a copy (a decision older than the copies) the request stays as it is rather than
+// being deleted with nothing to put in its place.
+void withdrawModification(storage::Database& db, qint64 decisionId, const DecisionRow& row) {
+    const auto copies = db.query("SELECT COUNT(*) FROM CereriOld WHERE IDDISP = ?", {whole(decisionId)}).rows;
+    if (integerOf(copies.front()[0]) == 0) return;
+    for (const char* table : {"Cereri", "Benef", "Absente"})
+        db.execute(std::string("DELETE FROM ") + table + " WHERE IDCERERE = ?", {whole(row.requestId)});
+    RestoreSnapshot(db, decisionId);
+}
+
+}  // namespace
+
+bool IsLastDecisionOfRequest(storage::Database& db, qint64 requestId, qint64 decisionId) {
+    const auto rows = db.query("SELECT MAX(IDDISP) FROM Dispozitii WHERE IDCERERE = ?", {whole(requestId)}).rows;
+    return !rows.empty() && !rows.front()[0].isNull() && integerOf(rows.front()[0]) == decisionId;
+}
+
+std::optional<LaterDecision> FindLaterDecisionInSchoolYear(storage::Database& db, int schoolYear,
+                                                           qint64 decisionId) {
+    const auto rows = db.query("SELECT c.NRC, c.NUMES, c.PRENUMES FROM Cereri c JOIN Dispozitii d "
+                               "ON d.IDCERERE = c.IDCERERE WHERE c.ANSCOLAR = ? AND d.IDDISP > ? "
+                               "GROUP BY c.NRC, c.NUMES, c.PRENUMES ORDER BY c.NRC, c.NUMES, c.PRENUMES LIMIT 1",
+                               {Value::of(schoolYear), whole(decisionId)})
+                          .rows;
+    if (rows.empty()) return std::nullopt;
+    const auto& r = rows.front();
+    return LaterDecision{integerOf(r[0]), textOf(r[1]), textOf(r[2])};
+}
+
+void DeleteDecision(const RequestScope& scope, qint64 requestId, qint64 decisionId, Progress* progress) {
+    storage::Database& db = scope.db;
+    db.atomically([&] {
+        const Decision decision = readDecision(db, decisionId);
+        if (decision.rows.empty()) return;
+
+        const auto request =
+            db.query("SELECT NRC, NUMES, PRENUMES FROM Cereri WHERE IDCERERE = ?", {whole(requestId)}).rows;
+        const QString requestText = request.empty() ? QString()
+                                                    : textOf(request.front()[0]) + " - " + textOf(request.front()[1]) +
+                                                          " " + textOf(request.front()[2]);
+        AddLog(db, scope.settings, scope.userIdentity,
+               "Stergere Dispozitie de " + decision.kind + " nr." + QString::number(decision.number) + "/" +
+                   decision.date.toString(QStringLiteral("dd.MM.yyyy")) + " de la Cererea nr." + requestText);
+
+        if (decision.kind == DecisionKind::Stabilire)
+            withdrawEstablishment(db, decisionId, decision, progress);
+        else if (decision.kind == DecisionKind::Incetare)
+            withdrawTermination(db, decisionId, decision.rows.front());
+        else if (decision.kind == DecisionKind::Suspendare)
+            withdrawSuspension(db, decision.rows.front());
+        else if (decision.kind == DecisionKind::Modificare)
+            withdrawModification(db, decisionId, decision.rows.front());
+        // The monthly grant changed no request: only its rows go.
+
+        db.execute("DELETE FROM DispBenef WHERE IDDISP = ?", {whole(decisionId)});
+        db.execute("DELETE FROM Dispozitii WHERE IDDISP = ?", {whole(decisionId)});
+    });
+}
+
+}  // namespace zarnic

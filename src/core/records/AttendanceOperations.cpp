@@ -1,0 +1,132 @@
+#include "AttendanceOperations.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "core/records/RequestCounterRows.h"
+#include "core/records/RowValues.h"
+#include "core/services/ChangeLog.h"
+#include "core/services/Counters.h"
+
+namespace zarnic {
+
+namespace {
+
+const QString kMonthFormat = QStringLiteral("MM.yyyy");
+
+// The child an attendance operation works on, with its request.
+struct AttendanceChild {
+    qint64 requestId = -1;
+    QString status;  // STATUTB
+    RequestCounters request;
+    QString logSubject;  // "Cerere NUMES PRENUMES - NUMEB PRENUMEB"
+};
+
+AttendanceChild readAttendanceChild(storage::Database& db, qint64 childId) {
+    // The counter columns are Cereri's alone, so they need no table name in the join.
+    const auto rows = db.query(std::string("SELECT ") + kRequestCounterColumns +
+                                   ", B.IDCERERE, B.STATUTB, C.NUMES, C.PRENUMES, B.NUMEB, B.PRENUMEB FROM Benef B "
+                                   "JOIN Cereri C ON C.IDCERERE = B.IDCERERE WHERE B.IDBENEF = ?",
+                               {whole(childId)})
+                          .rows;
+    if (rows.empty()) throw std::runtime_error("Beneficiarul nu mai exista in evidenta!");
+    const auto& r = rows.front();
+    const std::size_t next = kRequestCounterColumnCount;
+    AttendanceChild child;
+    child.request = requestCountersOf(r);
+    child.requestId = integerOf(r[next]);
+    child.status = textOf(r[next + 1]);
+    child.logSubject = "Cerere " + textOf(r[next + 2]) + " " + textOf(r[next + 3]) + " - " + textOf(r[next + 4]) +
+                       " " + textOf(r[next + 5]);
+    return child;
+}
+
+// The request's children other than this one that are suspended.
+int otherSuspendedChildren(storage::Database& db, const AttendanceChild& child, qint64 childId) {
+    const auto rows = db.query("SELECT COUNT(*) FROM Benef WHERE IDCERERE = ? AND IDBENEF <> ? AND STATUTB = ?",
+                               {whole(child.requestId), whole(childId), text(ChildStatus::Suspendat)})
+                          .rows;
+    return static_cast<int>(integerOf(rows.front()[0]));
+}
+
+void applyMove(storage::Database& db, const AttendanceChild& child, qint64 childId, const ChildMove& move) {
+    db.execute("UPDATE Benef SET STATUTB = ? WHERE IDBENEF = ?", {text(move.childStatus), whole(childId)});
+    writeRequestCounters(db, child.requestId, move.request);
+}
+
+}  // namespace
+
+QString paidMonthKey(const QDate& attendanceMonth) { return attendanceMonth.addMonths(1).toString(kMonthFormat); }
+
+QString attendanceMonthText(const QString& paidMonth) {
+    const QDate paid = QDate::fromString(paidMonth.trimmed(), kMonthFormat);
+    return paid.addMonths(-1).toString(kMonthFormat);
+}
+
+bool HasAttendanceForMonth(storage::Database& db, qint64 childId, const QDate& attendanceMonth,
+                           qint64 excludedAttendanceId) {
+    const auto rows = db.query("SELECT COUNT(*) FROM Absente WHERE IDBENEF = ? AND LUNA = ? AND IDABS <> ?",
+                               {whole(childId), text(paidMonthKey(attendanceMonth)), whole(excludedAttendanceId)})
+                          .rows;
+    return integerOf(rows.front()[0]) > 0;
+}
+
+qint64 AddAttendance(const RequestScope& scope, qint64 childId, const QDate& attendanceMonth,
+                     const AttendanceFigures& figures) {
+    qint64 attendanceId = 0;
+    scope.db.atomically([&] {
+        const AttendanceChild child = readAttendanceChild(scope.db, childId);
+        AddLog(scope.db, scope.settings, scope.userIdentity, "Adaugare prezenta : " + child.logSubject);
+        attendanceId = NextIdNumber(scope.settings, scope.db, QStringLiteral("IDABS"));
+        // A first month of long medical absence is forgiven, whenever it was.
+        const bool hadCodeOne =
+            integerOf(scope.db.query("SELECT COUNT(*) FROM Absente WHERE IDBENEF = ? AND GRAV = 1", {whole(childId)})
+                          .rows.front()[0]) > 0;
+        const int code = gravityCode(figures, hadCodeOne);
+        scope.db.execute("INSERT INTO Absente (IDABS, IDCERERE, IDBENEF, LUNA, ZILEACTIV, ABSNEMOTIV, ABSMOTIV, "
+                         "ABSMED, GRAV) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                         {whole(attendanceId), whole(child.requestId), whole(childId),
+                          text(paidMonthKey(attendanceMonth)), whole(figures.workingDays),
+                          whole(figures.unexcusedAbsences), whole(figures.excusedAbsences),
+                          whole(figures.medicalAbsences), whole(code)});
+        applyMove(scope.db, child, childId,
+                  attendanceAdded(child.request, child.status, code,
+                                  otherSuspendedChildren(scope.db, child, childId)));
+    });
+    return attendanceId;
+}
+
+AttendanceRemoval RemoveLastAttendance(const RequestScope& scope, qint64 attendanceId) {
+    AttendanceRemoval removal;
+    scope.db.atomically([&] {
+        const auto record = scope.db.query("SELECT IDBENEF FROM Absente WHERE IDABS = ?", {whole(attendanceId)}).rows;
+        if (record.empty()) return;
+        const qint64 childId = integerOf(record.front()[0]);
+        const auto last =
+            scope.db.query("SELECT MAX(IDABS) FROM Absente WHERE IDBENEF = ?", {whole(childId)}).rows.front()[0];
+        if (integerOf(last) != attendanceId) return;
+
+        const AttendanceChild child = readAttendanceChild(scope.db, childId);
+        AddLog(scope.db, scope.settings, scope.userIdentity, "Stergere prezenta: " + child.logSubject);
+        scope.db.execute("DELETE FROM Absente WHERE IDABS = ?", {whole(attendanceId)});
+        removal.removed = true;
+
+        const auto newLast =
+            scope.db.query("SELECT GRAV FROM Absente WHERE IDBENEF = ? ORDER BY IDABS DESC LIMIT 1", {whole(childId)})
+                .rows;
+        const std::optional<int> newLastCode =
+            newLast.empty() ? std::nullopt : std::optional<int>(static_cast<int>(integerOf(newLast.front()[0])));
+        const ChildMove move = lastAttendanceRemoved(child.request, child.status, newLastCode,
+                                                     otherSuspendedChildren(scope.db, child, childId));
+        if (move.childStatus == child.status) return;
+        removal.statusChanged = true;
+        applyMove(scope.db, child, childId, move);
+        // Suspending again may take a count in payment below zero, here or in a request an earlier
+        // fault left behind: every request of the data folder is mended.
+        if (move.childStatus == ChildStatus::Suspendat)
+            scope.db.execute("UPDATE Cereri SET NRBENEFP = 0, TAJUTORP = 0 WHERE NRBENEFP < 0");
+    });
+    return removal;
+}
+
+}  // namespace zarnic

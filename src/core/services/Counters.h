@@ -1,0 +1,34 @@
+// Counters: identifiers and running numbers handed out from the INDEX section of the
+// shared settings file.
+//
+// A counter holds the next value to hand out; a missing or zero counter counts as 1.
+// Taking a value is a read followed by a write of the settings file. Workstations that
+// share a data folder must not interleave those two steps, or two of them would hand out
+// the same identifier: every change of a counter therefore runs inside an operation of the
+// data folder's Database, which holds the folder's exclusive cross-process lock from the
+// read to the write. A caller that inserts the row under a new identifier may wrap both in
+// one db.atomically() call; the counter's operation then joins it.
+#pragma once
+
+#include <QString>
+
+#include "core/services/Settings.h"
+#include "storage/Database.h"
+
+namespace zarnic {
+
+// Hands out the counter's value as decimal text ("15") and advances the counter by one.
+QString NextId(const Settings& settings, storage::Database& db, const QString& key);
+// As NextId, for a caller that stores the identifier as a number.
+qint64 NextIdNumber(const Settings& settings, storage::Database& db, const QString& key);
+// The value NextId would hand out, without taking it.
+QString PeekId(const Settings& settings, const QString& key);
+// Sets the next value of the counter, given as a scaled number.
+void SetCounter(const Settings& settings, storage::Database& db, const QString& key, qint64 scaled);
+// Stores the text (an integer) as the next value of the counter.
+void SetCounterText(const Settings& settings, storage::Database& db, const QString& key, const QString& text);
+// Sets IDCERERE, IDBENEF, IDABS and IDDISP to one more than the highest identifier of their
+// tables (1 for an empty table). A deleted highest row's identifier is handed out again.
+void ResetIdCounters(const Settings& settings, storage::Database& db);
+
+}  // namespace zarnic

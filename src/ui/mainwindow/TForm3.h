@@ -1,0 +1,96 @@
+// TForm3: the main window. A strip across the top of the screen with the large buttons, the
+// school-year selector and the status bar. It selects the school year for all work, lets the
+// administrator in, and when it closes the program ends.
+#pragma once
+
+#include <QDate>
+#include <QIcon>
+#include <QMainWindow>
+
+#include "core/services/Session.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace zarnic {
+
+class TErori;
+class TForm4;
+class TForm5;
+
+// Whether the selected school year looks like the wrong one for today: before 1 September the
+// year that has just ended should be selected, from 1 September the one that has just begun.
+// The selected year is read from the last four characters of its text (2016 when they are not
+// a number).
+bool schoolYearLooksWrong(const QString& schoolYearText, const QDate& today);
+
+class TForm3 : public QMainWindow {
+    Q_OBJECT
+public:
+    // form4 and form5 are the administration and password dialogs it opens.
+    TForm3(Session& session, TErori& erori, TForm4& form4, TForm5& form5);
+
+    // The status bar's panels, counted from 0 as the rest of the program names them.
+    void setPanelText(int panel, const QString& text);
+    QString panelText(int panel) const;
+
+    // The school years up to `today` into AnScolarC, with the stored one selected.
+    void FillSchoolYears(const QDate& today = QDate::currentDate());
+    // Shows the window across the top of the screen and returns once it has been closed.
+    void RunMainWindow();
+
+    // Whether the last close asked for the automatic backup of the data folder.
+    bool saveRequested() const { return save_; }
+
+public slots:
+    void MButAdmClick();
+    void MBut1Click();
+    void ModelFClick();
+
+signals:
+    // "Evidenta" wants the records window opened.
+    void recordsRequested();
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildStrip();
+    void buildMenus();
+    void AnScolarCChange();
+    // Keeps the session's school year on the selected item.
+    void rememberSchoolYear();
+    void popUpUnder(QMenu* menu, QToolButton* button);
+    void unlockAdministration();
+    void showWorkingButtons();
+    // The closing question that fits the working mode; false when the window stays.
+    bool mayClose();
+    // Asks a yes/no closing question: true to close, and `save_` set when the answer keeps
+    // the work of the day.
+    bool closeAfterAsking(const QString& title, const QString& text, bool yesSaves);
+    void deleteOldManualFiles() const;
+
+    Session& session_;
+    TErori& erori_;
+    TForm4& form4_;
+    TForm5& form5_;
+    bool save_ = false;
+    QIcon unlockedPicture_;
+
+    QToolButton* MBut1;
+    QToolButton* MBut2;
+    QToolButton* MBut3;
+    QToolButton* MButAdm;
+    QToolButton* ModelF;
+    QLabel* Label1;
+    QComboBox* AnScolarC;
+    QMenu* PopupMenu1;
+    QMenu* PopupMenu2;
+    QLabel* panels_[2];
+};
+
+}  // namespace zarnic

@@ -1,0 +1,255 @@
+#include "TForm1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+
+#include "core/backup/BackupArchive.h"
+#include "core/services/ChangeLog.h"
+#include "core/services/Counters.h"
+#include "core/services/Schema.h"
+#include "core/services/WorkFiles.h"
+#include "core/startup/Upgrade.h"
+#include "platform/Desktop.h"
+#include "platform/MachineInfo.h"
+#include "ui/kit/TContor.h"
+#include "ui/kit/TErori.h"
+#include "ui/mainwindow/TForm3.h"
+
+namespace zarnic {
+
+namespace {
+
+constexpr const char* kBackupSuffix = "ZRN";
+constexpr const char* kPendingUpdate = "UpZarnic";
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& geometry, const QColor& color) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+// Whole days since 30 December 1899, the day numbering the settings keep.
+qint64 dayNumber(const QDate& date) { return QDate(1899, 12, 30).daysTo(date); }
+
+}  // namespace
+
+QString programVersionText() { return QString::number(kProgramVersion / 10000.0, 'f', 4); }
+
+TForm1::TForm1(Session& session, TErori& erori, TContor& contor, TForm3& form3, QString programFolder,
+               QStringList arguments)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      launchFolder_(std::move(programFolder)),
+      arguments_(std::move(arguments)),
+      session_(session),
+      erori_(erori),
+      contor_(contor),
+      form3_(form3),
+      state_(session.state) {
+    setObjectName("Form1");
+    setWindowTitle("Zarnic");
+    setWindowIcon(QIcon(":/zarnic.png"));
+    setFixedSize(394, 175);
+    setCursor(Qt::WaitCursor);
+
+    auto* picture = new QLabel(this);
+    picture->setObjectName("Image1");
+    picture->setGeometry(14, 20, 128, 128);
+    picture->setPixmap(QPixmap(":/zarnic.png"));
+
+    QLabel* title = label(this, "Title", "Zarnic", QRect(160, 14, 220, 56), Qt::white);
+    QFont titleFont = title->font();
+    titleFont.setPointSize(30);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+
+    const QString version = "ver. " + programVersionText();
+    Ver2 = label(this, "Ver2", version, QRect(163, 71, 200, 20), QColor(0, 0, 128));
+    Ver1 = label(this, "Ver1", version, QRect(162, 70, 200, 20), Qt::white);
+    QFont versionFont = Ver1->font();
+    versionFont.setBold(true);
+    Ver1->setFont(versionFont);
+    Ver2->setFont(versionFont);
+
+    Label5 = label(this, "Label5", "Incarcare date", QRect(162, 110, 220, 18), Qt::white);
+    Bar1 = new QProgressBar(this);
+    Bar1->setObjectName("Bar1");
+    Bar1->setGeometry(162, 132, 214, 16);
+    Bar1->setTextVisible(false);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setSingleShot(true);
+    // Long enough for the splash window to paint once before the work starts.
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+    Timer1->start();
+}
+
+void TForm1::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, QColor(0x10, 0x2A, 0x78));
+    gradient.setColorAt(1, Qt::black);
+    painter.fillRect(rect(), gradient);
+}
+
+void TForm1::showStep(const QString& text) {
+    Label5->setText(text);
+    QCoreApplication::processEvents();
+}
+
+void TForm1::Timer1Timer() {
+    Timer1->stop();
+    bool started = false;
+    try {
+        started = RunStartup();
+    } catch (const std::exception& e) {
+        unsetCursor();
+        hide();
+        erori_.Mesaj("Eroare", "\r" + QString::fromUtf8(e.what()), MessageKind::Error, MessageButton::OK);
+    }
+    if (started) form3_.RunMainWindow();
+    QCoreApplication::quit();
+}
+
+bool TForm1::RunStartup() {
+    state_.userIdentity = platform::userIdentity();
+    state_.administrationUnlocked = false;
+    Bar1->setMaximum(100);
+
+    state_.machineFolder = platform::machineFolder();
+    state_.programFolder = launchFolder_;
+    state_.dataFolder = state_.localDataFolder = QDir(state_.programFolder).filePath("Data");
+    // The engine sorts in memory and keeps no scratch files; the folder is made for the
+    // program's own work files all the same, and cleared of an earlier run's leftovers.
+    MakePrivateDir(state_.programFolder);
+    QDir().mkpath(state_.dataFolder);
+
+    Settings local(state_.localDataFolder, state_.machineFolder);
+    local.WriteMachineSetting("CALE", QDir::toNativeSeparators(state_.programFolder));
+    local.WriteMachineSetting("VER", programVersionText());
+    local.WriteSettingNum("71", "VER", kProgramVersion);
+
+    if (startPendingUpdate()) return false;
+
+    state_.openedBackup.clear();
+    if (!arguments_.isEmpty() && QFileInfo(arguments_.first()).isFile()) state_.openedBackup = arguments_.first();
+    if (state_.backupMode() && QFileInfo(state_.openedBackup).suffix().toUpper() == kBackupSuffix) {
+        if (!enterBackupMode()) return false;
+    } else {
+        state_.openedBackup.clear();
+        chooseServerMode();
+    }
+    settings_ = std::make_unique<Settings>(state_.dataFolder, state_.machineFolder);
+    session_.settings = settings_.get();
+
+    showStep("Verific baza de date ...");
+    Bar1->setValue(0);
+    sx_ = std::make_unique<storage::Database>(state_.dataFolder.toStdString());
+    session_.db = sx_.get();
+    schema::CreateTables(*sx_);
+    TrimLog(*sx_);
+    UpgradeData(*sx_, *settings_, QDate::currentDate());
+    // After the upgrade, which may write thresholds and local-authority data.
+    session_.loadAuthority();
+    dailyPack();
+    form3_.setPanelText(1, state_.backupMode()
+                                     ? "Lucru in salvarea: " + QFileInfo(state_.openedBackup).fileName().toUpper() + "."
+                                     : "Lucru local.");
+    ResetIdCounters(*settings_, *sx_);
+    if (state_.serverMode()) form3_.setPanelText(1, "Lucru in retea: " + QDir::toNativeSeparators(state_.dataFolder));
+    form3_.setWindowTitle("Zarnic  ver." + programVersionText());
+
+    unsetCursor();
+    hide();
+    return true;
+}
+
+bool TForm1::startPendingUpdate() {
+    const QString update = QDir(state_.programFolder).filePath(kPendingUpdate + platform::executableSuffix());
+    QFile file(update);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
+    file.close();
+    const QString self = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+    return platform::startProgram(update, {"\"" + self + "\""}, state_.programFolder);
+}
+
+bool TForm1::enterBackupMode() {
+    const QString temporary = QDir(state_.machineFolder).filePath("TEMP");
+    QString workFolder;
+    for (int n = 1; n <= 99 && workFolder.isEmpty(); ++n) {
+        const QString candidate = QDir(temporary).filePath("DIR" + QString::number(n));
+        // A folder that cannot be made is as unusable as one held by another program.
+        if (DelDir(candidate) && QDir().mkpath(QDir(candidate).filePath("Data"))) workFolder = candidate;
+    }
+    if (workFolder.isEmpty()) {
+        unsetCursor();
+        hide();
+        erori_.Mesaj("Deschidere Salvare", "\rNu pot scrie in " + QDir::toNativeSeparators(temporary) + " !", MessageKind::Error,
+                      MessageButton::OK);
+        return false;
+    }
+    state_.programFolder = workFolder;
+    state_.dataFolder = state_.localDataFolder = QDir(workFolder).filePath("Data");
+    OpenBackupCopy(state_.openedBackup, state_.dataFolder, &contor_);
+    QDir::setCurrent(workFolder);
+    form3_.setPanelText(1, "Salvare: " + QDir::toNativeSeparators(state_.openedBackup));
+    return true;
+}
+
+void TForm1::chooseServerMode() {
+    const QString server = Settings(state_.localDataFolder, state_.machineFolder).ReadMachineSetting("SERVER");
+    if (server.isEmpty()) return;
+    for (const std::string& table : schema::tableList()) {
+        if (!schema::hasTableFile(server.toStdString(), table)) {
+            erori_.Mesaj("Conectare server",
+                          "Baza de date " + server + "\r" + "NU este accesibila sau este incompleta!" + "\r" +
+                              "Verificati conexiunea si baza si reporniti programul!",
+                          MessageKind::Error, MessageButton::OK);
+            return;
+        }
+    }
+    state_.dataFolder = server;
+}
+
+void TForm1::dailyPack() {
+    Bar1->setMaximum(static_cast<int>(schema::tableList().size()));
+    const qint64 today = dayNumber(QDate::currentDate());
+    const qint64 lastPack = settings_->ReadSettingNum("CONST", "LASTPACK") / 10000;
+    if (lastPack == today) return;
+    // Written first, so that computers starting later today leave the tables alone.
+    settings_->WriteSettingNum("CONST", "LASTPACK", today * 10000);
+    QStringList held;
+    for (const std::string& table : schema::tableList()) {
+        try {
+            schema::PackTable(*sx_, sx_->tablePath(table));
+        } catch (const storage::StorageError&) {
+            held << QString::fromStdString(table);
+        }
+        Bar1->setValue(Bar1->value() + 1);
+        QCoreApplication::processEvents();
+    }
+    if (held.isEmpty()) return;
+    // Another computer had some tables open: the next start packs them.
+    settings_->WriteSettingNum("CONST", "LASTPACK", lastPack * 10000);
+    erori_.Mesaj("Compactare tabele",
+                  "\rTabelele " + held.join(", ") + " sunt folosite de alt calculator\rsi vor fi compactate la urmatoarea pornire.",
+                  MessageKind::Warning, MessageButton::OK);
+}
+
+}  // namespace zarnic

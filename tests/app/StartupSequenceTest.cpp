@@ -1,0 +1,262 @@
+// The start-up sequence, run in this process against a program folder of its own: the
+// three working modes, what it writes, the daily pack and the pending update.
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/ProgramWindows.h"
+#include "core/backup/BackupArchive.h"
+#include "core/services/Schema.h"
+#include "core/services/Settings.h"
+#include "storage/Database.h"
+#include "storage/DbfTable.h"
+#include "support/TestFolder.h"
+#include "ui/kit/TErori.h"
+
+using namespace zarnic;
+
+namespace {
+
+// One start of the program: its windows, made as the program makes them.
+using Start = ProgramWindows;
+
+qint64 todayNumber() { return QDate(1899, 12, 30).daysTo(QDate::currentDate()); }
+
+QStringList tableFiles(const QString& folder) {
+    QStringList names = QDir(folder).entryList({"*.dbf", "*.DBF"}, QDir::Files);
+    names.sort();
+    return names;
+}
+
+const QStringList kAllTables = {"Absente.dbf", "AbsenteOld.dbf", "Benef.dbf",      "BenefOld.dbf", "Cereri.dbf",
+                                "CereriOld.dbf", "DispBenef.dbf", "Dispozitii.dbf", "LOG.DBF"};
+
+void makeTables(const QString& folder) {
+    QDir().mkpath(folder);
+    storage::Database db(folder.toStdString());
+    schema::CreateTables(db);
+}
+
+}  // namespace
+
+class StartupSequenceTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir root;
+    QString program;
+    QString machine;
+
+    Settings machineSettings() const { return Settings(program + "/Data", machine); }
+
+private slots:
+    void init() {
+        QVERIFY(root.isValid());
+        program = root.filePath(QString("program-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+        QDir().mkpath(program);
+        // The per-machine folder follows the configuration folder, kept inside the test.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(program + "-config"));
+        machine = program + "-config/Zarnic";
+        TErori::clearAnswers();
+    }
+
+    void firstStartOnAnEmptyProgramFolder() {
+        Start start(program, {});
+        QVERIFY(start.form1.RunStartup());
+        const RunState& state = start.form1.state();
+        QCOMPARE(state.dataFolder, program + "/Data");
+        QVERIFY(!state.serverMode());
+        QVERIFY(!state.backupMode());
+        QCOMPARE(tableFiles(state.dataFolder), kAllTables);
+
+        const Settings& settings = start.form1.settings();
+        QCOMPARE(settings.ReadSetting("CONST", "Versiune"), QString("1.0046"));
+        QCOMPARE(settings.ReadSettingNum("CONST", "LASTPACK"), todayNumber() * 10000);
+        for (const char* counter : {"IDCERERE", "IDBENEF", "IDABS", "IDDISP"})
+            QCOMPARE(settings.ReadSetting("INDEX", counter), QString("1"));
+        QCOMPARE(settings.ReadSetting("71", "VER"), QString("1.0046"));
+        // A new folder goes through the whole upgrade: the thresholds of the first school year.
+        QCOMPARE(settings.ReadSetting("2015", "VENITMAX"), QString("660"));
+        QCOMPARE(settings.ReadSetting("2015", "VALTICHET"), QString("133"));
+
+        QCOMPARE(settings.ReadMachineSetting("CALE"), QDir::toNativeSeparators(program));
+        QCOMPARE(settings.ReadMachineSetting("VER"), QString("1.0046"));
+        QVERIFY(QFile::exists(machine + "/GMT.dII"));
+
+        QCOMPARE(start.form3.panelText(1), QString("Lucru local."));
+        QCOMPARE(start.form3.windowTitle(), QString("Zarnic  ver.1.0046"));
+        QVERIFY(!start.form1.isVisible());
+        QVERIFY(TErori::takeCalls().isEmpty());
+    }
+
+    void countersFollowTheTablesAtEveryStart() {
+        {
+            Start first(program, {});
+            QVERIFY(first.form1.RunStartup());
+            first.form1.Sx().execute("INSERT INTO Cereri (IDCERERE) VALUES (41)");
+            first.form1.Sx().execute("INSERT INTO Benef (IDBENEF) VALUES (7)");
+        }
+        Start second(program, {});
+        QVERIFY(second.form1.RunStartup());
+        QCOMPARE(second.form1.settings().ReadSetting("INDEX", "IDCERERE"), QString("42"));
+        QCOMPARE(second.form1.settings().ReadSetting("INDEX", "IDBENEF"), QString("8"));
+        QCOMPARE(second.form1.settings().ReadSetting("INDEX", "IDABS"), QString("1"));
+    }
+
+    void packsOnceADay() {
+        makeTables(program + "/Data");
+        {
+            storage::Database db((program + "/Data").toStdString());
+            db.execute("INSERT INTO Log (IDLOG) VALUES (1)");
+            db.execute("INSERT INTO Log (IDLOG) VALUES (2)");
+            db.execute("DELETE FROM Log WHERE IDLOG = 1");
+        }
+        const QString log = program + "/Data/LOG.DBF";
+        // Packed already today: the deleted row stays.
+        machineSettings().WriteSettingNum("CONST", "LASTPACK", todayNumber() * 10000);
+        {
+            Start start(program, {});
+            QVERIFY(start.form1.RunStartup());
+        }
+        QCOMPARE(storage::DbfTable::load(log.toStdString()).rowCount(), std::size_t{2});
+        // Last packed yesterday: packed now.
+        machineSettings().WriteSettingNum("CONST", "LASTPACK", (todayNumber() - 1) * 10000);
+        {
+            Start start(program, {});
+            QVERIFY(start.form1.RunStartup());
+        }
+        QCOMPARE(storage::DbfTable::load(log.toStdString()).rowCount(), std::size_t{1});
+        QCOMPARE(machineSettings().ReadSettingNum("CONST", "LASTPACK"), todayNumber() * 10000);
+    }
+
+    void tableHeldByAnotherComputerIsPackedAtTheNextStart() {
+        makeTables(program + "/Data");
+        storage::Database other((program + "/Data").toStdString());  // holds every table open
+        TErori::queueAnswer(MessageResult::OK);
+        Start start(program, {});
+        QVERIFY(start.form1.RunStartup());
+        const auto calls = TErori::takeCalls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].title, QString("Compactare tabele"));
+        QVERIFY(calls[0].text.contains("Cereri"));
+        QCOMPARE(start.form1.settings().ReadSettingNum("CONST", "LASTPACK"), 0);
+    }
+
+    void serverModeUsesTheSharedFolder() {
+        const QString server = program + "-server";
+        makeTables(server);
+        machineSettings().WriteMachineSetting("SERVER", server);
+        Start start(program, {});
+        QVERIFY(start.form1.RunStartup());
+        QCOMPARE(start.form1.state().dataFolder, server);
+        QVERIFY(start.form1.state().serverMode());
+        QCOMPARE(start.form3.panelText(1), "Lucru in retea: " + QDir::toNativeSeparators(server));
+        QCOMPARE(start.form1.settings().ReadSetting("CONST", "Versiune"), QString("1.0046"));
+        QVERIFY(!QFile::exists(server + "/GMT.dII"));
+        QVERIFY(TErori::takeCalls().isEmpty());
+    }
+
+    void serverMissingATableFallsBackToLocalMode() {
+        const QString server = program + "-server";
+        makeTables(server);
+        QVERIFY(QFile::remove(server + "/AbsenteOld.dbf"));
+        machineSettings().WriteMachineSetting("SERVER", server);
+        TErori::queueAnswer(MessageResult::OK);
+        Start start(program, {});
+        QVERIFY(start.form1.RunStartup());
+        const auto calls = TErori::takeCalls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].title, QString("Conectare server"));
+        QCOMPARE(calls[0].text, "Baza de date " + server +
+                                    "\rNU este accesibila sau este incompleta!\rVerificati conexiunea si baza si reporniti "
+                                    "programul!");
+        QCOMPARE(calls[0].kind, MessageKind::Error);
+        QCOMPARE(start.form1.state().dataFolder, program + "/Data");
+        QCOMPARE(start.form3.panelText(1), QString("Lucru local."));
+        QCOMPARE(start.form1.settings().ReadMachineSetting("SERVER"), server);  // the key is kept
+    }
+
+    void backupModeOpensTheArchive_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("small letters") << "salvare.zrn";
+        QTest::newRow("capitals") << "SALVARE.ZRN";
+        QTest::newRow("mixed") << "Salvare.Zrn";
+    }
+    void backupModeOpensTheArchive() {
+        QFETCH(QString, name);
+        const QString source = program + "-source";
+        makeTables(source);
+        {
+            storage::Database db(source.toStdString());
+            db.execute("INSERT INTO Cereri (IDCERERE, NUMES) VALUES (5, 'DIN SALVARE')");
+        }
+        QDir().mkpath(program + "-archives");
+        const QString archive = program + "-archives/" + name;
+        QVERIFY(CompressFiles(archive, *IncarcaFisiere(source)));
+
+        Start start(program, {archive});
+        QVERIFY(start.form1.RunStartup());
+        const RunState& state = start.form1.state();
+        QVERIFY(state.backupMode());
+        QCOMPARE(state.programFolder, machine + "/TEMP/DIR1");
+        QCOMPARE(state.dataFolder, machine + "/TEMP/DIR1/Data");
+        QCOMPARE(state.localDataFolder, state.dataFolder);
+        QCOMPARE(QDir::currentPath(), QDir(state.programFolder).absolutePath());
+        const auto rows = start.form1.Sx().query("SELECT NUMES FROM Cereri").rows;
+        QCOMPARE(rows.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(rows[0][0].text), QString("DIN SALVARE"));
+        QCOMPARE(start.form3.panelText(1), "Lucru in salvarea: " + name.toUpper() + ".");
+        QVERIFY(!QFile::exists(program + "/Data/Cereri.dbf"));  // the local folder is not touched
+        QDir::setCurrent(root.path());
+    }
+
+    void otherFilesOnTheCommandLineAreIgnored() {
+        const QString text = program + "-note.txt";
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        Start start(program, {text});
+        QVERIFY(start.form1.RunStartup());
+        QVERIFY(!start.form1.state().backupMode());
+        QCOMPARE(start.form1.state().dataFolder, program + "/Data");
+    }
+
+    void noWorkFolderForTheBackupEndsTheRun() {
+        QDir().mkpath(machine);
+        QFile blocker(machine + "/TEMP");  // a file where the folder should go
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString archive = program + "-x.zrn";
+        makeTables(program + "-source");
+        QVERIFY(CompressFiles(archive, *IncarcaFisiere(program + "-source")));
+        TErori::queueAnswer(MessageResult::OK);
+        Start start(program, {archive});
+        QVERIFY(!start.form1.RunStartup());
+        const auto calls = TErori::takeCalls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].title, QString("Deschidere Salvare"));
+        QCOMPARE(calls[0].text, "\rNu pot scrie in " + QDir::toNativeSeparators(machine + "/TEMP") + " !");
+    }
+
+    void pendingUpdateIsStartedInsteadOfTheProgram() {
+        const QString marker = program + "/started-with";
+        QFile update(program + "/UpZarnic");
+        QVERIFY(update.open(QIODevice::WriteOnly));
+        update.write(("#!/bin/sh\necho \"$@\" > '" + marker + "'\n").toUtf8());
+        update.close();
+        update.setPermissions(update.permissions() | QFile::ExeOwner);
+        Start start(program, {});
+        QVERIFY(!start.form1.RunStartup());
+        QTRY_VERIFY(QFile::exists(marker));
+        QFile written(marker);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()).trimmed(),
+                 "\"" + QDir::toNativeSeparators(QCoreApplication::applicationFilePath()) + "\"");
+        QVERIFY(!QFile::exists(program + "/Data/Cereri.dbf"));  // nothing of the run itself
+    }
+};
+
+QTEST_MAIN(StartupSequenceTest)
+#include "StartupSequenceTest.moc"

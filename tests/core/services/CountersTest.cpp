@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSet>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/services/Counters.h"
+#include "core/services/Schema.h"
+#include "support/TestFolder.h"
+
+using zarnic::NextId;
+using zarnic::PeekId;
+using zarnic::Settings;
+using zarnic::storage::Database;
+using zarnic::storage::Value;
+using zarnic::testing::TestFolder;
+using zarnic::testing::writeFile;
+
+namespace {
+
+class CountersTest : public ::testing::Test {
+protected:
+    TestFolder folder;
+    Settings settings{QString::fromStdString(folder.path()), QString::fromStdString(folder.path())};
+    Database db{folder.path()};
+
+    void SetUp() override { zarnic::schema::CreateTables(db); }
+    qint64 stored(const char* key) const { return settings.ReadSettingNum("INDEX", key); }
+};
+
+TEST_F(CountersTest, NextIdOnAMissingKeyHandsOutOneAndLeavesTwo) {
+    EXPECT_EQ(NextId(settings, db, "IDCERERE"), "1");
+    EXPECT_EQ(stored("IDCERERE"), 20000);
+    EXPECT_EQ(NextId(settings, db, "IDCERERE"), "2");
+    EXPECT_EQ(zarnic::NextIdNumber(settings, db, "IDCERERE"), 3);
+    EXPECT_EQ(stored("IDCERERE"), 40000);
+}
+
+TEST_F(CountersTest, ZeroCountsAsOne) {
+    writeFile(folder.file("Zarnic.set"), "[INDEX]\r\nIDBENEF=0\r\nIDABS=abc\r\n");
+    EXPECT_EQ(PeekId(settings, "IDBENEF"), "1");
+    EXPECT_EQ(NextId(settings, db, "IDBENEF"), "1");
+    EXPECT_EQ(NextId(settings, db, "IDABS"), "1");
+    EXPECT_EQ(settings.ReadSetting("INDEX", "IDABS"), "2");
+}
+
+TEST_F(CountersTest, PeekIdTakesNothing) {
+    EXPECT_EQ(PeekId(settings, "RefNr"), "1");
+    EXPECT_EQ(settings.ReadSetting("INDEX", "RefNr"), "");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("Zarnic.set")));
+    zarnic::SetCounter(settings, db, "RefNr", 150000);
+    EXPECT_EQ(PeekId(settings, "RefNr"), "15");
+    EXPECT_EQ(PeekId(settings, "RefNr"), "15");
+    EXPECT_EQ(NextId(settings, db, "RefNr"), "15");
+}
+
+TEST_F(CountersTest, SetCounterTextStoresTheText) {
+    zarnic::SetCounterText(settings, db, "NRC", "42");
+    EXPECT_EQ(settings.ReadSetting("INDEX", "NRC"), "42");
+    EXPECT_EQ(NextId(settings, db, "NRC"), "42");
+    EXPECT_EQ(PeekId(settings, "NRC"), "43");
+}
+
+TEST_F(CountersTest, TakenInsideTheCallersOperation) {
+    db.atomically([&] {
+        const qint64 id = zarnic::NextIdNumber(settings, db, "IDCERERE");
+        db.execute("INSERT INTO Cereri (IDCERERE) VALUES (?)", {Value::of(static_cast<std::int64_t>(id))});
+    });
+    EXPECT_EQ(db.query("SELECT IDCERERE FROM Cereri").rows.at(0).at(0), Value::of(1));
+    EXPECT_EQ(PeekId(settings, "IDCERERE"), "2");
+}
+
+TEST_F(CountersTest, ResetOnEmptyTablesSetsEveryCounterToOne) {
+    writeFile(folder.file("Zarnic.set"), "[INDEX]\r\nIDCERERE=50\r\nIDBENEF=7\r\nIDLOG=300\r\nNRC=12\r\n");
+    zarnic::ResetIdCounters(settings, db);
+    for (const char* key : {"IDCERERE", "IDBENEF", "IDABS", "IDDISP"}) EXPECT_EQ(stored(key), 10000) << key;
+    EXPECT_EQ(stored("IDLOG"), 3000000);
+    EXPECT_EQ(stored("NRC"), 120000);
+}
+
+TEST_F(CountersTest, ResetFollowsTheHighestIdentifierOfEachTable) {
+    db.atomically([&] {
+        db.execute("INSERT INTO Cereri (IDCERERE) VALUES (7)");
+        db.execute("INSERT INTO Cereri (IDCERERE) VALUES (3)");
+        db.execute("INSERT INTO Benef (IDCERERE, IDBENEF) VALUES (7, 12)");
+        db.execute("INSERT INTO Dispozitii (IDDISP) VALUES (5)");
+        db.execute("INSERT INTO Dispozitii (IDDISP) VALUES (9)");
+        db.execute("DELETE FROM Dispozitii WHERE IDDISP = 9");
+    });
+    writeFile(folder.file("Zarnic.set"), "[INDEX]\r\nIDCERERE=2\r\nIDDISP=10\r\n");
+    zarnic::ResetIdCounters(settings, db);
+    EXPECT_EQ(PeekId(settings, "IDCERERE"), "8");  // a counter behind its table catches up
+    EXPECT_EQ(PeekId(settings, "IDBENEF"), "13");
+    EXPECT_EQ(PeekId(settings, "IDABS"), "1");
+    EXPECT_EQ(PeekId(settings, "IDDISP"), "6");  // the deleted highest identifier comes back
+}
+
+// --- several programs on one data folder --------------------------------------------------
+
+class AcrossProcessesTest : public ::testing::Test {
+protected:
+    TestFolder folder;
+
+    // Starts the workers together and returns what each printed.
+    std::vector<QString> runTogether(const std::vector<QStringList>& arguments) {
+        std::vector<std::unique_ptr<QProcess>> workers;
+        for (const QStringList& args : arguments) {
+            workers.push_back(std::make_unique<QProcess>());
+            workers.back()->start(COUNTER_WORKER, args);
+        }
+        std::vector<QString> outputs;
+        for (auto& worker : workers) {
+            EXPECT_TRUE(worker->waitForFinished(120000));
+            EXPECT_EQ(worker->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(worker->exitCode(), 0) << worker->readAllStandardError().toStdString();
+            outputs.push_back(QString::fromLocal8Bit(worker->readAllStandardOutput()));
+        }
+        return outputs;
+    }
+};
+
+TEST_F(AcrossProcessesTest, TwoProgramsNeverTakeTheSameIdentifier) {
+    constexpr int kEach = 150;
+    const QString data = QString::fromStdString(folder.path());
+    const QStringList args = {"next", data, "IDCERERE", QString::number(kEach)};
+    const auto outputs = runTogether({args, args});
+    QSet<QString> seen;
+    int taken = 0;
+    for (const QString& output : outputs) {
+        const QStringList ids = output.split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(ids.size(), kEach);
+        for (const QString& id : ids) {
+            EXPECT_FALSE(seen.contains(id)) << "identifier handed out twice: " << id.toStdString();
+            seen.insert(id);
+            ++taken;
+        }
+    }
+    EXPECT_EQ(taken, 2 * kEach);
+    for (int id = 1; id <= 2 * kEach; ++id) EXPECT_TRUE(seen.contains(QString::number(id))) << id;
+    EXPECT_EQ(Settings(data, data).ReadSetting("INDEX", "IDCERERE"), QString::number(2 * kEach + 1));
+}
+
+TEST_F(AcrossProcessesTest, SettingsWrittenAtOnceAreAllKept) {
+    constexpr int kEach = 100;
+    const QString data = QString::fromStdString(folder.path());
+    runTogether({{"write", data, "A", QString::number(kEach)}, {"write", data, "B", QString::number(kEach)}});
+    const Settings settings(data, data);
+    for (int i = 0; i < kEach; ++i) {
+        EXPECT_EQ(settings.ReadSetting("TEST", "A" + QString::number(i)), QString::number(i)) << "A" << i;
+        EXPECT_EQ(settings.ReadSetting("TEST", "B" + QString::number(i)), QString::number(i)) << "B" << i;
+    }
+}
+
+}  // namespace

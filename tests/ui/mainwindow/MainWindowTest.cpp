@@ -1,0 +1,526 @@
+// The main window: the school-year selector, the administrator step, the menus, the closing
+// questions and the change-log rows of a run.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "core/services/PasswordHash.h"
+#include "core/services/Schema.h"
+#include "core/services/Settings.h"
+#include "storage/Database.h"
+#include "ui/kit/BalloonHint.h"
+#include "ui/kit/TErori.h"
+#include "ui/mainwindow/TForm3.h"
+#include "ui/mainwindow/TForm4.h"
+#include "ui/mainwindow/TForm5.h"
+
+using namespace zarnic;
+
+namespace {
+
+// One run's services over a fresh data folder, and the windows the main window works with.
+struct Run {
+    explicit Run(const QString& root) {
+        session.state.programFolder = root + "/program";
+        session.state.machineFolder = root + "/machine";
+        session.state.dataFolder = session.state.localDataFolder = root + "/program/Data";
+        session.state.userIdentity = "PC1 - ana";
+        QDir().mkpath(session.state.dataFolder);
+        QDir().mkpath(session.state.machineFolder);
+        settings = std::make_unique<Settings>(session.state.dataFolder, session.state.machineFolder);
+        db = std::make_unique<storage::Database>(session.state.dataFolder.toStdString());
+        schema::CreateTables(*db);
+        session.settings = settings.get();
+        session.db = db.get();
+    }
+
+    Session session;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<storage::Database> db;
+    TErori erori;
+    TForm4 form4{session, erori};
+    TForm5 form5;
+    TForm3 form3{session, erori, form4, form5};
+
+    QToolButton* button(const char* name) { return form3.findChild<QToolButton*>(name); }
+    QComboBox* schoolYears() { return form3.findChild<QComboBox*>("AnScolarC"); }
+    bool workingButtonsShown() {
+        return !button("MBut1")->isHidden() && !button("MBut2")->isHidden() && !button("MBut3")->isHidden();
+    }
+    // Passes the administrator step with no password set.
+    void unlock() {
+        TErori::queueAnswer(MessageResult::OK);
+        button("MButAdm")->click();
+        TErori::takeCalls();
+    }
+};
+
+QStringList titles(const QList<TErori::Call>& calls) {
+    QStringList result;
+    for (const TErori::Call& call : calls) result << call.title;
+    return result;
+}
+
+// Answers the password dialog as soon as it shows: types `typed` and presses Enter, or, for a
+// null text, closes it with Escape.
+void answerPasswordDialog(TForm5& dialog, const QString& typed) {
+    QTimer::singleShot(0, &dialog, [&dialog, typed] {
+        QLineEdit* box = dialog.findChild<QLineEdit*>("Edit1");
+        if (typed.isNull()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        box->setText(typed);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+}
+
+// Every item of a menu as its caption path ("Dispozitii/Incetare/Doar incetare/...").
+void collectCaptions(const QMenu* menu, const QString& prefix, QStringList& captions) {
+    for (const QAction* item : menu->actions()) {
+        const QString path = prefix + item->text();
+        if (item->menu())
+            collectCaptions(item->menu(), path + "/", captions);
+        else
+            captions << path;
+    }
+}
+
+QStringList logActions(storage::Database& db) {
+    QStringList actions;
+    for (const auto& row : db.query("SELECT ACTIUNE, UTILIZATOR FROM Log ORDER BY IDLOG").rows)
+        actions << QString::fromStdString(row[0].toText()) + " | " + QString::fromStdString(row[1].toText());
+    return actions;
+}
+
+// The item of today's school year: the one that ends this year until 1 September, then the one
+// that begins this year.
+int currentSchoolYearIndex(const QDate& today) {
+    return today < QDate(today.year(), 9, 1) ? today.year() - 2016 : today.year() - 2015;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir root;
+    std::unique_ptr<Run> run;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(root.isValid());
+        // The administration dialog proposes a backup folder in the home folder.
+        qputenv("HOME", QFile::encodeName(root.filePath("home")));
+        QDir().mkpath(root.filePath("home"));
+    }
+
+    void init() {
+        static int count = 0;
+        run = std::make_unique<Run>(root.filePath(QString("run%1").arg(++count)));
+        TErori::clearAnswers();
+    }
+
+    void cleanup() {
+        run.reset();
+        QCOMPARE(TErori::takeCalls().size(), 0);  // every message of a case is checked by it
+        TErori::clearAnswers();
+    }
+
+    void schoolYearListGrowsAfterFirstJuly_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("lastItem");
+        QTest::addColumn<int>("count");
+        QTest::newRow("1 July 2026") << QDate(2026, 7, 1) << "2025 - 2026" << 11;
+        QTest::newRow("2 July 2026") << QDate(2026, 7, 2) << "2026 - 2027" << 12;
+        QTest::newRow("31 December 2026") << QDate(2026, 12, 31) << "2026 - 2027" << 12;
+        QTest::newRow("2 July 2015") << QDate(2015, 7, 2) << "2015 - 2016" << 1;
+    }
+    void schoolYearListGrowsAfterFirstJuly() {
+        QFETCH(QDate, today);
+        QFETCH(QString, lastItem);
+        QFETCH(int, count);
+        run->form3.FillSchoolYears(today);
+        QComboBox* years = run->schoolYears();
+        QCOMPARE(years->count(), count);
+        QCOMPARE(years->itemText(0), QString("2015 - 2016"));
+        QCOMPARE(years->itemText(count - 1), lastItem);
+    }
+
+    void storedSelectionIsSelected_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stored index") << "3" << 3 << "2018 - 2019";
+        QTest::newRow("last item") << "11" << 11 << "2026 - 2027";
+        QTest::newRow("missing") << "" << 0 << "2015 - 2016";
+        QTest::newRow("not a number") << "abc" << 0 << "2015 - 2016";
+        QTest::newRow("beyond the list") << "12" << 0 << "2015 - 2016";
+        QTest::newRow("negative") << "-1" << 0 << "2015 - 2016";
+    }
+    void storedSelectionIsSelected() {
+        QFETCH(QString, stored);
+        QFETCH(int, index);
+        QFETCH(QString, text);
+        if (!stored.isEmpty()) run->settings->WriteSetting("CONST", "ANCURENT", stored);
+        run->form3.FillSchoolYears(QDate(2026, 9, 10));
+        QCOMPARE(run->schoolYears()->currentIndex(), index);
+        QCOMPARE(run->session.schoolYear, 2015 + index);
+        QCOMPARE(run->session.schoolYearText, text);
+    }
+
+    void changingTheSchoolYearReloadsItsThresholds() {
+        run->settings->WriteSetting("2018", "VENITMAX", "700");
+        run->settings->WriteSetting("2018", "VALTICHET", "150");
+        run->settings->WriteSetting("2016", "VENITMAX", "600");
+        run->settings->WriteSetting("2016", "VALTICHET", "120");
+        run->form3.FillSchoolYears(QDate(2026, 9, 10));
+        run->session.loadAuthority();
+
+        run->schoolYears()->setCurrentIndex(3);
+        QCOMPARE(run->session.schoolYear, 2018);
+        QCOMPARE(run->session.schoolYearText, QString("2018 - 2019"));
+        QCOMPARE(run->session.authority().incomeLimit, 700.0);
+        QCOMPARE(run->session.authority().voucherValue, 150.0);
+
+        run->schoolYears()->setCurrentIndex(1);
+        QCOMPARE(run->session.schoolYear, 2016);
+        QCOMPARE(run->session.authority().incomeLimit, 600.0);
+        QCOMPARE(run->session.authority().voucherValue, 120.0);
+    }
+
+    void administratorStep_data() {
+        QTest::addColumn<QString>("password");  // stored; empty: none set
+        QTest::addColumn<QString>("typed");     // null: the password dialog is closed
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<bool>("buttonsShown");
+        QTest::newRow("no password set") << "" << QString() << QStringList{"Administrare"} << true << true;
+        QTest::newRow("right password") << "Sec ret1" << "Sec ret1" << QStringList{} << true << true;
+        QTest::newRow("wrong password") << "Sec ret1" << "sec ret1" << QStringList{"Greseala!"} << false << false;
+        QTest::newRow("empty entry") << "Sec ret1" << "" << QStringList{"Bine ati venit!"} << false << true;
+        QTest::newRow("dialog closed") << "Sec ret1" << QString() << QStringList{} << false << false;
+    }
+    void administratorStep() {
+        QFETCH(QString, password);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, unlocked);
+        QFETCH(bool, buttonsShown);
+        if (!password.isEmpty()) {
+            run->settings->WriteSetting("INIT", "WIN", CodeazaStr(password));
+            answerPasswordDialog(run->form5, typed);
+        }
+        for (int i = 0; i < messages.size(); ++i) TErori::queueAnswer(MessageResult::OK);
+        QToolButton* administration = run->button("MButAdm");
+        const QImage lockedPicture = administration->icon().pixmap(40).toImage();
+
+        administration->click();
+
+        const QList<TErori::Call> calls = TErori::takeCalls();
+        QCOMPARE(titles(calls), messages);
+        if (messages == QStringList{"Administrare"})
+            QCOMPARE(calls[0], (TErori::Call{"Administrare", "\r    ATENTIE!\r\nNu aveti nici o parola!",
+                                             MessageKind::Warning, MessageButton::OK}));
+        if (messages == QStringList{"Greseala!"})
+            QCOMPARE(calls[0],
+                     (TErori::Call{"Greseala!", "PAROLA INCORECTA !", MessageKind::Error, MessageButton::OK}));
+        if (messages == QStringList{"Bine ati venit!"})
+            QCOMPARE(calls[0], (TErori::Call{"Bine ati venit!", "Nu aveti dreptul sa modificati datele!",
+                                             MessageKind::Warning, MessageButton::OK}));
+        QCOMPARE(run->session.state.administrationUnlocked, unlocked);
+        QCOMPARE(run->workingButtonsShown(), buttonsShown);
+        QCOMPARE(administration->icon().pixmap(40).toImage() != lockedPicture, unlocked);
+        QVERIFY(!run->form4.isVisible());
+    }
+
+    void lockedAfterAnEmptyEntryAsksAgain() {
+        run->settings->WriteSetting("INIT", "WIN", CodeazaStr("parola"));
+        answerPasswordDialog(run->form5, "");
+        TErori::queueAnswer(MessageResult::OK);
+        run->button("MButAdm")->click();
+        QCOMPARE(titles(TErori::takeCalls()), QStringList{"Bine ati venit!"});
+
+        answerPasswordDialog(run->form5, "parola");
+        run->button("MButAdm")->click();
+        QVERIFY(run->session.state.administrationUnlocked);
+    }
+
+    void unlockedAdministrationOpensTheDialogDirectly() {
+        run->unlock();
+        bool dialogShown = false;
+        bool passwordAsked = false;
+        QTimer::singleShot(0, &run->form4, [&] {
+            dialogShown = run->form4.isVisible();
+            passwordAsked = run->form5.isVisible();
+            run->form4.reject();
+        });
+        run->button("MButAdm")->click();
+        QVERIFY(dialogShown);
+        QVERIFY(!passwordAsked);
+    }
+
+    void schoolYearWarningRule_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("ending year, June") << "2025 - 2026" << QDate(2026, 6, 10) << false;
+        QTest::newRow("ending year, September") << "2025 - 2026" << QDate(2026, 9, 10) << true;
+        QTest::newRow("next year, June") << "2026 - 2027" << QDate(2026, 6, 10) << true;
+        QTest::newRow("next year, September") << "2026 - 2027" << QDate(2026, 9, 10) << false;
+        QTest::newRow("31 August") << "2025 - 2026" << QDate(2026, 8, 31) << false;
+        QTest::newRow("1 September") << "2026 - 2027" << QDate(2026, 9, 1) << false;
+        QTest::newRow("not a year, 2016 assumed") << "" << QDate(2016, 3, 1) << false;
+    }
+    void schoolYearWarningRule() {
+        QFETCH(QString, selected);
+        QFETCH(QDate, today);
+        QFETCH(bool, warns);
+        QCOMPARE(schoolYearLooksWrong(selected, today), warns);
+    }
+
+    void recordsAreRequestedAfterTheChecks() {
+        run->settings->WriteSetting("CONST", "UNITATE", "PRIMARIA TEST");
+        run->session.loadAuthority();
+        const QDate today = QDate::currentDate();
+        run->form3.FillSchoolYears(today);
+        run->unlock();
+        QSignalSpy requested(&run->form3, &TForm3::recordsRequested);
+
+        run->schoolYears()->setCurrentIndex(currentSchoolYearIndex(today));
+        run->button("MBut1")->click();
+        QCOMPARE(requested.count(), 1);
+        QVERIFY(TErori::takeCalls().isEmpty());
+
+        // A year long past: warned, pointed at the selector, and the records still open.
+        run->schoolYears()->setCurrentIndex(0);
+        TErori::queueAnswer(MessageResult::OK);
+        run->button("MBut1")->click();
+        QCOMPARE(TErori::takeCalls(), (QList<TErori::Call>{{"An scolar incorect!",
+                                                            "\rATENTIE!!\rPoate nu ati selectati anul scolar corect!",
+                                                            MessageKind::Warning, MessageButton::OK}}));
+        QVERIFY(BalloonHint::current());
+        QCOMPARE(BalloonHint::current()->control(), run->schoolYears());
+        QCOMPARE(requested.count(), 2);
+    }
+
+    void missingUnitNameIsOfferedFirst() {
+        run->form3.FillSchoolYears();
+        run->schoolYears()->setCurrentIndex(currentSchoolYearIndex(QDate::currentDate()));
+        run->unlock();
+        QSignalSpy requested(&run->form3, &TForm3::recordsRequested);
+        TErori::queueAnswer(MessageResult::No);
+        run->button("MBut1")->click();
+        QCOMPARE(titles(TErori::takeCalls()), QStringList{"Atentionare"});
+        QCOMPARE(requested.count(), 1);
+    }
+
+    void functionKeys() {
+        run->form3.FillSchoolYears();
+        run->schoolYears()->setCurrentIndex(currentSchoolYearIndex(QDate::currentDate()));
+        run->settings->WriteSetting("CONST", "UNITATE", "PRIMARIA TEST");
+        run->session.loadAuthority();
+        run->form3.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&run->form3));
+        QSignalSpy requested(&run->form3, &TForm3::recordsRequested);
+        QMenu* reports = run->form3.findChild<QMenu*>("PopupMenu1");
+
+        // Before the administrator step F1 and F2 do nothing.
+        QTest::keyClick(&run->form3, Qt::Key_F1);
+        QTest::keyClick(&run->form3, Qt::Key_F2);
+        QCOMPARE(requested.count(), 0);
+        QVERIFY(!reports->isVisible());
+
+        run->unlock();
+        QTest::keyClick(&run->form3, Qt::Key_F1);
+        QCOMPARE(requested.count(), 1);
+        QTest::keyClick(&run->form3, Qt::Key_F2);
+        QTRY_VERIFY(reports->isVisible());
+        reports->close();
+
+        // F12 closes as Escape does: here with the question of a computer without backup folder.
+        run->settings->WriteMachineSetting("CALESALVARI", "-");
+        run->session.loadAuthority();
+        TErori::queueAnswer(MessageResult::No);
+        QTest::keyClick(&run->form3, Qt::Key_F12);
+        QCOMPARE(titles(TErori::takeCalls()), QStringList{"Inchidere program"});
+        QVERIFY(run->form3.isVisible());
+        TErori::queueAnswer(MessageResult::Yes);
+        QTest::keyClick(&run->form3, Qt::Key_Escape);
+        QCOMPARE(titles(TErori::takeCalls()), QStringList{"Inchidere program"});
+        QVERIFY(!run->form3.isVisible());
+    }
+
+    void menusHoldEveryItem() {
+        QStringList reports;
+        collectCaptions(run->form3.findChild<QMenu*>("PopupMenu1"), "", reports);
+        QCOMPARE(reports, (QStringList{"Anexa 2 - Centralizator prezenta",
+                                       "Raport A.J.P.I.S. - Anexa 4/Conf. HG 626/2016",
+                                       "Raport A.J.P.I.S. - Anexa 4/Conf. L.248/2015",
+                                       "Raport A.J.P.I.S. - Anexa 4/Judetul Buzau",
+                                       "Anexa 4 - Situatia tichetelor distribuite",
+                                       "---------------------------------------",
+                                       "Model Dispozitie de respingere",
+                                       "Model Referat de respingere",
+                                       "Anexa 1 - Model de Cerere",
+                                       "Anexa 3",
+                                       "Anexa 5",
+                                       "Anexa 6",
+                                       "Anexa 7",
+                                       "Anexa 8"}));
+
+        QStringList utilities;
+        collectCaptions(run->form3.findChild<QMenu*>("PopupMenu2"), "", utilities);
+        QStringList expected;
+        const QStringList templates = {"Cerere - Anexa 1",
+                                       "Dispozitii/Stabilire",
+                                       "Dispozitii/Acordare",
+                                       "Dispozitii/Modificare",
+                                       "Dispozitii/Suspendare",
+                                       "Dispozitii/Incetare/Doar incetare",
+                                       "Dispozitii/Incetare/Incetare cu recuperare",
+                                       "Referate/Stabilire",
+                                       "Referate/Acordare",
+                                       "Referate/Modificare",
+                                       "Referate/Suspendare",
+                                       "Referate/Incetare",
+                                       "Lista beneficiari AJPIS",
+                                       "Anexa 2 - Centralizator prezenta",
+                                       "Anexa 4 - Situatia tichetelor distribuite"};
+        for (const QString& path : templates)
+            expected << "Modele de listare/" + path + "/Editeaza modelul"
+                     << "Modele de listare/" + path + "/Refa modelul initial";
+        expected << "Manual de utilizare" << "_______________________________" << "Salvare / Incarcare baza de date"
+                 << "Condica de sugestii" << "Istoricul modificarii datelor";
+        QCOMPARE(utilities, expected);
+    }
+
+    void templateItemsNameTheirFiles() {
+        QMenu* templates = run->form3.findChild<QMenu*>("PopupMenu2")->actions().first()->menu();
+        QMap<QString, QString> files;
+        std::function<void(const QMenu*, const QString&)> walk = [&](const QMenu* menu, const QString& prefix) {
+            for (const QAction* item : menu->actions()) {
+                if (item->menu())
+                    walk(item->menu(), prefix + item->text() + "/");
+                else
+                    files[prefix + item->text()] = item->data().toString();
+            }
+        };
+        walk(templates, "");
+        QCOMPARE(files.value("Cerere - Anexa 1/Editeaza modelul"), QString("Cerere.rtf"));
+        QCOMPARE(files.value("Dispozitii/Incetare/Incetare cu recuperare/Refa modelul initial"),
+                 QString("DispIncetareR.rtf"));
+        QCOMPARE(files.value("Dispozitii/Stabilire/Editeaza modelul"), QString("DispStabilire.xls"));
+        QCOMPARE(files.value("Referate/Incetare/Editeaza modelul"), QString("RefIncetare.rtf"));
+        QCOMPARE(files.value("Anexa 4 - Situatia tichetelor distribuite/Refa modelul initial"), QString("Anexa4.xls"));
+    }
+
+    void closingQuestions_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("answer");  // 0: no question expected
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("saves");
+        const int yes = MessageResult::Yes, no = MessageResult::No, escape = MessageResult::Cancel;
+        QTest::newRow("never unlocked") << "locked" << 0 << "" << true << false;
+        QTest::newRow("backup, Da") << "backup" << yes << "Salvare modificari" << true << true;
+        QTest::newRow("backup, Nu") << "backup" << no << "Salvare modificari" << true << false;
+        QTest::newRow("backup, Escape") << "backup" << escape << "Salvare modificari" << false << false;
+        QTest::newRow("local with backup folder, Da") << "local" << yes << "Salvare Automata" << true << true;
+        QTest::newRow("local with backup folder, Nu") << "local" << no << "Salvare Automata" << true << false;
+        QTest::newRow("local with backup folder, Escape") << "local" << escape << "Salvare Automata" << false << false;
+        QTest::newRow("local without backup folder, Da") << "no folder" << yes << "Inchidere program" << true << false;
+        QTest::newRow("local without backup folder, Nu") << "no folder" << no << "Inchidere program" << false << false;
+        QTest::newRow("backup folder gone") << "folder gone" << no << "Inchidere program" << false << false;
+        QTest::newRow("server, Da") << "server" << yes << "Inchidere program" << true << false;
+        QTest::newRow("server, Escape") << "server" << escape << "Inchidere program" << false << false;
+    }
+    void closingQuestions() {
+        QFETCH(QString, mode);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, closes);
+        QFETCH(bool, saves);
+        RunState& state = run->session.state;
+        const QString backups = root.filePath(QString("backups-%1").arg(QTest::currentDataTag()));
+        QDir().mkpath(backups);
+        run->settings->WriteMachineSetting("CALESALVARI", mode == "no folder" ? "-" : backups);
+        if (mode == "folder gone") run->settings->WriteMachineSetting("CALESALVARI", backups + "/gone");
+        if (mode == "backup") state.openedBackup = root.filePath("copie.zrn");
+        if (mode == "server") state.dataFolder = root.filePath("server");
+        run->session.loadAuthority();
+        if (mode != "locked") run->unlock();
+        run->form3.show();
+        QSignalSpy closed(&run->form3, &TForm3::closed);
+        if (answer) TErori::queueAnswer(answer);
+
+        run->button("ModelF")->click();
+
+        const QList<TErori::Call> calls = TErori::takeCalls();
+        QCOMPARE(titles(calls), question.isEmpty() ? QStringList{} : QStringList{question});
+        if (!calls.isEmpty()) {
+            QCOMPARE(calls[0].kind, MessageKind::Confirmation);
+            QCOMPARE(calls[0].buttons, MessageButton::Da | MessageButton::Nu);
+            const QString text = question == "Salvare modificari" ? "Doriti sa pastrati modificarile facute?"
+                                 : question == "Salvare Automata" ? "\rDoriti sa facem o copie la datele de azi?"
+                                                                  : "\rDoriti sa inchideti programul?";
+            QCOMPARE(calls[0].text, text);
+        }
+        QCOMPARE(closed.count(), closes ? 1 : 0);
+        QCOMPARE(run->form3.isVisible(), !closes);
+        QCOMPARE(run->form3.saveRequested(), saves);
+    }
+
+    void runWritesTheLogAndKeepsTheSelection() {
+        const QDir program(run->session.state.programFolder);
+        for (const char* old : {"Manual.pdf", "Pop1.pdf", "Pop7.pdf"}) {
+            QFile file(program.filePath(old));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        run->settings->WriteSetting("CONST", "ANCURENT", "1");
+        run->settings->WriteSetting("2017", "VENITMAX", "640");
+        bool shown = false;
+        int selectedAtStart = -1;
+        QTimer::singleShot(0, &run->form3, [&] {
+            shown = run->form3.isVisible();
+            selectedAtStart = run->schoolYears()->currentIndex();
+            run->schoolYears()->setCurrentIndex(2);
+            run->form3.close();
+        });
+
+        run->form3.RunMainWindow();
+
+        QVERIFY(shown);
+        QCOMPARE(selectedAtStart, 1);
+        QCOMPARE(run->form3.width(), run->form3.screen()->availableGeometry().width());
+        QCOMPARE(run->form3.height(), 94);
+        QCOMPARE(logActions(*run->db), (QStringList{"Pornire program | PC1 - ana", "Inchidere Program. | PC1 - ana"}));
+        QCOMPARE(run->settings->ReadSetting("CONST", "ANCURENT"), QString("2"));
+        QCOMPARE(run->session.authority().incomeLimit, 640.0);
+        for (const char* old : {"Manual.pdf", "Pop1.pdf", "Pop7.pdf"}) QVERIFY(!QFile::exists(program.filePath(old)));
+    }
+
+    void startsWithTheStripAndStatusBar() {
+        QCOMPARE(run->form3.panelText(0), QString("ESC - Iesire din program"));
+        run->form3.setPanelText(1, "Lucru local.");
+        QCOMPARE(run->form3.panelText(1), QString("Lucru local."));
+        QVERIFY(!run->workingButtonsShown());
+        QVERIFY(!run->button("MButAdm")->isHidden());
+        QVERIFY(!run->button("ModelF")->isHidden());
+        QCOMPARE(run->button("MBut3")->toolTip(), QString("Operatii cu datele. Sugestii. Explicatii. Legislatie."));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

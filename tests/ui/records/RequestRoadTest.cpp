@@ -1,0 +1,279 @@
+// One request's road through the records window, driven through the real windows as a clerk
+// drives them: the request and its children, the establishment, two months of attendance with a
+// suspension, the suspension decision, a monthly grant, a modification, a termination, and then
+// every decision withdrawn again, newest first, back to the request as it was entered.
+//
+// When ZARNIC_E2E_KEEP names a folder, the data folder used is copied there at the end so its
+// tables can be examined.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "support/RecordsWindows.h"
+
+using namespace zarnic;
+using namespace zarnic::testing;
+
+namespace {
+
+// The first day of the month `back` months before this one.
+QDate monthsAgo(int back) {
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), 1).addMonths(-back);
+}
+
+// Copies every file of a folder into another (made when missing).
+void copyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files)) {
+        QFile::remove(to + "/" + file.fileName());
+        QFile::copy(file.absoluteFilePath(), to + "/" + file.fileName());
+    }
+}
+
+}  // namespace
+
+class RequestRoadTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<RecordsWindows> windows;
+    qint64 request = -1;
+
+    RecordsFolder& folder() { return windows->folder(); }
+    TEvidente* evidente() { return &windows->evidente; }
+
+    // Saves a dialog; it must close (a refusal shows its balloon).
+    void save(QDialog* dialog) {
+        pressMemoBut(dialog);
+        if (dialog->isVisible() && BalloonHint::current()) QFAIL(qPrintable(balloonText()));
+        QVERIFY(!dialog->isVisible());
+    }
+    void click(const char* button) {
+        QPushButton* b = child<QPushButton>(evidente(), button);
+        QVERIFY2(b->isEnabled(), button);
+        b->click();
+    }
+    // The titles of the messages answered since the last check, oldest first.
+    void expectMessages(const QStringList& titles) {
+        QStringList shown;
+        for (const TErori::Call& call : TErori::takeCalls()) shown << call.title;
+        QCOMPARE(shown, titles);
+    }
+    void selectDecision(int row) {
+        QTableView* grid = child<QTableView>(evidente(), "DispGrid");
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+    }
+    QStringList decisionKinds() {
+        QStringList kinds;
+        for (const auto& row : folder().rows("SELECT TIPD FROM Dispozitii ORDER BY IDDISP"))
+            kinds << textOf(row.at(0));
+        return kinds;
+    }
+    void expectRequest(const RequestCounters& expected) { QCOMPARE(folder().counters(request), expected); }
+
+    // ---- the steps ----
+
+    void addRequest() {
+        actWhenShown(&windows->addCerere, [this](QDialog* d) {
+            fillRequestOfMoraru(d, "1", monthsAgo(4).addDays(2));
+            save(d);
+        });
+        click("AddCerereB");
+        const auto stored = folder().row("SELECT IDCERERE FROM Cereri WHERE NUMES = 'MORARU'");
+        QVERIFY(!stored.empty());
+        request = integerOf(stored.at(0));
+        expectRequest({RequestStatus::FaraDispozitie, kPendingDecision, 2, 0, 210, 0, 105});
+    }
+
+    void addChild(const char* firstName, const QString& cnp) {
+        actWhenShown(&windows->addBenef, [&](QDialog* d) {
+            QCOMPARE(child<QLineEdit>(d, "NumeB")->text(), QString("MORARU"));
+            typeInto(d, "PrenumeB", firstName);
+            typeInto(d, "CNPB", cnp);
+            typeInto(d, "Gradinita", "gradinita nr.3");
+            save(d);
+        });
+        TErori::queueAnswer(MessageResult::OK);
+        click("AddBenefB");
+        expectMessages({"Adaugare Beneficiar"});
+    }
+
+    void commonDecision(bool establishment, int number, const QDate& date, const QDate& start) {
+        actWhenShown(&windows->addDispU, [&](QDialog* d) {
+            QCOMPARE(child<QRadioButton>(d, "TipD0")->isEnabled(), establishment);
+            if (!establishment) QVERIFY(child<QRadioButton>(d, "TipD1")->isChecked());
+            typeInto(d, "NrD", QString::number(number));
+            setDate(d, "DataD", date);
+            setDate(d, "StartData", start);
+            save(d);
+        });
+        TErori::queueAnswer(MessageResult::Yes);
+        TErori::queueAnswer(MessageResult::OK);
+        click("AddDispCB");
+        const QString title = establishment ? "Adaugare Dispozitie de Stabilire" : "Adaugare Dispozitie de Acordare";
+        expectMessages({title, title});
+    }
+
+    void attendance(const QString& firstName, const QDate& month, int unexcused) {
+        QTableView* children = child<QTableView>(evidente(), "BenefGrid");
+        for (int row = 0; row < children->model()->rowCount(); ++row)
+            if (children->model()->index(row, 2).data().toString() == firstName)
+                children->setCurrentIndex(children->model()->index(row, 0));
+        QCOMPARE(children->currentIndex().siblingAtColumn(2).data().toString(), firstName);
+        actWhenShown(&windows->addAbsente, [&](QDialog* d) {
+            setDate(d, "Luna", month);
+            typeInto(d, "ZileActiv", "20");
+            typeInto(d, "AbsNemotiv", QString::number(unexcused));
+            save(d);
+        });
+        click("AddAbsB");
+    }
+
+    void individualDecision(bool suspension, int number, const QDate& date) {
+        actWhenShown(&windows->addDisp, [&](QDialog* d) {
+            child<QRadioButton>(d, suspension ? "TipD0" : "TipD1")->setChecked(true);
+            typeInto(d, "NrD", QString::number(number));
+            setDate(d, "DataD", date);
+            typeInto(d, "Motiv", suspension ? "absente nemotivate" : "la cererea titularului");
+            save(d);
+        });
+        click("AddDispB");
+    }
+
+    void withdrawLastDecision(const QString& kind) {
+        QTableView* grid = child<QTableView>(evidente(), "DispGrid");
+        selectDecision(grid->model()->rowCount() - 1);
+        TErori::queueAnswer(MessageResult::Yes);
+        if (kind == DecisionKind::Stabilire) TErori::queueAnswer(MessageResult::Yes);
+        click("DelDispB");
+        QStringList titles = {"Stergere Dispozitie"};
+        if (kind == DecisionKind::Stabilire) titles << "Stergere Dispozitie de Stabilire";
+        expectMessages(titles);
+    }
+
+private slots:
+    void init() {
+        // The school year whose first months have passed: the one that began last September.
+        const QDate lastMonth = monthsAgo(4);
+        windows = std::make_unique<RecordsWindows>(lastMonth.month() >= 9 ? lastMonth.year() : lastMonth.year() - 1);
+    }
+
+    void cleanup() { windows.reset(); }
+
+    void roadOfOneRequest() {
+        windows->whileOpen([&] { runRoad(); });
+        const QByteArray keep = qgetenv("ZARNIC_E2E_KEEP");
+        if (!keep.isEmpty()) copyFolder(QString::fromStdString(folder().path()), QString::fromLocal8Bit(keep));
+    }
+
+private:
+    void runRoad() {
+        addRequest();
+        if (QTest::currentTestFailed()) return;
+        addChild("vlad", validCnp("515010112345"));
+        if (QTest::currentTestFailed()) return;
+        addChild("ana", validCnp("615020212345"));
+        if (QTest::currentTestFailed()) return;
+        expectRequest({RequestStatus::FaraDispozitie, kPendingDecision, 2, 2, 210, 0, 105});
+
+        // The establishment puts the request into payment.
+        commonDecision(true, 1, monthsAgo(3).addDays(9), monthsAgo(3));
+        if (QTest::currentTestFailed()) return;
+        expectRequest({RequestStatus::Acordare, "", 2, 2, 210, 210, 105});
+        QCOMPARE(folder().count("DispBenef"), 2);
+
+        // Two months of attendance; in the second one ANA misses days without excuse.
+        attendance("ANA", monthsAgo(3), 0);
+        if (QTest::currentTestFailed()) return;
+        attendance("VLAD", monthsAgo(3), 0);
+        if (QTest::currentTestFailed()) return;
+        attendance("ANA", monthsAgo(2), 3);
+        if (QTest::currentTestFailed()) return;
+        expectRequest({RequestStatus::Suspendare, kPendingDecision, 2, 1, 210, 105, 105});
+        QCOMPARE(folder().count("Benef WHERE STATUTB = 'SUSPENDAT' AND PRENUMEB = 'ANA'"), 1);
+
+        // The suspension decision records the suspended child and clears the marker.
+        individualDecision(true, 2, monthsAgo(1).addDays(1));
+        if (QTest::currentTestFailed()) return;
+        expectRequest({RequestStatus::Suspendare, "", 2, 1, 210, 105, 105});
+
+        // The grant for the second month pays the child still in payment.
+        commonDecision(false, 3, monthsAgo(1).addDays(4), monthsAgo(2));
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(folder().row("SELECT NRTIC, VALOARE FROM Dispozitii WHERE TIPD = 'ACORDARE'"),
+                 (std::vector<storage::Value>{whole(1), whole(105)}));
+        expectRequest({RequestStatus::Suspendare, "", 2, 1, 210, 105, 105});
+
+        // A third child joins through a modification decision.
+        actWhenShown(&windows->dispMod, [this](QDialog* d) {
+            typeInto(d, "NrD", "4");
+            save(d);
+        });
+        actWhenShown(&windows->addBenef, [this](QDialog* d) {
+            typeInto(d, "PrenumeB", "ioana");
+            typeInto(d, "CNPB", validCnp("621030312345"));
+            save(d);
+        });
+        TErori::queueAnswer(MessageResult::OK);
+        click("AddBenefB");
+        if (QTest::currentTestFailed()) return;
+        expectMessages({"Adaugare Beneficiar"});
+        expectRequest({RequestStatus::Suspendare, "", 3, 2, 315, 210, 105});
+        QCOMPARE(folder().count("CereriOld"), 1);
+
+        // The termination closes the request and keeps what it stopped paying.
+        individualDecision(false, 5, QDate::currentDate());
+        if (QTest::currentTestFailed()) return;
+        expectRequest({RequestStatus::Incetare, "", 3, 0, 315, 0, 105});
+        QCOMPARE(decisionKinds(), QStringList({"STABILIRE", "SUSPENDARE", "ACORDARE", "MODIFICARE", "INCETARE"}));
+        QVERIFY(!child<QPushButton>(evidente(), "AddBenefB")->isEnabled());
+        QVERIFY(!child<QPushButton>(evidente(), "AddDispB")->isEnabled());
+
+        // An older decision cannot be withdrawn first.
+        selectDecision(0);
+        TErori::queueAnswer(MessageResult::OK);
+        click("DelDispB");
+        if (QTest::currentTestFailed()) return;
+        expectMessages({"Stergere Dispozitie"});
+        QCOMPARE(decisionKinds().size(), 5);
+
+        // Withdrawals, newest first. The termination's previous decision is the modification, so
+        // the request goes back into payment with the figures the termination held.
+        withdrawLastDecision(DecisionKind::Incetare);
+        if (QTest::currentTestFailed()) return;
+        expectRequest({RequestStatus::Acordare, "", 3, 2, 315, 210, 105});
+
+        // The modification's snapshot brings back the request and children as they were before.
+        withdrawLastDecision(DecisionKind::Modificare);
+        if (QTest::currentTestFailed()) return;
+        expectRequest({RequestStatus::Suspendare, "", 2, 1, 210, 105, 105});
+        QCOMPARE(folder().count("Benef"), 2);
+        QCOMPARE(folder().count("CereriOld"), 0);
+
+        withdrawLastDecision(DecisionKind::Acordare);
+        if (QTest::currentTestFailed()) return;
+        withdrawLastDecision(DecisionKind::Suspendare);
+        if (QTest::currentTestFailed()) return;
+        expectRequest({RequestStatus::Acordare, "", 2, 1, 210, 105, 105});
+
+        // Withdrawing the establishment takes the attendance with it and the children back to
+        // how the decision found them.
+        withdrawLastDecision(DecisionKind::Stabilire);
+        if (QTest::currentTestFailed()) return;
+        expectRequest({RequestStatus::FaraDispozitie, kPendingDecision, 2, 2, 210, 0, 105});
+        QCOMPARE(folder().count("Absente"), 0);
+        QCOMPARE(folder().count("Benef WHERE STATUTB = 'IN PLATA'"), 2);
+        QCOMPARE(folder().count("Dispozitii"), 0);
+        QCOMPARE(folder().count("DispBenef"), 0);
+    }
+};
+
+QTEST_MAIN(RequestRoadTest)
+#include "RequestRoadTest.moc"
