@@ -249,11 +249,12 @@ private slots:
         update.setPermissions(update.permissions() | QFile::ExeOwner);
         Start start(program, {});
         QVERIFY(!start.form1.RunStartup());
-        QTRY_VERIFY(QFile::exists(marker));
-        QFile written(marker);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(written.readAll()).trimmed(),
-                 "\"" + QDir::toNativeSeparators(QCoreApplication::applicationFilePath()) + "\"");
+        // The file appears before the script has written its line: wait for the line itself.
+        const auto written = [&] {
+            QFile file(marker);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+        };
+        QTRY_COMPARE(written(), "\"" + QDir::toNativeSeparators(QCoreApplication::applicationFilePath()) + "\"");
         QVERIFY(!QFile::exists(program + "/Data/Cereri.dbf"));  // nothing of the run itself
     }
 };

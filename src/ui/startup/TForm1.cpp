@@ -12,6 +12,7 @@
 #include "core/services/Counters.h"
 #include "core/services/Schema.h"
 #include "core/services/WorkFiles.h"
+#include "core/startup/StartupSteps.h"
 #include "core/startup/Upgrade.h"
 #include "platform/Desktop.h"
 #include "platform/MachineInfo.h"
@@ -24,7 +25,6 @@ namespace zarnic {
 namespace {
 
 constexpr const char* kBackupSuffix = "ZRN";
-constexpr const char* kPendingUpdate = "UpZarnic";
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& geometry, const QColor& color) {
     auto* l = new QLabel(text, parent);
@@ -35,9 +35,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
     l->setPalette(p);
     return l;
 }
-
-// Whole days since 30 December 1899, the day numbering the settings keep.
-qint64 dayNumber(const QDate& date) { return QDate(1899, 12, 30).daysTo(date); }
 
 }  // namespace
 
@@ -181,23 +178,16 @@ bool TForm1::RunStartup() {
 }
 
 bool TForm1::startPendingUpdate() {
-    const QString update = QDir(state_.programFolder).filePath(kPendingUpdate + platform::executableSuffix());
-    QFile file(update);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
-    file.close();
+    const QString update = pendingUpdate(state_.programFolder);
+    if (update.isEmpty()) return false;
     const QString self = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
     return platform::startProgram(update, {"\"" + self + "\""}, state_.programFolder);
 }
 
 bool TForm1::enterBackupMode() {
-    const QString temporary = QDir(state_.machineFolder).filePath("TEMP");
-    QString workFolder;
-    for (int n = 1; n <= 99 && workFolder.isEmpty(); ++n) {
-        const QString candidate = QDir(temporary).filePath("DIR" + QString::number(n));
-        // A folder that cannot be made is as unusable as one held by another program.
-        if (DelDir(candidate) && QDir().mkpath(QDir(candidate).filePath("Data"))) workFolder = candidate;
-    }
+    const QString workFolder = backupWorkFolder(state_.machineFolder);
     if (workFolder.isEmpty()) {
+        const QString temporary = QDir(state_.machineFolder).filePath("TEMP");
         unsetCursor();
         hide();
         erori_.Mesaj("Deschidere Salvare", "\rNu pot scrie in " + QDir::toNativeSeparators(temporary) + " !", MessageKind::Error,
@@ -213,43 +203,29 @@ bool TForm1::enterBackupMode() {
 }
 
 void TForm1::chooseServerMode() {
-    const QString server = Settings(state_.localDataFolder, state_.machineFolder).ReadMachineSetting("SERVER");
-    if (server.isEmpty()) return;
-    for (const std::string& table : schema::tableList()) {
-        if (!schema::hasTableFile(server.toStdString(), table)) {
-            erori_.Mesaj("Conectare server",
-                          "Baza de date " + server + "\r" + "NU este accesibila sau este incompleta!" + "\r" +
-                              "Verificati conexiunea si baza si reporniti programul!",
-                          MessageKind::Error, MessageButton::OK);
-            return;
-        }
+    const ServerFolder server = configuredServerFolder(Settings(state_.localDataFolder, state_.machineFolder));
+    if (server.folder.isEmpty()) return;
+    if (!server.complete) {
+        erori_.Mesaj("Conectare server",
+                     "Baza de date " + server.folder + "\r" + "NU este accesibila sau este incompleta!" + "\r" +
+                         "Verificati conexiunea si baza si reporniti programul!",
+                     MessageKind::Error, MessageButton::OK);
+        return;
     }
-    state_.dataFolder = server;
+    state_.dataFolder = server.folder;
 }
 
 void TForm1::dailyPack() {
     Bar1->setMaximum(static_cast<int>(schema::tableList().size()));
-    const qint64 today = dayNumber(QDate::currentDate());
-    const qint64 lastPack = settings_->ReadSettingNum("CONST", "LASTPACK") / 10000;
-    if (lastPack == today) return;
-    // Written first, so that computers starting later today leave the tables alone.
-    settings_->WriteSettingNum("CONST", "LASTPACK", today * 10000);
-    QStringList held;
-    for (const std::string& table : schema::tableList()) {
-        try {
-            schema::PackTable(*sx_, sx_->tablePath(table));
-        } catch (const storage::StorageError&) {
-            held << QString::fromStdString(table);
-        }
+    const QStringList held = PackOncePerDay(*sx_, *settings_, QDate::currentDate(), [this] {
         Bar1->setValue(Bar1->value() + 1);
         QCoreApplication::processEvents();
-    }
+    });
     if (held.isEmpty()) return;
-    // Another computer had some tables open: the next start packs them.
-    settings_->WriteSettingNum("CONST", "LASTPACK", lastPack * 10000);
     erori_.Mesaj("Compactare tabele",
-                  "\rTabelele " + held.join(", ") + " sunt folosite de alt calculator\rsi vor fi compactate la urmatoarea pornire.",
-                  MessageKind::Warning, MessageButton::OK);
+                 "\rTabelele " + held.join(", ") +
+                     " sunt folosite de alt calculator\rsi vor fi compactate la urmatoarea pornire.",
+                 MessageKind::Warning, MessageButton::OK);
 }
 
 }  // namespace zarnic

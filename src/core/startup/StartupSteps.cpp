@@ -1,0 +1,65 @@
+#include "StartupSteps.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "core/services/Schema.h"
+#include "core/services/WorkFiles.h"
+#include "platform/MachineInfo.h"
+
+namespace zarnic {
+
+namespace {
+
+constexpr const char* kPendingUpdate = "UpZarnic";
+
+// Whole days since 30 December 1899, the day numbering the settings keep.
+qint64 dayNumber(const QDate& date) { return QDate(1899, 12, 30).daysTo(date); }
+
+}  // namespace
+
+QString pendingUpdate(const QString& programFolder) {
+    const QString update = QDir(programFolder).filePath(kPendingUpdate + platform::executableSuffix());
+    QFile file(update);
+    return file.exists() && file.open(QIODevice::ReadOnly) ? update : QString();
+}
+
+QString backupWorkFolder(const QString& machineFolder) {
+    const QString temporary = QDir(machineFolder).filePath("TEMP");
+    for (int n = 1; n <= 99; ++n) {
+        const QString candidate = QDir(temporary).filePath("DIR" + QString::number(n));
+        // A folder that cannot be made is as unusable as one held by another program.
+        if (DelDir(candidate) && QDir().mkpath(QDir(candidate).filePath("Data"))) return candidate;
+    }
+    return {};
+}
+
+ServerFolder configuredServerFolder(const Settings& localSettings) {
+    ServerFolder server{localSettings.ReadMachineSetting("SERVER"), true};
+    if (server.folder.isEmpty()) return server;
+    for (const std::string& table : schema::tableList())
+        if (!schema::hasTableFile(server.folder.toStdString(), table)) server.complete = false;
+    return server;
+}
+
+QStringList PackOncePerDay(storage::Database& db, const Settings& settings, const QDate& today,
+                           const std::function<void()>& tableDone) {
+    const qint64 day = dayNumber(today);
+    const qint64 lastPack = settings.ReadSettingNum("CONST", "LASTPACK") / 10000;
+    if (lastPack == day) return {};
+    settings.WriteSettingNum("CONST", "LASTPACK", day * 10000);
+    QStringList held;
+    for (const std::string& table : schema::tableList()) {
+        try {
+            schema::PackTable(db, db.tablePath(table));
+        } catch (const storage::StorageError&) {
+            held << QString::fromStdString(table);
+        }
+        if (tableDone) tableDone();
+    }
+    // Another computer had some tables open: the next start packs them.
+    if (!held.isEmpty()) settings.WriteSettingNum("CONST", "LASTPACK", lastPack * 10000);
+    return held;
+}
+
+}  // namespace zarnic

@@ -1,0 +1,40 @@
+// The steps of start-up that need no window: where an update waits, where a backup copy is
+// opened, whether the server folder can be used, and the daily pack. The splash window runs
+// them in order and shows what they report.
+#pragma once
+
+#include <functional>
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include "core/services/Settings.h"
+#include "storage/Database.h"
+
+namespace zarnic {
+
+// The updater the companion program left beside the program for the next start; empty when
+// there is none that can be read.
+QString pendingUpdate(const QString& programFolder);
+
+// The first of DIR1 ... DIR99 in the machine folder's TEMP folder that can be emptied and
+// given a Data folder; empty when none can (each may be held by another running program).
+QString backupWorkFolder(const QString& machineFolder);
+
+// The server folder this computer is set to work in (per-machine SERVER): empty for local
+// work. `complete` says whether it holds every table of the table list.
+struct ServerFolder {
+    QString folder;
+    bool complete = false;
+};
+ServerFolder configuredServerFolder(const Settings& localSettings);
+
+// Packs every table of the table list once a day (CONST/LASTPACK holds the day it last ran,
+// written first so that computers starting later that day leave the tables alone). A table
+// another computer holds is left for the next start, which then packs again. `tableDone` is
+// called after each table. Returns the tables that were held.
+QStringList PackOncePerDay(storage::Database& db, const Settings& settings, const QDate& today,
+                           const std::function<void()>& tableDone);
+
+}  // namespace zarnic
