@@ -11,4 +11,9 @@ bool openDocument(const QString& path);
 // Starts a program on its own, in the given working folder; does not wait.
 bool startProgram(const QString& path, const QStringList& arguments, const QString& workingFolder);
 
+// For tests: while recording, openDocument() only notes the path; takeOpenedDocuments()
+// hands the notes over and clears them.
+void recordOpenedDocuments(bool record);
+QStringList takeOpenedDocuments();
+
 }  // namespace zarnic::platform

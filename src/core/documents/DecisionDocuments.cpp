@@ -1,0 +1,286 @@
+#include "DecisionDocuments.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include "core/documents/TRTFReplace.h"
+#include "core/records/DomainRules.h"
+#include "core/records/RowValues.h"
+#include "core/services/Settings.h"
+
+namespace zarnic {
+
+namespace {
+
+using storage::Value;
+
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+constexpr int kRequestFormChildSlots = 4;
+
+QString dateText(const Value& v) { return dateOf(v).toString(kDateFormat); }
+
+QString monthName(int month) {
+    static const QStringList names = {"Ianuarie", "Februarie", "Martie",     "Aprilie",   "Mai",       "Iunie",
+                                      "Iulie",    "August",    "Septembrie", "Octombrie", "Noiembrie", "Decembrie"};
+    return names.value(month - 1);
+}
+
+// "doamnei" for a woman's personal numeric code (2 or 6 first), "domnului" otherwise.
+QString addressing(const QString& cnp) {
+    return cnp.startsWith(u'2') || cnp.startsWith(u'6') ? QStringLiteral("doamnei") : QStringLiteral("domnului");
+}
+
+// The locality type as the decisions name it: "COMUNA", "ORASULUI", "MUNICIPIULUI".
+QString localityTypeArticulated(const AuthorityData& authority) {
+    return authority.localityTypeIndex == 0 ? authority.localityType() : authority.localityType() + "UI";
+}
+
+QString plainAmount(double value) { return textFromScaled(qRound64(value * 10000.0)); }
+
+struct DecisionRow {
+    QDate date;
+    QDate start;
+    qint64 number = 0;
+    QString reason;
+    QString reference;
+};
+
+DecisionRow decisionRow(storage::Database& db, qint64 decisionId, qint64 requestId) {
+    // The selected request's row of the decision, or any row of it (a common decision's rows
+    // share their number and dates).
+    const auto rows = db.query("SELECT NRD, DATAD, STARTDATA, MOTIV, REFERAT FROM Dispozitii WHERE IDDISP = ? "
+                               "ORDER BY IDCERERE = ? DESC LIMIT 1",
+                               {whole(decisionId), whole(requestId)})
+                          .rows;
+    if (rows.empty()) throw DocumentError("Dispozitia nu mai exista.");
+    const auto& r = rows.front();
+    return {dateOf(r[1]), dateOf(r[2]), integerOf(r[0]), textOf(r[3]), textOf(r[4])};
+}
+
+const char* const kRequestColumns[] = {"NUMES", "PRENUMES", "CNPS",   "LOCS",   "NRC",  "DATAC", "NRBENEF",
+                                       "STRADAS", "STRNRS", "BLOCS",  "SCARAS", "ETAJS", "APTS", "BITIP",
+                                       "BISERIA", "BINR",   "JUDS",   "TELS",   "BENEF", "TVENIT", "VENITM"};
+
+std::vector<Value> requestRow(storage::Database& db, qint64 requestId) {
+    std::string columns;
+    for (const char* c : kRequestColumns) columns += std::string(columns.empty() ? "" : ", ") + c;
+    const auto rows = db.query("SELECT " + columns + " FROM Cereri WHERE IDCERERE = ?", {whole(requestId)}).rows;
+    // A common decision's report prints no applicant: an unknown request gives blanks.
+    return rows.empty() ? std::vector<Value>(std::size(kRequestColumns)) : rows.front();
+}
+
+const Value& column(const std::vector<Value>& row, const char* name) {
+    for (std::size_t i = 0; i < std::size(kRequestColumns); ++i)
+        if (qstrcmp(kRequestColumns[i], name) == 0) return row[i];
+    throw std::logic_error(std::string("no request column ") + name);
+}
+
+QString requestText(const std::vector<Value>& row, const char* name) { return textOf(column(row, name)); }
+
+QString address(const std::vector<Value>& row) {
+    return FormatAddress(requestText(row, "STRADAS"), requestText(row, "STRNRS"), requestText(row, "BLOCS"),
+                         requestText(row, "SCARAS"), requestText(row, "ETAJS"), requestText(row, "APTS"));
+}
+
+QString wholeText(const Value& v) { return v.kind == Value::Kind::Null ? QString() : QString::number(integerOf(v)); }
+
+// The decision's children, by name: "POPA ANA - C.N.P. 6150101123456".
+QStringList decisionChildren(storage::Database& db, qint64 decisionId) {
+    QStringList children;
+    for (const auto& r : db.query("SELECT NUMEB, PRENUMEB, CNPB FROM DispBenef WHERE IDDISP = ? "
+                                  "ORDER BY NUMEB, PRENUMEB",
+                                  {whole(decisionId)})
+                             .rows)
+        children << textOf(r[0]) + " " + textOf(r[1]) + " - C.N.P. " + textOf(r[2]);
+    return children;
+}
+
+void addChildren(Placeholders& placeholders, const QStringList& children) {
+    for (const QString& child : children) placeholders.push_back({"[COPIL]", child});
+}
+
+bool writableFolder(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath("probe_XXXXXX"));
+    return probe.open();
+}
+
+}  // namespace
+
+QString FormatAddress(const QString& street, const QString& number, const QString& block, const QString& staircase,
+                      const QString& floor, const QString& apartment) {
+    const std::pair<const char*, const QString&> parts[] = {{"strada ", street},  {" nr.", number},
+                                                           {" bloc ", block},     {" scara ", staircase},
+                                                           {" etaj ", floor},     {" ap.", apartment}};
+    QString text;
+    for (const auto& [label, value] : parts)
+        if (!value.trimmed().isEmpty()) text = (text + label + value.trimmed()).trimmed();
+    return text;
+}
+
+QString decisionTemplateFile(const QString& kind, bool recoversVouchers) {
+    if (kind == DecisionKind::Stabilire) return "DispStabilire.xls";
+    if (kind == DecisionKind::Acordare) return "DispAcordare.xls";
+    if (kind == DecisionKind::Suspendare) return "DispSuspendare.rtf";
+    if (kind == DecisionKind::Incetare) return recoversVouchers ? "DispIncetareR.rtf" : "DispIncetare.rtf";
+    if (kind == DecisionKind::Modificare) return "DispModificare.rtf";
+    return {};
+}
+
+QString reportTemplateFile(const QString& kind) {
+    if (kind == DecisionKind::Stabilire) return "RefStabilire.rtf";
+    if (kind == DecisionKind::Acordare) return "RefAcordare.rtf";
+    if (kind == DecisionKind::Suspendare) return "RefSuspendare.rtf";
+    if (kind == DecisionKind::Incetare) return "RefIncetare.rtf";
+    if (kind == DecisionKind::Modificare) return "RefModificare.rtf";
+    return {};
+}
+
+bool isCommonDecision(const QString& kind) { return kind == DecisionKind::Stabilire || kind == DecisionKind::Acordare; }
+
+QString decisionKind(storage::Database& db, qint64 decisionId) {
+    const auto rows = db.query("SELECT TIPD FROM Dispozitii WHERE IDDISP = ? LIMIT 1", {whole(decisionId)}).rows;
+    return rows.empty() ? QString() : textOf(rows.front()[0]);
+}
+
+Placeholders individualDecisionPlaceholders(storage::Database& db, const AuthorityData& authority,
+                                            qint64 decisionId, qint64 requestId) {
+    const DecisionRow decision = decisionRow(db, decisionId, requestId);
+    const std::vector<Value> request = requestRow(db, requestId);
+    const QDate before = decision.start.addMonths(-1);
+    Placeholders placeholders = {
+        {"[JUDET]", authority.county()},
+        {"[TIPLOC]", authority.localityType()},
+        {"[LOCALIT]", authority.locality},
+        {"[PRIMAR]", authority.mayor},
+        {"[SECRETAR]", authority.secretary},
+        {"[NRD]", QString::number(decision.number)},
+        {"[ANUL]", decision.date.isValid() ? QString::number(decision.date.year()) : QString()},
+        {"[DATAD]", decision.date.toString(kDateFormat)},
+        {"[TIPLOCART]", localityTypeArticulated(authority)},
+        {"[STARTDATA]", decision.start.toString(kDateFormat)},
+        {"[LUNAREC]", before.isValid() ? monthName(before.month()) + "." + QString::number(before.year()) : QString()},
+        {"[CNPS]", requestText(request, "CNPS")},
+        {"[DLUI]", addressing(requestText(request, "CNPS"))},
+        {"[NUMES]", requestText(request, "NUMES")},
+        {"[PRENUMES]", requestText(request, "PRENUMES")},
+        {"[LOCS]", requestText(request, "LOCS")},
+        {"[MOTIV]", decision.reason},
+        {"[REFERAT]", decision.reference},
+        {"[VALTIC]", plainAmount(authority.voucherValue)},
+        {"[NRC]", wholeText(column(request, "NRC"))},
+        {"[DATAC]", dateText(column(request, "DATAC"))},
+        {"[NRBENEF]", wholeText(column(request, "NRBENEF"))},
+        {"[ADRESAS]", address(request)},
+    };
+    addChildren(placeholders, decisionChildren(db, decisionId));
+    return placeholders;
+}
+
+Placeholders reportPlaceholders(storage::Database& db, const AuthorityData& authority,
+                                const QString& schoolYearText, qint64 decisionId, qint64 requestId) {
+    const DecisionRow decision = decisionRow(db, decisionId, requestId);
+    const std::vector<Value> request = requestRow(db, requestId);
+    Placeholders placeholders = {
+        {"[JUDET]", authority.county()},
+        {"[TIPLOC]", authority.localityType()},
+        {"[LOCALIT]", authority.locality},
+        {"[REFERENT]", authority.clerk},
+        {"[NRD]", QString::number(decision.number)},
+        {"[DATAD]", decision.date.toString(kDateFormat)},
+        {"[ANSCOLAR]", schoolYearText},
+        {"[STARTDATA]", decision.start.toString(kDateFormat)},
+        {"[LUNA]", decision.start.toString("MM.yyyy")},
+        {"[CNPS]", requestText(request, "CNPS")},
+        {"[DLUI]", addressing(requestText(request, "CNPS"))},
+        {"[NUMES]", requestText(request, "NUMES")},
+        {"[PRENUMES]", requestText(request, "PRENUMES")},
+        {"[LOCS]", requestText(request, "LOCS")},
+        {"[NRC]", wholeText(column(request, "NRC"))},
+        {"[MOTIV]", decision.reason},
+        {"[ADRESAS]", address(request)},
+    };
+    addChildren(placeholders, decisionChildren(db, decisionId));
+    const auto requests =
+        db.query("SELECT COUNT(DISTINCT IDCERERE) FROM DispBenef WHERE IDDISP = ?", {whole(decisionId)}).rows;
+    const auto totals =
+        db.query("SELECT SUM(NRTIC), SUM(VALOARE) FROM Dispozitii WHERE IDDISP = ?", {whole(decisionId)}).rows;
+    placeholders.push_back({"[NRCERERI]", QString::number(integerOf(requests.front()[0]))});
+    placeholders.push_back({"[NRBENEF]", QString::number(integerOf(totals.front()[0]))});
+    placeholders.push_back({"[VALOARE]", QString::number(integerOf(totals.front()[1]))});
+    return placeholders;
+}
+
+Placeholders requestFormPlaceholders(storage::Database& db, const AuthorityData& authority,
+                                     const QString& schoolYearText, qint64 requestId) {
+    const std::vector<Value> request = requestRow(db, requestId);
+    const QString otherAid = requestText(request, "BENEF");
+    Placeholders placeholders = {
+        {"[UAT]", authority.unit},
+        {"[NUMES]", requestText(request, "NUMES")},
+        {"[PRENUMES]", requestText(request, "PRENUMES")},
+        {"[CNPS]", requestText(request, "CNPS")},
+        {"[BITIP]", requestText(request, "BITIP")},
+        {"[BISERIA]", requestText(request, "BISERIA")},
+        {"[BINR]", requestText(request, "BINR")},
+        {"[STRADAS]", requestText(request, "STRADAS")},
+        {"[StrNrS]", requestText(request, "STRNRS")},
+        {"[BlocS]", requestText(request, "BLOCS")},
+        {"[ScaraS]", requestText(request, "SCARAS")},
+        {"[EtajS]", requestText(request, "ETAJS")},
+        {"[AptS]", requestText(request, "APTS")},
+        {"[LocS]", requestText(request, "LOCS")},
+        {"[JudS]", requestText(request, "JUDS")},
+        {"[TelS]", requestText(request, "TELS")},
+        {"[BEN1]", otherAid == OtherAid::Vmg ? "X" : " "},
+        {"[BEN2]", otherAid == OtherAid::Asf ? "X" : " "},
+        {"[ANSCOLAR]", schoolYearText},
+        {"[TVENIT]", QString::number(integerOf(column(request, "TVENIT")))},
+        {"[VENITM]", QString::number(realOf(column(request, "VENITM")), 'f', 2)},
+        {"[DATAC]", dateText(column(request, "DATAC"))},
+    };
+    int slot = 0;
+    const auto slotPlaceholders = [&](const QString& surname, const QString& firstName, const QString& cnp,
+                                      const QString& kindergarten) {
+        const QString k = QString::number(++slot);
+        placeholders.push_back({"[NUMEB" + k + "]", surname});
+        placeholders.push_back({"[PRENUMEB" + k + "]", firstName});
+        placeholders.push_back({"[CNPB" + k + "]", cnp});
+        placeholders.push_back({"[GRADINITA" + k + "]", kindergarten});
+    };
+    for (const auto& r : db.query("SELECT NUMEB, PRENUMEB, CNPB, GRADINITA FROM Benef WHERE IDCERERE = ? "
+                                  "ORDER BY NUMEB, PRENUMEB",
+                                  {whole(requestId)})
+                             .rows)
+        slotPlaceholders(textOf(r[0]), textOf(r[1]), textOf(r[2]), textOf(r[3]));
+    while (slot < kRequestFormChildSlots) slotPlaceholders("-", "-", "-", "-");
+    return placeholders;
+}
+
+QString documentFolder(const RunState& state) {
+    return writableFolder(state.programFolder) ? state.programFolder : state.machineFolder;
+}
+
+void fillDocument(TRTFReplace& filler, const QString& templatePath, const Placeholders& placeholders) {
+    filler.RTFSursa = templatePath;
+    if (!QFileInfo(templatePath).isFile())
+        throw DocumentError("Nu gasesc modelul de listare " + QDir::toNativeSeparators(templatePath) + " !");
+    if (!filler.BeginDocument())
+        throw DocumentError("Nu pot face documentul " + QDir::toNativeSeparators(filler.RTFDest) + " din modelul " +
+                            QDir::toNativeSeparators(templatePath) + " !\rModelul este gol sau deteriorat, "
+                            "sau documentul nu poate fi scris.");
+    for (const Placeholder& p : placeholders) filler.AddPair(p.name, p.value);
+    if (!filler.ProcessBody() || !filler.FinishDocument())
+        throw DocumentError("Nu pot scrie documentul " + QDir::toNativeSeparators(filler.RTFDest) + " !");
+}
+
+QString fillNumberedDocument(const QString& templatePath, const QString& base, const Placeholders& placeholders) {
+    TRTFReplace filler;
+    if (!filler.ChooseDest(base))
+        throw DocumentError("Nu pot scrie documentul " + QDir::toNativeSeparators(base) +
+                            "0.rtf !\rInchideti documentele deschise si reincercati!");
+    fillDocument(filler, templatePath, placeholders);
+    return filler.RTFDest;
+}
+
+}  // namespace zarnic

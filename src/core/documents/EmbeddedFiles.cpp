@@ -1,0 +1,74 @@
+#include "EmbeddedFiles.h"
+
+#include <stdexcept>
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "core/services/Settings.h"
+
+namespace zarnic {
+
+namespace {
+
+// The templates written into the data folder when missing, in the order they are written.
+struct TemplateFile {
+    const char* file;
+    const char* resource;
+};
+constexpr TemplateFile kTemplates[] = {
+    {"Cerere.rtf", "Cerere"},           {"DispRespingere.rtf", "DispResping"}, {"DispIncetare.rtf", "DispIncet"},
+    {"DispIncetareR.rtf", "DispIncetR"}, {"DispModificare.rtf", "DispModif"},  {"RefSuspendare.rtf", "RefSuspend"},
+    {"RefRespingere.rtf", "RefResping"}, {"RefIncetare.rtf", "RefIncet"},     {"RefModificare.rtf", "RefModif"},
+    {"RefStabilire.rtf", "RefStab"},     {"RefAcordare.rtf", "RefAcord"},
+};
+
+constexpr char kSuspensionFile[] = "DispSuspendare.rtf";
+// A template of earlier versions, no longer used.
+constexpr char kRetiredTemplate[] = "Peste6ani.xls";
+
+// The resource's path in the resource system, found without regard to case; empty when none.
+QString resourcePath(const QString& name, const QString& type) {
+    const QDir root(":/");
+    for (const QString& folder : root.entryList(QDir::Dirs)) {
+        if (folder.compare(type, Qt::CaseInsensitive) != 0) continue;
+        const QDir typed(":/" + folder);
+        for (const QString& entry : typed.entryList(QDir::Files))
+            if (entry.compare(name, Qt::CaseInsensitive) == 0) return typed.filePath(entry);
+    }
+    return {};
+}
+
+}  // namespace
+
+void ExtractResource(const QString& name, const QString& type, const QString& target) {
+    const QString path = resourcePath(name, type);
+    QFile resource(path);
+    if (path.isEmpty() || !resource.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("the program carries no " + type + " " + name).toStdString());
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(resource.readAll()) != resource.size() || !file.commit())
+        throw std::runtime_error(("cannot write " + QDir::toNativeSeparators(target) + ": " + file.errorString())
+                                     .toStdString());
+}
+
+void ExtractMissingFiles(const QString& programFolder, const QString& dataFolder, const Settings& settings) {
+    const QDir program(programFolder);
+    const QDir data(dataFolder);
+    if (!QFile::exists(program.filePath(kArchiveIconFile)))
+        ExtractResource("ICO", "POZA", program.filePath(kArchiveIconFile));
+
+    // The suspension template changed once: a copy made before that is replaced, one time.
+    const QString suspension = data.filePath(kSuspensionFile);
+    if (!QFile::exists(suspension) || settings.ReadSettingNum("UPGRADE", "DispSuspend") < 10000) {
+        QFile::remove(suspension);
+        ExtractResource("DispSuspend", "MODEL", suspension);
+        settings.WriteSettingNum("UPGRADE", "DispSuspend", 10000);
+    }
+    for (const TemplateFile& t : kTemplates)
+        if (!QFile::exists(data.filePath(t.file))) ExtractResource(t.resource, "MODEL", data.filePath(t.file));
+    QFile::remove(data.filePath(kRetiredTemplate));
+}
+
+}  // namespace zarnic

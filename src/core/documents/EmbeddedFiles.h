@@ -1,0 +1,28 @@
+// The files the program carries inside itself (the Qt resource system, under ":/<TYPE>/<Name>"):
+// the document templates, the user manual, the request form as a PDF and the icon of backup
+// archives, and the start-up step that writes the missing ones beside the tables.
+//
+// Templates in the data folder belong to the user once written: only the one-time
+// suspension-template rule, the version upgrade and an explicit restore write over them.
+#pragma once
+
+#include <QString>
+
+namespace zarnic {
+
+class Settings;
+
+// Writes the resource `name` of `type` (both matched without regard to case) to `target`,
+// replacing a file there. Throws std::runtime_error naming what is missing or cannot be written.
+void ExtractResource(const QString& name, const QString& type, const QString& target);
+
+// Writes what is missing: the archive icon into the program folder, the templates into the
+// data folder (the suspension template also once over a user's copy, recorded in
+// UPGRADE/DispSuspend), and removes a template of earlier versions. Throws when a file
+// cannot be written.
+void ExtractMissingFiles(const QString& programFolder, const QString& dataFolder, const Settings& settings);
+
+// The file name of the archive icon in the program folder.
+inline constexpr char kArchiveIconFile[] = "ico1.ico";
+
+}  // namespace zarnic

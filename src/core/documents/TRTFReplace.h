@@ -1,0 +1,56 @@
+// TRTFReplace: makes a finished RTF document from an RTF template by replacing placeholders
+// ("[NUMES]") with values, one template line at a time.
+//
+// The template is read as a stream of lines and the document written as one: only the line
+// being filled is held, so a template of any size fills in the same memory. The template's
+// header (every line before the first one holding "\pard") is copied unchanged; the body is
+// filled up to the line that closes the document's group, and the document closes with "}".
+//
+// A placeholder supplied several times in a row is a list: the template line that holds it
+// is written once per value (how the children of a decision are listed). A placeholder
+// written in the template in capitals and longer than four characters takes its value in
+// capitals. Values never carry RTF into the document: braces become parentheses, a
+// backslash is written as "\\", control characters as blanks and every character outside
+// ASCII as a Unicode escape, so any RTF reader shows it exactly; an empty value is written
+// as ten dots.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace zarnic {
+
+class TRTFReplace {
+public:
+    QString RTFSursa;  // the template
+    QString RTFDest;   // the document being made
+
+    // Takes the first of base0.rtf ... base99.rtf that is free or can be freed: a document
+    // another program holds open (a word processor's lock file beside it, or a file the
+    // system will not delete) is never overwritten. False when none of the hundred is usable.
+    bool ChooseDest(const QString& base);
+    // Writes the template's header to the document and empties the values. False when the
+    // template is missing, empty or has no "\pard" (no body to fill), or the document
+    // cannot be written.
+    bool BeginDocument();
+    void AddPair(const QString& placeholder, const QString& value);
+    // Appends the filled body; false when a file cannot be read or written.
+    bool ProcessBody();
+    // Appends the closing brace; false when the document cannot be written.
+    bool FinishDocument();
+
+    // The text a value is written as (exposed for its rules' tests).
+    static QByteArray rtfText(const QString& value);
+
+private:
+    void clear();
+    // One pass of placeholder replacement over a line of the template.
+    QByteArray replaced(QByteArray line);
+
+    QList<QByteArray> placeholders_;
+    QStringList values_;
+    int groupCursor_ = -1;
+};
+
+}  // namespace zarnic
