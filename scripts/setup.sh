@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev zlib1g-dev libzip-dev libpugixml-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf xvfb xauth
-  libreoffice-writer-nogui xdg-utils libfile-mimeinfo-perl shared-mime-info desktop-file-utils
+  libreoffice-writer-nogui poppler-utils xdg-utils libfile-mimeinfo-perl shared-mime-info desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
