@@ -13,11 +13,13 @@ Style marks:
   =T title (centred, bold, larger)      =B centred bold        =C centred
   =H heading                            =S sub-heading         =L left, no indent
   =R right-aligned                      =N justified, no indent
-  =I indented paragraph                 =- bullet item         =K key|explanation
+  =I indented paragraph                 =J continues an item under its text
+  =- bullet item                        =K key|explanation
   =G left column|right column (signature block, centred tab stops)
   =Y child line: a paragraph of its own, repeated by the filler once per child
   =E empty line                         =P page break
   @title TEXT / @footer TEXT            document title and page footer (the manual)
+  @single                               single line spacing (a form that must fit one page)
   %% comment
 Inline: **bold**. Romanian letters are written as \\uN escapes with a plain-letter
 fallback, so every reader shows them whatever its code page; the code page declared
@@ -42,7 +44,8 @@ FALLBACK = {
     "Ă": "A", "Â": "A", "Î": "I", "Ș": "S", "Ț": "T",
     "„": '"', "”": '"', "–": "-", "…": ".", "’": "'", "•": "-", "→": ">",
 }
-BODY = r"\pard\plain\f0\fs24\sl276\slmult1"
+SPACING = r"\sl276\slmult1"
+BODY = r"\pard\plain\f0\fs24" + SPACING
 STYLES = {
     "T": BODY + r"\qc\sb120\sa120\b\fs28 ",
     "B": BODY + r"\qc\sa60\b ",
@@ -53,6 +56,7 @@ STYLES = {
     "R": BODY + r"\qr ",
     "N": BODY + r"\qj\sa120 ",
     "I": BODY + r"\qj\li567\sa60 ",
+    "J": BODY + r"\qj\li851\sa60 ",
     "-": BODY + r"\qj\fi-284\li851\sa60\tx851 \u8211-\tab ",
     "K": BODY + r"\ql\fi-3119\li3119\sa60\tx3119 ",
     "G": BODY + r"\ql\tqc\tx2268\tqc\tx7088 \tab ",
@@ -97,13 +101,16 @@ def paragraph(prefix, text):
 
 
 def convert(source, title_default):
-    title, footer, body = title_default, None, []
+    title, footer, single, body = title_default, None, False, []
     for raw in source.splitlines():
         line = raw.rstrip()
         if not line or line.startswith("%%"):
             continue
         if line.startswith("@title "):
             title = line[7:]
+            continue
+        if line == "@single":
+            single = True
             continue
         if line.startswith("@footer "):
             footer = line[8:]
@@ -147,6 +154,8 @@ def convert(source, title_default):
         # (everything before the first "\pard" line) stays free of paragraph text.
         body.insert(0, BODY + r"{\footer" + BODY + r"\qc\fs18 " + escape(footer)
                     + r" \u8211- pagina \chpgn\par}")
+    if single:
+        body = [line.replace(SPACING, "") for line in body]
     for line in header + body:
         if not line.isascii():
             raise AssertionError("non-ASCII output: " + line)
