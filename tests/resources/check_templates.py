@@ -165,16 +165,15 @@ class StaticShape(unittest.TestCase):
         self.assertEqual(line.count("{"), line.count("}"), where + " leaves a group open")
 
 
-# Sample values of a print, as the records window supplies them. The applicant's first
-# name carries the two letters the filler writes as \'aa and \'de, the locality a raw
-# 8-bit letter: both must read right in the code page the templates declare.
+# Sample values of a print, as the records window supplies them; the applicant's first
+# name and locality carry Romanian letters, which the filler writes as \uN escapes.
 VALUES = {
     "JUDET": "BRAILA", "TIPLOC": "COMUNA", "TIPLOCART": "COMUNA", "LOCALIT": "Valea Mare",
     "PRIMAR": "IONESCU VASILE", "SECRETAR": "MARIN ELENA", "REFERENT": "DUMITRU ANA",
     "UAT": "PRIMARIA VALEA MARE", "VALTIC": "50", "NRD": "118", "DATAD": "14.10.2026",
     "ANUL": "2026", "STARTDATA": "01.11.2026", "LUNA": "11.2026", "LUNAREC": "Octombrie.2026",
     "MOTIV": "ABSENTE NEMOTIVATE", "REFERAT": "77/13.10.2026", "NUMES": "Popescu",
-    "PRENUMES": "\u015eTEFAN\u0162A", "CNPS": "2800101400011", "DLUI": "doamnei",
+    "PRENUMES": "\u0218TEF\u0102NI\u021aA", "CNPS": "2800101400011", "DLUI": "doamnei",
     "LOCS": "Br\u0103ila", "NRC": "42", "DATAC": "02.09.2026", "NRBENEF": "2",
     "ADRESAS": "strada Unirii nr.5 bloc A2 ap.12", "NRCERERI": "37", "VALOARE": "100",
     "ANSCOLAR": "2026 - 2027", "BITIP": "C.I.", "BISERIA": "XR", "BINR": "123456",
@@ -189,10 +188,22 @@ FORM_CHILDREN = [("ALBU", "MARIA", "6210305400012", "GRADINITA NR.1"),
 
 
 def safe(value):
-    """A value as the filler writes it: braces to parentheses, 8-bit Central European
-    text with the two letters the filler escapes."""
-    raw = value.replace("{", "(").replace("}", ")").encode("cp1250")
-    return raw.replace(b"\xaa", b"\\'aa").replace(b"\xde", b"\\'de") or b".........."
+    """A value as the filler writes it: braces to parentheses, backslashes doubled,
+    control characters to blanks, anything beyond ASCII as a \\uN escape."""
+    if not value:
+        return b".........."
+    out = []
+    for ch in value.replace("{", "(").replace("}", ")"):
+        code = ord(ch)
+        if ch == "\\":
+            out.append("\\\\")
+        elif code < 32:
+            out.append(" ")
+        elif code < 128:
+            out.append(ch)
+        else:
+            out.append("\\u%d?" % (code - 65536 if code > 32767 else code))
+    return "".join(out).encode("ascii")
 
 
 def pairs_for(kind):
@@ -224,7 +235,7 @@ def fill(name, kind):
                 continue
             written = m.group(0)
             if len(written) > 4 and not re.search("[a-z]", written):
-                value = re.sub("[a-z]+", lambda w: w.group(0).upper(), value)
+                value = value.upper()
             result += line[pos:m.start()].encode("ascii") + safe(value)
             pos = m.end()
         return result + line[pos:].encode("ascii")
@@ -292,9 +303,10 @@ class Converted(unittest.TestCase):
                     for line, child in zip(shown, children):
                         self.assertIn(child, line)
                 if "PRENUMES" in used:
-                    self.assertIn("\u015eTEFAN\u0162A", text, "8-bit value not in the code page")
+                    self.assertIn("\u0218TEF\u0102NI\u021aA", text, "Romanian letters of a value")
                 if "LOCS" in used:
-                    self.assertIn("BR\u0102ILA", text.upper(), "8-bit value not in the code page")
+                    capitals = re.search(r"\[LOCS\]", "\n".join(lines))
+                    self.assertIn("BR\u0102ILA" if capitals else "Br\u0103ila", text)
                 if name == "Cerere.rtf":
                     self.assertIn("GRADINITA CU PROGRAM PRELUNGIT", text)
                     self.assertIn("Numele și prenumele: - -, CNP -", text, "empty third slot")
