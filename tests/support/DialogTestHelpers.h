@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -67,6 +68,16 @@ T* child(QWidget* window, const char* name) {
     T* widget = window->findChild<T*>(name);
     if (!widget) qFatal("no control %s", name);
     return widget;
+}
+
+// Makes current the first row of a grid whose cell in `column` shows `text`; false when none does.
+inline bool selectRowShowing(QTableView* view, int column, const QString& text) {
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        if (view->model()->index(row, column).data().toString() == text) {
+            view->setCurrentIndex(view->model()->index(row, 0));
+            return true;
+        }
+    return false;
 }
 
 inline QString fieldText(QWidget* window, const char* name) { return child<QLineEdit>(window, name)->text(); }

@@ -1,12 +1,14 @@
 // The records window and every window it opens, made over a fresh data folder as the program makes
 // them at entry: the run's folders and user are known, the administration's locality is ARAD,
 // backups go to a folder inside the data folder (so that loading the administration fields looks
-// for none elsewhere), and the session has loaded the authority's data.
+// for none elsewhere), the session has loaded the authority's data, the program folder is a
+// folder of its own and the templates are in the data folder.
 #pragma once
 
 #include <memory>
 
 #include "support/DialogTestHelpers.h"
+#include "core/documents/EmbeddedFiles.h"
 #include "ui/kit/TContor.h"
 #include "ui/records/RecordsWindowSet.h"
 
@@ -31,10 +33,13 @@ public:
         Session& session = services.session;
         const QString path = QString::fromStdString(services.folder.path());
         session.state.dataFolder = session.state.localDataFolder = path;
+        session.state.programFolder = path + "/program";
+        QDir().mkpath(session.state.programFolder);
         session.state.userIdentity = "PC1 - ana";
         services.folder.settings().WriteMachineSetting("CALESALVARI", path + "/backups");
         services.folder.settings().WriteSetting("CONST", "LOCALIT", "ARAD");
         session.loadAuthority();
+        ExtractMissingFiles(session.state.programFolder, path, services.folder.settings());
     }
 
     RecordsFolder& folder() { return services.folder; }

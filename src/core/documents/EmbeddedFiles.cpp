@@ -8,6 +8,10 @@
 
 #include "core/services/Settings.h"
 
+// The resources live in this library: naming them here keeps them in every program that
+// extracts them (a static library's unreferenced objects are dropped by the linker).
+static void initModels() { Q_INIT_RESOURCE(models); }
+
 namespace zarnic {
 
 namespace {
@@ -30,6 +34,8 @@ constexpr char kRetiredTemplate[] = "Peste6ani.xls";
 
 // The resource's path in the resource system, found without regard to case; empty when none.
 QString resourcePath(const QString& name, const QString& type) {
+    static const bool initialized = (initModels(), true);
+    Q_UNUSED(initialized);
     const QDir root(":/");
     for (const QString& folder : root.entryList(QDir::Dirs)) {
         if (folder.compare(type, Qt::CaseInsensitive) != 0) continue;

@@ -49,18 +49,18 @@ bool writtenInCapitals(const QByteArray& occurrence) {
 
 qsizetype braceBalance(const QByteArray& line) { return line.count('{') - line.count('}'); }
 
-// A word processor that has a document open leaves a lock file beside it.
-bool heldByWordProcessor(const QFileInfo& document) {
-    const QDir folder = document.dir();
-    return QFileInfo::exists(folder.filePath(".~lock." + document.fileName() + "#")) ||
-           QFileInfo::exists(folder.filePath("~$" + document.fileName()));
-}
-
 bool writeLine(QFile& file, const QByteArray& line) {
     return file.write(line) == line.size() && file.write("\n", 1) == 1;
 }
 
 }  // namespace
+
+bool documentHeldOpen(const QString& path) {
+    const QFileInfo document(path);
+    const QDir folder = document.dir();
+    return QFileInfo::exists(folder.filePath(".~lock." + document.fileName() + "#")) ||
+           QFileInfo::exists(folder.filePath("~$" + document.fileName()));
+}
 
 QByteArray TRTFReplace::rtfText(const QString& value) {
     if (value.isEmpty()) return kEmptyValue;
@@ -93,7 +93,7 @@ bool TRTFReplace::ChooseDest(const QString& base) {
             RTFDest = name;
             return true;
         }
-        if (!heldByWordProcessor(document) && QFile::remove(name)) {
+        if (!documentHeldOpen(name) && QFile::remove(name)) {
             RTFDest = name;
             return true;
         }

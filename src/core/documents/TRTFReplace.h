@@ -21,6 +21,9 @@
 
 namespace zarnic {
 
+// Whether a word processor has the document open: it leaves a lock file beside it.
+bool documentHeldOpen(const QString& path);
+
 class TRTFReplace {
 public:
     QString RTFSursa;  // the template

@@ -1,5 +1,10 @@
 #include "Upgrade.h"
 
+#include <QDir>
+#include <QFile>
+
+#include "core/documents/EmbeddedFiles.h"
+
 #include "core/records/RequestOperations.h"
 #include "core/services/Schema.h"
 #include "core/services/SchoolYears.h"
@@ -17,7 +22,7 @@ void writeThresholds(Settings& settings, int section, qint64 incomeCeiling, qint
 
 }  // namespace
 
-void UpgradeData(storage::Database& db, Settings& settings, const QDate& today) {
+void UpgradeData(storage::Database& db, Settings& settings, const QDate& today, const QString& programFolder) {
     const qint64 version = settings.ReadSettingNum("CONST", "Versiune");
     // Every condition is taken before the version is rewritten; all comparisons are strict.
     const bool resetNegativeCounts = version < 10014;
@@ -25,6 +30,11 @@ void UpgradeData(storage::Database& db, Settings& settings, const QDate& today) 
     const bool thresholds633 = version < 10041;
     const bool thresholds660 = version < 10044;
     settings.WriteSettingNum("CONST", "Versiune", kProgramVersion);
+    if (version < 10035) {
+        // The termination decision of earlier versions is replaced by the current one.
+        QFile::remove(QDir(settings.dataFolder()).filePath("DispIncetare.rtf"));
+        ExtractMissingFiles(programFolder, settings.dataFolder(), settings);
+    }
     if (version < 10039) writeThresholds(settings, selectedSchoolYear(settings, today), 557, 105);
     if (resetNegativeCounts) db.execute("UPDATE Cereri SET NRBENEFP = 0, TAJUTORP = 0 WHERE NRBENEFP < 0");
     if (thresholds530) writeThresholds(settings, today.year() - 1, 530, 100);

@@ -12,7 +12,8 @@ namespace zarnic {
 inline constexpr qint64 kProgramVersion = 10046;
 
 // Applies, in their order, the changes due since the version recorded in CONST/Versiune,
-// then records this version. today decides the school-year list the thresholds go to.
-void UpgradeData(storage::Database& db, Settings& settings, const QDate& today);
+// then records this version. today decides the school-year list the thresholds go to; a
+// template replaced by an upgrade is written again as ExtractMissingFiles writes it.
+void UpgradeData(storage::Database& db, Settings& settings, const QDate& today, const QString& programFolder);
 
 }  // namespace zarnic

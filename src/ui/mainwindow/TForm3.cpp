@@ -19,7 +19,11 @@
 #include <QToolButton>
 
 #include "core/services/ChangeLog.h"
+#include "core/documents/EmbeddedFiles.h"
+#include "core/documents/TRTFReplace.h"
 #include "core/services/PasswordHash.h"
+#include "core/services/WorkFiles.h"
+#include "platform/Desktop.h"
 #include "core/services/SchoolYears.h"
 #include "ui/kit/BalloonHint.h"
 #include "ui/kit/TErori.h"
@@ -130,6 +134,13 @@ QToolButton* largeButton(QWidget* parent, const char* name, const QString& capti
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+// A menu item that works on a file; the file is kept with the item.
+QAction* fileItem(QMenu* menu, const QString& caption, const QString& file) {
+    QAction* item = menu->addAction(caption);
+    item->setData(file);
+    return item;
 }
 
 // Menu items whose work is done by windows the program does not have yet: present with their
@@ -273,9 +284,11 @@ void TForm3::buildMenus() {
         unofferedItem(agency, variant);
     unofferedItem(PopupMenu1, "Anexa 4 - Situatia tichetelor distribuite");
     unofferedItem(PopupMenu1, "---------------------------------------");
-    unofferedItem(PopupMenu1, "Model Dispozitie de respingere", "DispRespingere.rtf");
-    unofferedItem(PopupMenu1, "Model Referat de respingere", "RefRespingere.rtf");
-    unofferedItem(PopupMenu1, "Anexa 1 - Model de Cerere");
+    for (const auto& [caption, file] : {std::pair{"Model Dispozitie de respingere", "DispRespingere.rtf"},
+                                        std::pair{"Model Referat de respingere", "RefRespingere.rtf"}})
+        connect(fileItem(PopupMenu1, caption, file), &QAction::triggered, this, [this, file] { OpenModel(file); });
+    connect(PopupMenu1->addAction("Anexa 1 - Model de Cerere"), &QAction::triggered, this,
+            &TForm3::Anexa1ModeldeCerere1Click);
     for (int annex : {3, 5, 6, 7, 8})
         unofferedItem(PopupMenu1, QString("Anexa %1").arg(annex), QString("Anexa%1.xls").arg(annex));
 
@@ -284,10 +297,18 @@ void TForm3::buildMenus() {
     QMenu* templates = PopupMenu2->addMenu("Modele de listare");
     for (const TemplateEntry& entry : kTemplates) {
         QMenu* leaf = submenuAt(templates, entry.path);
-        unofferedItem(leaf, "Editeaza modelul", entry.file);
-        unofferedItem(leaf, "Refa modelul initial", entry.file);
+        const QString file = entry.file;
+        // The spreadsheet models come with the spreadsheets.
+        if (!file.endsWith(".rtf")) {
+            unofferedItem(leaf, "Editeaza modelul", file);
+            unofferedItem(leaf, "Refa modelul initial", file);
+            continue;
+        }
+        connect(fileItem(leaf, "Editeaza modelul", file), &QAction::triggered, this, [this, file] { OpenModel(file); });
+        connect(fileItem(leaf, "Refa modelul initial", file), &QAction::triggered, this,
+                [this, file] { RefaModel(file); });
     }
-    unofferedItem(PopupMenu2, "Manual de utilizare");
+    connect(PopupMenu2->addAction("Manual de utilizare"), &QAction::triggered, this, &TForm3::ManualShow);
     unofferedItem(PopupMenu2, "_______________________________");
     unofferedItem(PopupMenu2, "Salvare / Incarcare baza de date");
     unofferedItem(PopupMenu2, "Condica de sugestii");
@@ -352,6 +373,13 @@ void TForm3::popUpUnder(QMenu* menu, QToolButton* button) {
 }
 
 void TForm3::MButAdmClick() {
+    Settings& settings = *session_.settings;
+    if (settings.ReadSetting("MANUAL", "Citit").isEmpty()) {
+        ManualShow();
+        settings.WriteSetting("MANUAL", "Citit", "1");
+        erori_.Mesaj("Manual de utilizare", "\rManualul de utilizare il gasiti la butonul Utilitare.",
+                     MessageKind::Information, MessageButton::OK);
+    }
     if (session_.state.administrationUnlocked) {
         form4_.OpenAdmin();
         return;
@@ -443,5 +471,50 @@ void TForm3::closeEvent(QCloseEvent* event) {
     event->accept();
     emit closed();
 }
+
+// ---- Templates and documents ----
+
+QString TForm3::dataFile(const QString& name) const { return QDir(session_.state.dataFolder).filePath(name); }
+
+void TForm3::OpenModel(const QString& file) {
+    // A template that is not there is simply not opened.
+    if (QFileInfo(dataFile(file)).isFile()) platform::openDocument(dataFile(file));
+}
+
+void TForm3::RefaModel(const QString& file) {
+    const QString title = "Restabilire Model initial";
+    if (erori_.Mesaj(title, "\rDoriti sa punem inapoi modelul de listare, cum a fost la inceput?",
+                     MessageKind::Confirmation, MessageButton::Da | MessageButton::Nu) != MessageResult::Yes)
+        return;
+    const QString path = dataFile(file);
+    if (QFile::exists(path) && (documentHeldOpen(path) || !QFile::remove(path))) {
+        erori_.Mesaj(title, "\rNu pot sterge modelul vechi!\rInchideti documentele deschise si reincercati!",
+                     MessageKind::Error, MessageButton::OK);
+        return;
+    }
+    try {
+        ExtractMissingFiles(session_.state.programFolder, session_.state.dataFolder, *session_.settings);
+    } catch (const std::exception& e) {
+        erori_.Mesaj(title, "\r" + QString::fromStdString(e.what()), MessageKind::Error, MessageButton::OK);
+        return;
+    }
+    erori_.Mesaj(title, "\rModelul a fost reinitializat!", MessageKind::Information, MessageButton::OK);
+}
+
+void TForm3::showEmbeddedDocument(const QString& resource, const QString& extension) {
+    const QString copy = TempFileName(session_.state.programFolder, resource, extension);
+    try {
+        if (copy.isEmpty()) throw std::runtime_error("Nu pot scrie in dosarul temporar al programului!");
+        ExtractResource(resource, "MODEL", copy);
+    } catch (const std::exception& e) {
+        erori_.Mesaj("Eroare", "\r" + QString::fromStdString(e.what()), MessageKind::Error, MessageButton::OK);
+        return;
+    }
+    platform::openDocument(copy);
+}
+
+void TForm3::ManualShow() { showEmbeddedDocument("Manual", ".rtf"); }
+
+void TForm3::Anexa1ModeldeCerere1Click() { showEmbeddedDocument("Anexa1", ".pdf"); }
 
 }  // namespace zarnic

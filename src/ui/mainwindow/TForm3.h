@@ -48,6 +48,12 @@ public slots:
     void MButAdmClick();
     void MBut1Click();
     void ModelFClick();
+    // The templates of the data folder: open one (for editing too), or put the program's own back.
+    void OpenModel(const QString& file);
+    void RefaModel(const QString& file);
+    // The user manual and the blank request form, from copies in the temporary folder.
+    void ManualShow();
+    void Anexa1ModeldeCerere1Click();
 
 signals:
     // "Evidenta" wants the records window opened.
@@ -59,6 +65,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QString dataFile(const QString& name) const;
+    void showEmbeddedDocument(const QString& resource, const QString& extension);
     void buildStrip();
     void buildMenus();
     void AnScolarCChange();

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,10 +19,15 @@
 #include "core/decisions/CommonDecisions.h"
 #include "core/decisions/DecisionWithdrawal.h"
 #include "core/decisions/IndividualDecisions.h"
+#include "core/documents/DecisionDocuments.h"
+#include "core/documents/EmbeddedFiles.h"
+#include "core/documents/TRTFReplace.h"
 #include "core/records/AttendanceOperations.h"
 #include "core/records/ChildOperations.h"
 #include "core/records/DomainRules.h"
 #include "core/records/RowValues.h"
+#include "core/services/WorkFiles.h"
+#include "platform/Desktop.h"
 #include "ui/controls/BandedHeader.h"
 #include "ui/controls/CapitalsValidator.h"
 #include "ui/controls/RecordsStyle.h"
@@ -244,10 +251,8 @@ QWidget* TEvidente::buildRequestsPanel() {
     AddCerereB = makeButton("AddCerereB", "Adauga", &TEvidente::AddCerereBClick, panel);
     EditCerereB = makeButton("EditCerereB", "Modifica", &TEvidente::EditCerereBClick, panel);
     DelCerereB = makeButton("DelCerereB", "Sterge", &TEvidente::DelCerereBClick, panel);
-    // Printing and exporting come with the documents and spreadsheets; until then these two
-    // buttons stay in place, disabled.
-    PrintCerereB = new QPushButton("Listeaza", panel);
-    PrintCerereB->setObjectName("PrintCerereB");
+    PrintCerereB = makeButton("PrintCerereB", "Listeaza", &TEvidente::PrintCerereBClick, panel);
+    // Exporting comes with the spreadsheets; until then the button stays in place, disabled.
     ExpCereriB = new QPushButton("Exporta tabelul in Excel", panel);
     ExpCereriB->setObjectName("ExpCereriB");
     for (QPushButton* button : {AddCerereB, EditCerereB, DelCerereB, PrintCerereB, ExpCereriB}) side->addWidget(button);
@@ -329,14 +334,10 @@ QWidget* TEvidente::buildDecisionsPanel() {
     auto* buttons = new QGridLayout;
     AddDispB = makeButton("AddDispB", "Adauga Disp.Individuala", &TEvidente::AddDispBClick, panel);
     DelDispB = makeButton("DelDispB", "Sterge Dispozitie", &TEvidente::DelDispBClick, panel);
-    // The decision documents come with the documents work; until then their buttons stay
-    // in place, disabled.
-    ListDispB = new QPushButton("Listeaza Dispozitie", panel);
-    ListDispB->setObjectName("ListDispB");
+    ListDispB = makeButton("ListDispB", "Listeaza Dispozitie", &TEvidente::ListDispBClick, panel);
     AddDispCB = makeButton("AddDispCB", "Adauga Disp.Comuna", &TEvidente::AddDispCBClick, panel);
     AddDispCB->setToolTip("Adaugare Dispozitie unica de Stabilire sau Acordare.");
-    ListRefB = new QPushButton("Listeaza Referat", panel);
-    ListRefB->setObjectName("ListRefB");
+    ListRefB = makeButton("ListRefB", "Listeaza Referat", &TEvidente::ListRefBClick, panel);
     EditDispB = makeButton("EditDispB", "Modifica Dispozitie", &TEvidente::EditDispBClick, panel);
     buttons->addWidget(AddDispB, 0, 0);
     buttons->addWidget(DelDispB, 0, 1);
@@ -345,7 +346,7 @@ QWidget* TEvidente::buildDecisionsPanel() {
     buttons->addWidget(ListRefB, 1, 1);
     buttons->addWidget(EditDispB, 1, 2);
     layout->addLayout(buttons);
-    for (QPushButton* later : {PrintCerereB, ExpCereriB, ListDispB, ListRefB}) later->setEnabled(false);
+    ExpCereriB->setEnabled(false);
     return panel;
 }
 
@@ -517,6 +518,7 @@ void TEvidente::AxAfterOpen() {
     const bool terminated = requestValue("STATUT").toString() == RequestStatus::Incetare;
     EditCerereB->setEnabled(selected && !terminated);
     DelCerereB->setEnabled(selected);
+    PrintCerereB->setEnabled(filtered_->rowCount() > 0);
     children_->setParentKey(request);
     decisions_->setParentKey(request);
     moveInList(BenefGrid, children_, rememberedChild_, false);
@@ -550,6 +552,9 @@ void TEvidente::SetDispBut() {
     DelDispB->setEnabled(decision);
     EditDispB->setEnabled(decision);
     AddDispB->setEnabled(requestIsOpen());
+    const bool printable = selectedRequest() != -1 && requestHasDecision();
+    ListDispB->setEnabled(printable);
+    ListRefB->setEnabled(printable);
 }
 
 // ---- Search and sorting ----
@@ -886,6 +891,75 @@ void TEvidente::DelDispBClick() {
         }
     }
     runOperation(AllLists, [&] { DeleteDecision(scope(), request, decision, &progress_); });
+}
+
+// ---- Documents ----
+
+void TEvidente::showDocument(const std::function<QString()>& make) {
+    QString document;
+    try {
+        document = make();
+    } catch (const std::exception& e) {
+        erori_.Mesaj("Eroare", "\r" + QString::fromStdString(e.what()), MessageKind::Error, MessageButton::OK);
+        return;
+    }
+    if (!document.isEmpty() && QFileInfo(document).isFile()) platform::openDocument(document);
+}
+
+QString TEvidente::dataFile(const QString& name) const { return QDir(session_.state.dataFolder).filePath(name); }
+
+void TEvidente::ListDispBClick() {
+    const qint64 decision = selectedDecision();
+    if (decision == -1) return;
+    const QString kind = decisionValue("TIPD").toString();
+    bool recovers = false;
+    if (kind == DecisionKind::Incetare)
+        recovers = erori_.Mesaj("Dispozitie incetare", "\r Dispozitia de incetare este cu Recuperarea tichetelor?",
+                                MessageKind::Confirmation, MessageButton::Da | MessageButton::Nu) == MessageResult::Yes;
+    if (isCommonDecision(kind)) {
+        erori_.Mesaj("Listare Dispozitie",
+                     "\rDispozitiile de stabilire si de acordare se listeaza in Excel, impreuna cu anexa lor.\r"
+                     "Listarea lor nu este inca disponibila in aceasta versiune.",
+                     MessageKind::Information, MessageButton::OK);
+        return;
+    }
+    const QString file = decisionTemplateFile(kind, recovers);
+    if (file.isEmpty()) return;
+    const qint64 request = selectedRequest();
+    showDocument([&] {
+        return fillNumberedDocument(dataFile(file), QDir(documentFolder(session_.state)).filePath("DIndiv"),
+                                    individualDecisionPlaceholders(*session_.db, session_.authority(), decision, request));
+    });
+}
+
+void TEvidente::ListRefBClick() {
+    const qint64 decision = selectedDecision();
+    if (decision == -1) return;
+    const QString file = reportTemplateFile(decisionValue("TIPD").toString());
+    if (file.isEmpty()) return;
+    const qint64 request = selectedRequest();
+    showDocument([&] {
+        return fillNumberedDocument(dataFile(file), QDir(documentFolder(session_.state)).filePath("Referat"),
+                                    reportPlaceholders(*session_.db, session_.authority(), session_.schoolYearText,
+                                                       decision, request));
+    });
+}
+
+void TEvidente::PrintCerereBClick() {
+    const qint64 request = selectedRequest();
+    if (request == -1) return;
+    showDocument([&] {
+        TRTFReplace filler;
+        filler.RTFDest = RequestFormPath(session_.state.dataFolder, request);
+        // Made once: the user's edits to the form survive until the request changes.
+        if (QFile::exists(filler.RTFDest)) return filler.RTFDest;
+        const QString model = TempFileName(session_.state.programFolder, "Cere", ".rtf");
+        if (model.isEmpty()) throw DocumentError("Nu pot scrie in dosarul temporar al programului!");
+        ExtractResource("Cerere", "MODEL", model);
+        fillDocument(filler, model,
+                     requestFormPlaceholders(*session_.db, session_.authority(), session_.schoolYearText, request));
+        return filler.RTFDest;
+    });
 }
 
 }  // namespace zarnic

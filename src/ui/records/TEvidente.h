@@ -108,6 +108,9 @@ public:
     void EditDispBClick();
     void AddDispCBClick();
     void DelDispBClick();
+    void ListDispBClick();
+    void ListRefBClick();
+    void PrintCerereBClick();
 
     // The key of the selected row of each list, -1 when none is.
     qint64 selectedRequest() const;
@@ -122,6 +125,9 @@ private:
     QWidget* buildAttendancePanel();
     QWidget* buildDecisionsPanel();
     QPushButton* makeButton(const char* name, const QString& text, void (TEvidente::*handler)(), QWidget* parent);
+    // Makes a document and opens it; what failed is shown instead.
+    void showDocument(const std::function<QString()>& make);
+    QString dataFile(const QString& name) const;
 
     void loadList(List list);
     void moveToRequest(qint64 key);

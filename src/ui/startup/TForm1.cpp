@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "core/backup/BackupArchive.h"
+#include "core/documents/EmbeddedFiles.h"
 #include "core/services/ChangeLog.h"
 #include "core/services/Counters.h"
 #include "core/services/Schema.h"
@@ -15,6 +16,7 @@
 #include "core/startup/StartupSteps.h"
 #include "core/startup/Upgrade.h"
 #include "platform/Desktop.h"
+#include "platform/FileAssociation.h"
 #include "platform/MachineInfo.h"
 #include "ui/kit/TContor.h"
 #include "ui/kit/TErori.h"
@@ -150,6 +152,9 @@ bool TForm1::RunStartup() {
         if (!enterBackupMode()) return false;
     } else {
         state_.openedBackup.clear();
+        // Double-clicking an archive then starts the program with it; a failure changes nothing here.
+        platform::RegisterBackupType(kBackupSuffix, QCoreApplication::applicationFilePath(),
+                                     QDir(state_.programFolder).filePath(kArchiveIconFile));
         chooseServerMode();
     }
     settings_ = std::make_unique<Settings>(state_.dataFolder, state_.machineFolder);
@@ -161,7 +166,8 @@ bool TForm1::RunStartup() {
     session_.db = sx_.get();
     schema::CreateTables(*sx_);
     TrimLog(*sx_);
-    UpgradeData(*sx_, *settings_, QDate::currentDate());
+    ExtractMissingFiles(state_.programFolder, state_.dataFolder, *settings_);
+    UpgradeData(*sx_, *settings_, QDate::currentDate(), state_.programFolder);
     // After the upgrade, which may write thresholds and local-authority data.
     session_.loadAuthority();
     dailyPack();

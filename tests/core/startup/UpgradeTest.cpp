@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <QFile>
+
 #include "core/services/Schema.h"
 #include "core/services/Settings.h"
 #include "core/startup/Upgrade.h"
@@ -28,6 +30,7 @@ protected:
         return db->query("SELECT VALTIC, TAJUTOR, TAJUTORP, NRBENEFP FROM Cereri WHERE IDCERERE = ?", {Value::of(id)})
             .rows.at(0);
     }
+    QString programFolder() const { return QString::fromStdString(folder.path()); }
     QString threshold(int section, const char* key) { return settings.ReadSetting(QString::number(section), key); }
 
     zarnic::testing::TestFolder folder;
@@ -38,7 +41,7 @@ protected:
 }  // namespace
 
 TEST_F(UpgradeTest, NewFolderRunsEveryStep) {
-    UpgradeData(*db, settings, kToday);
+    UpgradeData(*db, settings, kToday, programFolder());
     EXPECT_EQ(settings.ReadSetting("CONST", "Versiune"), "1.0046");
     EXPECT_EQ(threshold(2018, "VENITMAX"), "660");
     EXPECT_EQ(threshold(2018, "VALTICHET"), "133");
@@ -51,7 +54,7 @@ TEST_F(UpgradeTest, NewFolderRunsEveryStep) {
 
 TEST_F(UpgradeTest, FromVersion10040OnlyTheLaterThresholdsAndTheRecalculation) {
     settings.WriteSettingNum("CONST", "Versiune", 10040);
-    UpgradeData(*db, settings, kToday);
+    UpgradeData(*db, settings, kToday, programFolder());
     EXPECT_EQ(threshold(2018, "VENITMAX"), "660");
     EXPECT_EQ(threshold(2025, "VENITMAX"), "");
     EXPECT_EQ(request(1), (std::vector<Value>{Value::of(133), Value::of(266), Value::of(-133), Value::of(-1)}));
@@ -60,7 +63,7 @@ TEST_F(UpgradeTest, FromVersion10040OnlyTheLaterThresholdsAndTheRecalculation) {
 
 TEST_F(UpgradeTest, ComparisonsAreStrict) {
     settings.WriteSettingNum("CONST", "Versiune", 10044);  // "below 1.0044" does not hold
-    UpgradeData(*db, settings, kToday);
+    UpgradeData(*db, settings, kToday, programFolder());
     EXPECT_EQ(threshold(2018, "VENITMAX"), "");
     EXPECT_EQ(request(1), (std::vector<Value>{Value::of(120), Value::of(240), Value::of(-120), Value::of(-1)}));
 }
@@ -74,8 +77,23 @@ TEST_F(UpgradeTest, CurrentVersionOnlyAddsAMissingReportColumn) {
     std::filesystem::remove(path);
     db.emplace(folder.path());
     db->execute(schema::createStatement(schema::TableDefinition{"Dispozitii", columns}, "Dispozitii"));
-    UpgradeData(*db, settings, kToday);
+    UpgradeData(*db, settings, kToday, programFolder());
     EXPECT_EQ(db->columnsOf("Dispozitii"), schema::definitionOf("Dispozitii").columns);
     EXPECT_EQ(threshold(2018, "VENITMAX"), "");
     EXPECT_EQ(request(1), (std::vector<Value>{Value::of(120), Value::of(240), Value::of(-120), Value::of(-1)}));
+}
+
+// The termination template of versions before 1.0035 is replaced once by the program's own;
+// a later version's copy, edited by the user, stays.
+TEST_F(UpgradeTest, OldTerminationTemplateIsReplaced) {
+    const QString termination = programFolder() + "/DispIncetare.rtf";
+    for (const qint64 version : {qint64{10034}, qint64{10035}}) {
+        SCOPED_TRACE(version);
+        settings.WriteSettingNum("CONST", "Versiune", version);
+        zarnic::testing::writeFile(termination.toStdString(), "{\\rtf1 edited by the user}");
+        UpgradeData(*db, settings, kToday, programFolder());
+        QFile file(termination);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().contains("edited by the user"), version >= 10035);
+    }
 }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -14,7 +15,9 @@
 #include <functional>
 #include <memory>
 
+#include "core/documents/EmbeddedFiles.h"
 #include "core/services/PasswordHash.h"
+#include "platform/Desktop.h"
 #include "core/services/Schema.h"
 #include "core/services/Settings.h"
 #include "storage/Database.h"
@@ -42,6 +45,8 @@ struct Run {
         schema::CreateTables(*db);
         session.settings = settings.get();
         session.db = db.get();
+        // The manual's first showing has a test of its own.
+        settings->WriteSetting("MANUAL", "Citit", "1");
     }
 
     Session session;
@@ -243,6 +248,76 @@ private slots:
         QCOMPARE(run->workingButtonsShown(), buttonsShown);
         QCOMPARE(administration->icon().pixmap(40).toImage() != lockedPicture, unlocked);
         QVERIFY(!run->form4.isVisible());
+    }
+
+    void firstAdministratorStepShowsTheManualOnce() {
+        run->settings->WriteSetting("MANUAL", "Citit", "");
+        platform::recordOpenedDocuments(true);
+        TErori::queueAnswer(MessageResult::OK);  // the manual's message
+        TErori::queueAnswer(MessageResult::OK);  // no password set
+        run->button("MButAdm")->click();
+        const QStringList opened = platform::takeOpenedDocuments();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(QFileInfo(opened[0]).fileName(), QString("Manual0.rtf"));
+        QVERIFY(QFile(opened[0]).size() > 1000);
+        QCOMPARE(TErori::takeCalls().first(),
+                 (TErori::Call{"Manual de utilizare", "\rManualul de utilizare il gasiti la butonul Utilitare.",
+                               MessageKind::Information, MessageButton::OK}));
+        QCOMPARE(run->settings->ReadSetting("MANUAL", "Citit"), QString("1"));
+
+        QTimer::singleShot(0, &run->form4, [&] { run->form4.reject(); });
+        run->button("MButAdm")->click();  // unlocked now: the dialog, and no manual again
+        QVERIFY(platform::takeOpenedDocuments().isEmpty());
+        platform::recordOpenedDocuments(false);
+    }
+
+    // Restoring a template puts the program's own back; one a word processor holds stays.
+    void restoringATemplate() {
+        const QString data = run->session.state.dataFolder;
+        ExtractMissingFiles(run->session.state.programFolder, data, *run->settings);
+        QFile original(data + "/RefIncetare.rtf");
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray program = original.readAll();
+        original.close();
+        const auto edit = [&] {
+            QFile file(data + "/RefIncetare.rtf");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\\rtf1 edited}");
+        };
+        const auto current = [&] {
+            QFile file(data + "/RefIncetare.rtf");
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QString title = "Restabilire Model initial";
+        const TErori::Call question{title, "\rDoriti sa punem inapoi modelul de listare, cum a fost la inceput?",
+                                    MessageKind::Confirmation, MessageButton::Da | MessageButton::Nu};
+
+        edit();
+        TErori::queueAnswer(MessageResult::No);
+        run->form3.RefaModel("RefIncetare.rtf");
+        QCOMPARE(TErori::takeCalls(), QList{question});
+        QCOMPARE(current(), QByteArray("{\\rtf1 edited}"));
+
+        QFile lock(data + "/.~lock.RefIncetare.rtf#");
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.close();
+        TErori::queueAnswer(MessageResult::Yes);
+        TErori::queueAnswer(MessageResult::OK);
+        run->form3.RefaModel("RefIncetare.rtf");
+        QCOMPARE(TErori::takeCalls(),
+                 (QList{question, TErori::Call{title, "\rNu pot sterge modelul vechi!\rInchideti documentele deschise si "
+                                                      "reincercati!",
+                                               MessageKind::Error, MessageButton::OK}}));
+        QCOMPARE(current(), QByteArray("{\\rtf1 edited}"));
+
+        QFile::remove(data + "/.~lock.RefIncetare.rtf#");
+        TErori::queueAnswer(MessageResult::Yes);
+        TErori::queueAnswer(MessageResult::OK);
+        run->form3.RefaModel("RefIncetare.rtf");
+        QCOMPARE(TErori::takeCalls(),
+                 (QList{question, TErori::Call{title, "\rModelul a fost reinitializat!", MessageKind::Information,
+                                               MessageButton::OK}}));
+        QCOMPARE(current(), program);
     }
 
     void lockedAfterAnEmptyEntryAsksAgain() {

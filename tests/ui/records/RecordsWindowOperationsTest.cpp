@@ -40,13 +40,7 @@ private:
     }
     // Selects the row of a grid whose cell in `column` shows `text`.
     void select(const char* gridName, int column, const QString& text) {
-        QTableView* view = grid(gridName);
-        for (int row = 0; row < view->model()->rowCount(); ++row)
-            if (view->model()->index(row, column).data().toString() == text) {
-                view->setCurrentIndex(view->model()->index(row, 0));
-                return;
-            }
-        QFAIL(qPrintable(text));
+        QVERIFY2(selectRowShowing(grid(gridName), column, text), qPrintable(text));
     }
     QString current(const char* gridName, int column) {
         const QModelIndex index = grid(gridName)->currentIndex();

@@ -3,18 +3,25 @@
 // suspension, the suspension decision, a monthly grant, a modification, a termination, and then
 // every decision withdrawn again, newest first, back to the request as it was entered.
 //
-// When ZARNIC_E2E_KEEP names a folder, the data folder used is copied there at the end so its
-// tables can be examined.
+// At each stage with a decision the newest decision, its report and the request form are
+// printed. When ZARNIC_E2E_KEEP names a folder, the data folder as it stands after each stage
+// is copied into a numbered subfolder there ("01-request", ...) and every printed document into
+// its "Documents" subfolder, so that each stage can be examined afterwards.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QtTest>
 
+#include "platform/Desktop.h"
+#include "support/DocumentText.h"
 #include "support/RecordsWindows.h"
 
 using namespace zarnic;
@@ -77,6 +84,60 @@ private:
         return kinds;
     }
     void expectRequest(const RequestCounters& expected) { QCOMPARE(folder().counters(request), expected); }
+
+    int stage = 0;
+    QStringList printed;
+
+    // Prints the newest decision (a common one has no document of its own yet), its report and
+    // the request form; each must be a filled document.
+    void printNewestDecision() {
+        QTableView* grid = child<QTableView>(evidente(), "DispGrid");
+        selectDecision(grid->model()->rowCount() - 1);
+        const QString kind = grid->currentIndex().siblingAtColumn(2).data().toString();
+        QStringList titles;
+        if (kind == DecisionKind::Incetare) {
+            TErori::queueAnswer(MessageResult::Yes);
+            titles << "Dispozitie incetare";
+        }
+        const bool common = kind == DecisionKind::Stabilire || kind == DecisionKind::Acordare;
+        if (common) {
+            TErori::queueAnswer(MessageResult::OK);
+            titles << "Listare Dispozitie";
+        }
+        click("ListDispB");
+        click("ListRefB");
+        click("PrintCerereB");
+        expectMessages(titles);
+        const QStringList documents = platform::takeOpenedDocuments();
+        QCOMPARE(documents.size(), common ? 2 : 3);
+        for (const QString& document : documents) {
+            QFile file(document);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(document));
+            const QByteArray bytes = file.readAll();
+            QVERIFY2(!bytes.contains("[NRD]") && !bytes.contains("[NUMES]"), qPrintable(document));
+            // The common decisions' reports speak of totals, every other document of the family.
+            const bool totalsOnly = common && QFileInfo(document).fileName().startsWith("Referat");
+            QVERIFY2(totalsOnly || bytes.contains("MORARU"), qPrintable(document));
+        }
+        printed += documents;
+    }
+
+    // Ends a stage: its documents printed when it made a decision, and the data folder kept.
+    void endStage(const QString& name, bool printsDecision) {
+        const qsizetype before = printed.size();
+        if (printsDecision) printNewestDecision();
+        const QByteArray keep = qgetenv("ZARNIC_E2E_KEEP");
+        if (keep.isEmpty()) return;
+        const QString stageName = QString::number(++stage).rightJustified(2, '0') + "-" + name;
+        const QString kept = QString::fromLocal8Bit(keep);
+        copyFolder(QString::fromStdString(folder().path()), kept + "/" + stageName);
+        QDir().mkpath(kept + "/Documents");
+        for (qsizetype i = before; i < printed.size(); ++i) {
+            const QString copy = kept + "/Documents/" + stageName + "-" + QFileInfo(printed[i]).fileName();
+            QFile::remove(copy);
+            QFile::copy(printed[i], copy);
+        }
+    }
 
     // ---- the steps ----
 
@@ -160,17 +221,25 @@ private:
 
 private slots:
     void init() {
+        platform::recordOpenedDocuments(true);
         // The school year whose first months have passed: the one that began last September.
         const QDate lastMonth = monthsAgo(4);
         windows = std::make_unique<RecordsWindows>(lastMonth.month() >= 9 ? lastMonth.year() : lastMonth.year() - 1);
     }
 
-    void cleanup() { windows.reset(); }
+    void cleanup() {
+        platform::recordOpenedDocuments(false);
+        windows.reset();
+    }
 
     void roadOfOneRequest() {
         windows->whileOpen([&] { runRoad(); });
-        const QByteArray keep = qgetenv("ZARNIC_E2E_KEEP");
-        if (!keep.isEmpty()) copyFolder(QString::fromStdString(folder().path()), QString::fromLocal8Bit(keep));
+        // The termination's decision as a word processor reads it.
+        const auto termination = std::find_if(printed.crbegin(), printed.crend(),
+                                              [](const QString& d) { return QFileInfo(d).fileName().startsWith("DIndiv"); });
+        QVERIFY(termination != printed.crend());
+        const QString text = documentText(*termination);
+        for (const char* expected : {"MORARU", "ELENA", "IOANA", "VLAD"}) QVERIFY2(text.contains(expected), expected);
     }
 
 private:
@@ -182,12 +251,14 @@ private:
         addChild("ana", validCnp("615020212345"));
         if (QTest::currentTestFailed()) return;
         expectRequest({RequestStatus::FaraDispozitie, kPendingDecision, 2, 2, 210, 0, 105});
+        endStage("request", false);
 
         // The establishment puts the request into payment.
         commonDecision(true, 1, monthsAgo(3).addDays(9), monthsAgo(3));
         if (QTest::currentTestFailed()) return;
         expectRequest({RequestStatus::Acordare, "", 2, 2, 210, 210, 105});
         QCOMPARE(folder().count("DispBenef"), 2);
+        endStage("establishment", true);
 
         // Two months of attendance; in the second one ANA misses days without excuse.
         attendance("ANA", monthsAgo(3), 0);
@@ -198,11 +269,13 @@ private:
         if (QTest::currentTestFailed()) return;
         expectRequest({RequestStatus::Suspendare, kPendingDecision, 2, 1, 210, 105, 105});
         QCOMPARE(folder().count("Benef WHERE STATUTB = 'SUSPENDAT' AND PRENUMEB = 'ANA'"), 1);
+        endStage("attendance", false);
 
         // The suspension decision records the suspended child and clears the marker.
         individualDecision(true, 2, monthsAgo(1).addDays(1));
         if (QTest::currentTestFailed()) return;
         expectRequest({RequestStatus::Suspendare, "", 2, 1, 210, 105, 105});
+        endStage("suspension", true);
 
         // The grant for the second month pays the child still in payment.
         commonDecision(false, 3, monthsAgo(1).addDays(4), monthsAgo(2));
@@ -210,6 +283,7 @@ private:
         QCOMPARE(folder().row("SELECT NRTIC, VALOARE FROM Dispozitii WHERE TIPD = 'ACORDARE'"),
                  (std::vector<storage::Value>{whole(1), whole(105)}));
         expectRequest({RequestStatus::Suspendare, "", 2, 1, 210, 105, 105});
+        endStage("grant", true);
 
         // A third child joins through a modification decision.
         actWhenShown(&windows->dispMod, [this](QDialog* d) {
@@ -227,6 +301,7 @@ private:
         expectMessages({"Adaugare Beneficiar"});
         expectRequest({RequestStatus::Suspendare, "", 3, 2, 315, 210, 105});
         QCOMPARE(folder().count("CereriOld"), 1);
+        endStage("modification", true);
 
         // The termination closes the request and keeps what it stopped paying.
         individualDecision(false, 5, QDate::currentDate());
@@ -235,6 +310,7 @@ private:
         QCOMPARE(decisionKinds(), QStringList({"STABILIRE", "SUSPENDARE", "ACORDARE", "MODIFICARE", "INCETARE"}));
         QVERIFY(!child<QPushButton>(evidente(), "AddBenefB")->isEnabled());
         QVERIFY(!child<QPushButton>(evidente(), "AddDispB")->isEnabled());
+        endStage("termination", true);
 
         // An older decision cannot be withdrawn first.
         selectDecision(0);
@@ -272,6 +348,7 @@ private:
         QCOMPARE(folder().count("Benef WHERE STATUTB = 'IN PLATA'"), 2);
         QCOMPARE(folder().count("Dispozitii"), 0);
         QCOMPARE(folder().count("DispBenef"), 0);
+        endStage("withdrawn", false);
     }
 };
 
