@@ -190,6 +190,16 @@ struct Database::Impl final : TableHost {
         prepareRead(t);
     }
 
+    bool prepareForPlanning(CachedTable& t) override {
+        if (lock.mode() == FolderLock::Mode::None) return false;
+        try {
+            prepareRead(t);
+            return true;
+        } catch (const StorageError&) {
+            return false;
+        }
+    }
+
     // --- operations ---------------------------------------------------------------------
 
     void operation(const std::function<void()>& body) {
@@ -351,16 +361,25 @@ struct Database::Impl final : TableHost {
                 throw StorageError("statement not supported here (operations make their own transactions)\n  in: " + sql);
             case StatementKind::Sql: break;
         }
-        const auto statement = prepare(sql);
+        // The planner counts the keys of the tables it plans for: a statement is prepared
+        // under the lock that lets it read them.
+        const bool takeLock = !inOperation && readDepth == 0;
+        if (takeLock) beginRead();
+        std::unique_ptr<Statement> statement;
+        try {
+            statement = prepare(sql);
+            bind(statement->get(), params, sql);
+        } catch (...) {
+            if (takeLock) lock.unlock();
+            throw;
+        }
         sqlite3_stmt* stmt = statement->get();
-        bind(stmt, params, sql);
         if (!sqlite3_stmt_readonly(stmt)) {
+            if (takeLock) lock.unlock();
             std::int64_t changed = 0;
             operation([&] { changed = stepAll(stmt, sql, onColumns, onRow); });
             return changed;
         }
-        const bool takeLock = !inOperation && readDepth == 0;
-        if (takeLock) beginRead();
         ++readDepth;
         try {
             const std::int64_t changed = stepAll(stmt, sql, onColumns, onRow);

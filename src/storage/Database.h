@@ -6,7 +6,8 @@
 // TABLE naming its path.
 //
 // Consistency, across processes and crashes:
-//  - A statement that only reads holds the folder's shared lock while it runs.
+//  - Every statement is prepared under the folder's shared lock (the planner reads the
+//    tables to count their keys); one that only reads keeps that lock while it runs.
 //  - Everything that writes runs as one operation: atomically() (or a single writing
 //    statement, which is an operation by itself) takes the folder's exclusive lock, lets
 //    its statements change the cached table images, then commits through the journal

@@ -62,14 +62,20 @@ HashIndex::HashIndex(const DbfTable& table, int column) {
         keys[r] = *key;
         ++bucketStart_[bucketOf(*key) + 1];
     }
-    for (std::size_t b = 0; b < buckets; ++b) {
-        if (bucketStart_[b + 1] > 0) ++distinct_;
-        bucketStart_[b + 1] += bucketStart_[b];
-    }
+    for (std::size_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
     rows_.resize(bucketStart_[buckets]);
     std::vector<std::uint32_t> fill(bucketStart_.begin(), bucketStart_.end() - 1);
     for (std::size_t r = 0; r < n; ++r)
         if (present[r]) rows_[fill[bucketOf(keys[r])]++] = static_cast<std::uint32_t>(r);
+    // Keys that share a bucket are few (twice as many buckets as rows), except where one
+    // value repeats: a short list of the keys seen per bucket counts them in linear time.
+    std::vector<std::uint64_t> seen;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        seen.clear();
+        for (std::uint32_t at = bucketStart_[b]; at < bucketStart_[b + 1]; ++at)
+            if (std::find(seen.begin(), seen.end(), keys[rows_[at]]) == seen.end()) seen.push_back(keys[rows_[at]]);
+        distinct_ += seen.size();
+    }
 }
 
 void HashIndex::noteChangedRow(std::size_t row, std::optional<std::uint64_t> key) {
