@@ -15,6 +15,8 @@ struct FileRegion {
 
 namespace fileio {
 std::string readWhole(const std::string& path);  // throws when the file cannot be read
+// Same, with room reserved for spareFor(file size) more bytes: appending within it moves nothing.
+std::string readWholeWithRoom(const std::string& path, std::size_t (*spareFor)(std::size_t size));
 std::string readRegion(const std::string& path, std::uint64_t offset, std::size_t size);
 void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create);
 void writeWhole(const std::string& path, const std::string& bytes);  // a new file
