@@ -26,6 +26,7 @@ void CachedTable::refresh(std::uint64_t stamp) {
     if (image_ && stamp == stamp_ && now == signature_) return;
     if (now.size < 0) throw StorageError(path_ + ": the table file is missing");
     indexes_.clear();
+    sampledMatches_.clear();
     image_.reset();
     image_ = DbfTable::load(path_);
     signature_ = now;
@@ -44,6 +45,7 @@ void CachedTable::adoptNew(DbfTable table) {
 void CachedTable::replaceImage(DbfTable table) {
     beginChange();
     indexes_.clear();
+    sampledMatches_.clear();
     image_ = std::move(table);
     wholeFile_ = true;
 }
@@ -148,6 +150,7 @@ void CachedTable::discard() {
     originalRecords_.clear();
     originalHeader_.clear();
     indexes_.clear();
+    sampledMatches_.clear();
     image_.reset();
     signature_ = FileSignature{};
 }
@@ -158,8 +161,11 @@ const HashIndex& CachedTable::index(int column) {
     return *indexes_[column];
 }
 
-const HashIndex* CachedTable::builtIndex(int column) const {
-    return static_cast<std::size_t>(column) < indexes_.size() ? indexes_[column].get() : nullptr;
+double CachedTable::expectedMatches(int column) {
+    if (static_cast<std::size_t>(column) < indexes_.size() && indexes_[column]) return indexes_[column]->expectedMatches();
+    const auto [at, added] = sampledMatches_.try_emplace(column, 0.0);
+    if (added) at->second = HashIndex::estimateMatches(*image_, column);
+    return at->second;
 }
 
 }  // namespace zarnic::storage

@@ -49,6 +49,7 @@ struct Database::Impl final : TableHost {
     bool inOperation = false;
     std::vector<std::size_t> createdInOperation;
     std::vector<std::size_t> alteredInOperation;
+    std::vector<std::pair<std::string, std::function<void()>>> commitActions;
     std::mt19937_64 random{std::random_device{}()};
 
     Impl(const std::string& dataFolder, Options opts)
@@ -230,6 +231,9 @@ struct Database::Impl final : TableHost {
     }
 
     void commit() {
+        const auto actions = std::move(commitActions);
+        commitActions.clear();
+        for (const auto& [key, action] : actions) action();
         std::vector<CachedTable*> dirty;
         for (auto& t : tables)
             if (t && t->dirty()) dirty.push_back(t.get());
@@ -241,6 +245,7 @@ struct Database::Impl final : TableHost {
     }
 
     void abandon() {
+        commitActions.clear();
         for (auto& t : tables)
             if (t && t->dirty()) t->discard();
         for (auto it = createdInOperation.rbegin(); it != createdInOperation.rend(); ++it)
@@ -522,6 +527,16 @@ void Database::forEachRow(const std::string& sql, const std::vector<Value>& para
 }
 
 void Database::atomically(const std::function<void()>& operation) { d_->operation(operation); }
+
+void Database::atCommit(const std::string& key, std::function<void()> action) {
+    if (!d_->inOperation) {
+        action();
+        return;
+    }
+    for (const auto& registered : d_->commitActions)
+        if (registered.first == key) return;
+    d_->commitActions.emplace_back(key, std::move(action));
+}
 
 bool Database::packTable(const std::string& name) { return d_->pack(name); }
 

@@ -86,7 +86,7 @@ bool answeredByIndex(const DbfVtab& vtab, sqlite3_index_info* info, int i) {
 double passingShare(DbfVtab& vtab, sqlite3_index_info* info, int i, double rows, bool indexed) {
     const auto& c = info->aConstraint[i];
     if (!c.usable) return 1.0;
-    if (indexed && answeredByIndex(vtab, info, i)) return vtab.table->index(c.iColumn).expectedMatches() / rows;
+    if (indexed && answeredByIndex(vtab, info, i)) return vtab.table->expectedMatches(c.iColumn) / rows;
     switch (c.op) {
         case SQLITE_INDEX_CONSTRAINT_EQ:
         case SQLITE_INDEX_CONSTRAINT_IS: return 0.1;
@@ -109,7 +109,7 @@ int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
     double chosenRows = rows;
     for (int i = 0; i < info->nConstraint; ++i) {
         if (!answeredByIndex(*vtab, info, i)) continue;
-        const double expected = counted ? table.index(info->aConstraint[i].iColumn).expectedMatches() : 10.0;
+        const double expected = counted ? table.expectedMatches(info->aConstraint[i].iColumn) : 10.0;
         if (chosen < 0 || expected < chosenRows) {
             chosen = i;
             chosenRows = expected;

@@ -8,9 +8,9 @@
 // alone decides when they reach the file.
 //
 // Planning: statements are prepared under the folder lock, so the planner loads the table
-// and builds the hash index of every column an equality could use; the index's count of
-// distinct keys gives the rows an equality is expected to match, in a fresh process as in
-// a warm one. The most selective usable equality drives the lookup; the table's other
+// and learns, for every column an equality could use, how many rows one value matches: the
+// count of distinct keys of the column's hash index where it is built, else an estimate
+// from an even sample of the rows - in a fresh process as in a warm one. The most selective usable equality drives the lookup; the table's other
 // constraints are left to SQLite, their selectivity folded into the row estimate.
 #pragma once
 
