@@ -39,6 +39,7 @@ std::string readWholeWithRoom(const std::string& path, std::size_t (*spareFor)(s
     const std::size_t size = sizeOf(path);
     std::string bytes;
     bytes.reserve(size + spareFor(size));
+    preferLargePages(bytes.data(), bytes.capacity());
     return readInto(std::move(bytes), path, 0, size);
 }
 

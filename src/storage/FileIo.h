@@ -21,6 +21,9 @@ std::string readRegion(const std::string& path, std::uint64_t offset, std::size_
 void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create);
 void writeWhole(const std::string& path, const std::string& bytes);  // a new file
 void syncFolder(const std::string& folder);
+// Asks for the memory of a large buffer to come in large pages where the system offers them:
+// filling a table's image page by page costs more than reading it.
+void preferLargePages(char* buffer, std::size_t size);
 void replaceFile(const std::string& from, const std::string& to);  // atomic rename
 }  // namespace fileio
 

@@ -6,6 +6,9 @@
 
 namespace zarnic::storage::fileio {
 
+// Large pages need a privilege Windows gives few accounts: ordinary pages it is.
+void preferLargePages(char*, std::size_t) {}
+
 void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
