@@ -119,7 +119,8 @@ void CachedTable::writeChanges(int year, int month, int day) {
     const std::string endMark(1, '\x1A');
     if (wholeFile_) {
         const std::string bytes = image_->fileImage();
-        fileio::writeRegions(path_, {FileRegion{0, bytes}}, static_cast<std::int64_t>(bytes.size()), true);
+        fileio::writeRegions(path_, {FileRegion{0, bytes}}, static_cast<std::int64_t>(bytes.size()), true,
+                             fileio::Flush::Later);
         return;
     }
     std::vector<FileRegion> regions;
@@ -132,7 +133,7 @@ void CachedTable::writeChanges(int year, int month, int day) {
     tail.bytes += endMark;
     const auto newSize = static_cast<std::int64_t>(tail.offset + tail.bytes.size());
     regions.push_back(std::move(tail));
-    fileio::writeRegions(path_, regions, newSize, false);
+    fileio::writeRegions(path_, regions, newSize, false, fileio::Flush::Later);
 }
 
 void CachedTable::committed(std::uint64_t stamp) {

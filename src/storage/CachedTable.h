@@ -52,6 +52,7 @@ public:
 
     bool dirty() const { return changed_; }
     JournalEntry journalEntry() const;
+    // Writes the changes into the file, unflushed: the commit flushes every table together.
     void writeChanges(int year, int month, int day);
     void committed(std::uint64_t stamp);
     void discard();
