@@ -37,6 +37,12 @@ int fail(sqlite3_vtab* vtab, const char* message) {
     return SQLITE_ERROR;
 }
 
+// The column's type as SQLite is told it. Dates are ISO text and must compare as text, as
+// on a plain copy of the rows: "DATE" alone would give them NUMERIC affinity, turning a
+// literal such as '2024' into a number that every text is greater than. "DATE TEXT" keeps
+// saying it is a date and has TEXT affinity.
+std::string declaredType(const DbfField& field) { return field.type == 'D' ? "DATE TEXT" : field.sqlType(); }
+
 int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** error) {
     auto* host = static_cast<TableHost*>(aux);
     CachedTable* table = argc >= 4 ? host->tableAt(std::strtoull(argv[3], nullptr, 10)) : nullptr;
@@ -49,7 +55,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     try {
         fields = host->fieldsOf(*table);
         for (std::size_t i = 0; i < fields.size(); ++i)
-            schema += (i ? ", " : "") + quoteIdentifier(fields[i].name) + " " + fields[i].sqlType();
+            schema += (i ? ", " : "") + quoteIdentifier(fields[i].name) + " " + declaredType(fields[i]);
     } catch (const std::exception& e) {
         *error = sqlite3_mprintf("%s", e.what());
         return SQLITE_ERROR;
