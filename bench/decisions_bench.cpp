@@ -31,6 +31,7 @@ using namespace zarnic;
 using storage::Value;
 using Row = std::vector<Value>;
 using Clock = std::chrono::steady_clock;
+using bench::median;
 
 constexpr int kYear = bench::kBenchSchoolYear;
 constexpr int kAttendanceEntries = 21;
@@ -48,12 +49,6 @@ double timedMs(const std::function<void()>& work) {
     const auto start = Clock::now();
     work();
     return millisecondsSince(start);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 [[noreturn]] void fail(const std::string& why) {
@@ -212,10 +207,7 @@ void check(bool same, const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* fromEnvironment = std::getenv("ZARNIC_BENCH_DIR");
-    const std::string source = argc > 1                                 ? argv[1]
-                               : fromEnvironment && *fromEnvironment ? fromEnvironment
-                                                                     : "/tmp/zarnic-bench";
+    const std::string source = bench::largeFolderArgument(argc, argv);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     if (!fs::exists(fs::path(source) / "Cereri.dbf") && !fs::exists(fs::path(source) / "CERERI.DBF"))
         fail(source + " holds no data folder (run zarnic-bench-generate first)");

@@ -28,16 +28,12 @@ namespace fs = std::filesystem;
 using zarnic::storage::Database;
 using zarnic::storage::Value;
 using Clock = std::chrono::steady_clock;
+using zarnic::bench::median;
+namespace bench = zarnic::bench;
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "zarnic-bench-reports: %s\n", why.c_str());
     std::exit(1);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 std::string shellQuote(const std::string& text) {
@@ -141,10 +137,7 @@ std::vector<Statement> statements(Database& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* fromEnvironment = std::getenv("ZARNIC_BENCH_DIR");
-    const std::string folder = argc > 1                                 ? argv[1]
-                               : fromEnvironment && *fromEnvironment ? fromEnvironment
-                                                                     : "/tmp/zarnic-bench";
+    const std::string folder = bench::largeFolderArgument(argc, argv);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     if (!fs::exists(fs::path(folder) / "Cereri.dbf")) fail(folder + " holds no data folder (run zarnic-bench-generate first)");
     const std::string cli = (fs::read_symlink("/proc/self/exe").parent_path() / "zarnic-cli").string();
