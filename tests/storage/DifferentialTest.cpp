@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "TestFolder.h"
 #include "storage/Database.h"
 #include "storage/SqliteGlue.h"
+#include "support/TestFolder.h"
 
 using zarnic::storage::Database;
 using zarnic::storage::StorageError;

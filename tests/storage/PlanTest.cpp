@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "storage/Database.h"
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 using zarnic::storage::Database;
 using zarnic::storage::Value;
