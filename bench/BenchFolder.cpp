@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -565,6 +566,18 @@ void ScratchFolder::flushToDisk() const {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+std::string largeFolderArgument(int argc, char** argv) {
+    if (argc > 1) return argv[1];
+    const char* fromEnvironment = std::getenv("ZARNIC_BENCH_DIR");
+    return fromEnvironment && *fromEnvironment ? fromEnvironment : "/tmp/zarnic-bench";
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace zarnic::bench

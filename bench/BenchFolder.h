@@ -32,6 +32,13 @@ using GenerationProgress = std::function<void(const std::string& step, std::int6
 std::vector<TableCount> generateFolder(const std::string& folder, double scale,
                                        const GenerationProgress& progress = {});
 
+// The large folder a benchmark tool reads: its first argument, else ZARNIC_BENCH_DIR, else
+// /tmp/zarnic-bench.
+std::string largeFolderArgument(int argc, char** argv);
+
+// The middle value (the mean of the two middle ones for an even count).
+double median(std::vector<double> values);
+
 // Total size of the .dbf files of a folder.
 std::uintmax_t tableFilesSize(const std::string& folder);
 

@@ -7,11 +7,20 @@
 
 namespace zarnic::bench {
 
-NativeDatabase::NativeDatabase() {
-    if (sqlite3_open(":memory:", &db_) != SQLITE_OK) {
+NativeDatabase::NativeDatabase() : NativeDatabase(std::string(":memory:")) {}
+
+NativeDatabase::NativeDatabase(const std::string& location) {
+    if (sqlite3_open(location.c_str(), &db_) != SQLITE_OK) {
         sqlite3_close(db_);
-        throw std::runtime_error("cannot open an in-memory SQLite database");
+        throw std::runtime_error("cannot open the SQLite database " + location);
     }
+}
+
+std::unique_ptr<NativeDatabase> NativeDatabase::durableFile(const std::string& path) {
+    std::unique_ptr<NativeDatabase> native(new NativeDatabase(path));
+    native->execute("PRAGMA journal_mode=DELETE");
+    native->execute("PRAGMA synchronous=FULL");
+    return native;
 }
 
 NativeDatabase::~NativeDatabase() {

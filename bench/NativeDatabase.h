@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,10 @@ public:
     // Opens an empty `:memory:` database. Every failure below throws std::runtime_error with
     // SQLite's message and the statement.
     NativeDatabase();
+    // Opens (creates) a database file that commits as durably as the engine does: a rollback
+    // journal deleted at commit (journal_mode=DELETE) and every commit flushed to the disk
+    // (synchronous=FULL).
+    static std::unique_ptr<NativeDatabase> durableFile(const std::string& path);
     ~NativeDatabase();
     NativeDatabase(const NativeDatabase&) = delete;
     NativeDatabase& operator=(const NativeDatabase&) = delete;
@@ -44,6 +49,7 @@ public:
     void atomically(const std::function<void()>& operation);
 
 private:
+    explicit NativeDatabase(const std::string& location);
     sqlite3_stmt* bound(const std::string& sql, const Row& params);
     void finish(sqlite3_stmt* stmt, int rc, const std::string& sql);
 

@@ -31,6 +31,7 @@ using namespace zarnic;
 using storage::Value;
 using Row = std::vector<Value>;
 using Clock = std::chrono::steady_clock;
+using bench::median;
 
 constexpr int kYear = bench::kBenchSchoolYear;
 constexpr int kAttendanceEntries = 21;
@@ -48,12 +49,6 @@ double timedMs(const std::function<void()>& work) {
     const auto start = Clock::now();
     work();
     return millisecondsSince(start);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 [[noreturn]] void fail(const std::string& why) {
@@ -178,7 +173,7 @@ const char kSuspendSome[] =
     "(SELECT IDCERERE FROM Benef WHERE STATUTB = 'SUSPENDAT')";
 
 struct Figures {
-    std::vector<double> engineChecks, nativeChecks, engineWrite, nativeWrite;
+    std::vector<double> engineChecks, nativeChecks, engineWrite, nativeWrite, durableWrite;
 };
 
 struct Covered {
@@ -195,6 +190,8 @@ void report(const char* title, const Covered& covered, const Figures& f, double 
                 median(f.nativeChecks), median(f.engineChecks) / median(f.nativeChecks));
     std::printf("  write       engine %9.1f ms   native %8.1f ms   ratio %6.1f\n", median(f.engineWrite),
                 median(f.nativeWrite), median(f.engineWrite) / median(f.nativeWrite));
+    std::printf("  write       engine %9.1f ms   native_durable %8.1f ms   ratio %6.2f\n", median(f.engineWrite),
+                median(f.durableWrite), median(f.engineWrite) / median(f.durableWrite));
     std::printf("  total       engine %9.1f ms   native %8.1f ms   ratio %6.1f   goal < %.0f ms: %s\n", engineTotal,
                 nativeTotal, engineTotal / nativeTotal, goalMs, engineTotal < goalMs ? "met" : "MISSED");
 }
@@ -210,16 +207,13 @@ void check(bool same, const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* fromEnvironment = std::getenv("ZARNIC_BENCH_DIR");
-    const std::string source = argc > 1                                 ? argv[1]
-                               : fromEnvironment && *fromEnvironment ? fromEnvironment
-                                                                     : "/tmp/zarnic-bench";
+    const std::string source = bench::largeFolderArgument(argc, argv);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     if (!fs::exists(fs::path(source) / "Cereri.dbf") && !fs::exists(fs::path(source) / "CERERI.DBF"))
         fail(source + " holds no data folder (run zarnic-bench-generate first)");
 
     Figures establishment, grant;
-    std::vector<double> engineEntryMs, nativeEntryMs;
+    std::vector<double> engineEntryMs, nativeEntryMs, durableEntryMs;
     Covered established, granted;
     bool suspendedChildFound = false;
     try {
@@ -235,7 +229,10 @@ int main(int argc, char** argv) {
             db.execute(kWaitForEstablishment, {Value::of(kYear)});
             // Loading the native copy reads every table through the engine too: both sides start warm.
             bench::NativeDatabase native;
-            native.copyTables(db, schema::tableList(), {"IDCERERE", "ANSCOLAR", "IDBENEF", "IDDISP"});
+            const std::vector<std::string> indexed = {"IDCERERE", "ANSCOLAR", "IDBENEF", "IDDISP"};
+            native.copyTables(db, schema::tableList(), indexed);
+            const auto durable = bench::NativeDatabase::durableFile(folder.path() + "/native_durable.sqlite");
+            durable->copyTables(db, schema::tableList(), indexed);
 
             // (1) Establishment.
             std::vector<qint64> covered;
@@ -259,11 +256,16 @@ int main(int argc, char** argv) {
                 nativeCommonDecision(native, {DecisionKind::Stabilire, "NRBENEF, TAJUTOR", true}, kEstablishment,
                                      establishmentKey, nativeCovered);
             }));
+            establishment.durableWrite.push_back(timedMs([&] {
+                nativeCommonDecision(*durable, {DecisionKind::Stabilire, "NRBENEF, TAJUTOR", true}, kEstablishment,
+                                     establishmentKey, nativeCovered);
+            }));
             established = {covered.size(), childrenListed(db, key)};
 
             // (2) Monthly grant.
             db.execute(kSuspendSome, {Value::of(kYear)});
             native.execute(kSuspendSome, {Value::of(kYear)});
+            durable->execute(kSuspendSome, {Value::of(kYear)});
             const QString paidMonth = paidMonthKey(kGrant.startDate);
             std::vector<qint64> inPayment, nativeInPayment;
             grant.engineChecks.push_back(timedMs([&] {
@@ -281,6 +283,10 @@ int main(int argc, char** argv) {
             grant.engineWrite.push_back(timedMs([&] { key = AddMonthlyGrant(scope, inPayment, kGrant, nullptr); }));
             grant.nativeWrite.push_back(timedMs([&] {
                 nativeCommonDecision(native, {DecisionKind::Acordare, "NRBENEFP, TAJUTORP", false}, kGrant, grantKey,
+                                     nativeInPayment);
+            }));
+            grant.durableWrite.push_back(timedMs([&] {
+                nativeCommonDecision(*durable, {DecisionKind::Acordare, "NRBENEFP, TAJUTORP", false}, kGrant, grantKey,
                                      nativeInPayment);
             }));
             granted = {inPayment.size(), childrenListed(db, key)};
@@ -301,6 +307,7 @@ int main(int argc, char** argv) {
                                       .rows;
             qint64 nativeLogId = integerOf(native.query("SELECT MAX(IDLOG) FROM Log").at(0)[0]);
             qint64 nativeAttendanceId = integerOf(native.query("SELECT MAX(IDABS) FROM Absente").at(0)[0]);
+            qint64 durableLogId = nativeLogId, durableAttendanceId = nativeAttendanceId;
             for (std::size_t i = 0; i < children.size(); ++i) {
                 const qint64 childId = integerOf(children[i][0]);
                 // Every third child misses days without excuse and is suspended.
@@ -308,6 +315,8 @@ int main(int argc, char** argv) {
                 engineEntryMs.push_back(timedMs([&] { AddAttendance(scope, childId, kAttendanceMonth, figures); }));
                 nativeEntryMs.push_back(
                     timedMs([&] { nativeAttendance(native, childId, ++nativeLogId, ++nativeAttendanceId, figures); }));
+                durableEntryMs.push_back(timedMs(
+                    [&] { nativeAttendance(*durable, childId, ++durableLogId, ++durableAttendanceId, figures); }));
             }
             if (run == 0) {
                 const std::string suspended = "SELECT COUNT(*) FROM Benef WHERE STATUTB = 'SUSPENDAT'";
@@ -330,5 +339,8 @@ int main(int argc, char** argv) {
                 *std::max_element(engineEntryMs.begin(), engineEntryMs.end()));
     std::printf("  one entry   engine %9.2f ms   native %8.2f ms   ratio %6.1f   goal < 20 ms: %s\n", engineEntry,
                 nativeEntry, engineEntry / nativeEntry, engineEntry < 20 ? "met" : "MISSED");
+    const double durableEntry = median(durableEntryMs);
+    std::printf("  one entry   engine %9.2f ms   native_durable %8.2f ms   ratio %6.2f\n", engineEntry, durableEntry,
+                engineEntry / durableEntry);
     return 0;
 }

@@ -62,20 +62,21 @@ private:
 
 class NativeBackend final : public Backend {
 public:
+    explicit NativeBackend(std::unique_ptr<zarnic::bench::NativeDatabase> native) : native_(std::move(native)) {}
     // Every table of the list, as the engine holds it. withIndexes adds an index on every
     // column the workloads look rows up by.
     void loadFrom(Database& engine, bool withIndexes) {
-        native_.copyTables(engine, zarnic::schema::tableList(),
-                           withIndexes ? std::vector<std::string>{"IDCERERE", "ANSCOLAR"} : std::vector<std::string>{});
+        native_->copyTables(engine, zarnic::schema::tableList(),
+                            withIndexes ? std::vector<std::string>{"IDCERERE", "ANSCOLAR"} : std::vector<std::string>{});
     }
     void forEachRow(const std::string& sql, const Row& params, const RowSink& onRow) override {
-        native_.forEachRow(sql, params, onRow);
+        native_->forEachRow(sql, params, onRow);
     }
-    void execute(const std::string& sql, const Row& params) override { native_.execute(sql, params); }
-    void atomically(const std::function<void()>& operation) override { native_.atomically(operation); }
+    void execute(const std::string& sql, const Row& params) override { native_->execute(sql, params); }
+    void atomically(const std::function<void()>& operation) override { native_->atomically(operation); }
 
 private:
-    zarnic::bench::NativeDatabase native_;
+    std::unique_ptr<zarnic::bench::NativeDatabase> native_;
 };
 
 // --- results ----------------------------------------------------------------------------
@@ -274,7 +275,7 @@ public:
         });
         variants_.push_back({"engine", engine_.get(), engineBytes});
         for (const bool indexed : {false, true}) {
-            natives_.push_back(std::make_unique<NativeBackend>());
+            natives_.push_back(std::make_unique<NativeBackend>(std::make_unique<zarnic::bench::NativeDatabase>()));
             NativeBackend& native = *natives_.back();
             const auto start = Clock::now();
             const std::int64_t bytes = residentGrowth([&] { native.loadFrom(*db_, indexed); });
@@ -282,6 +283,12 @@ public:
             std::fprintf(stderr, "setup: %s loaded in %.2f s\n", name.c_str(), secondsSince(start));
             variants_.push_back({name, &native, bytes});
         }
+        // The writing workloads also run on a file that commits as durably as the engine does.
+        writers_ = variants_;
+        natives_.push_back(std::make_unique<NativeBackend>(
+            zarnic::bench::NativeDatabase::durableFile(folder + "/native_durable.sqlite")));
+        natives_.back()->loadFrom(*db_, true);
+        writers_.push_back({"native_durable", natives_.back().get(), 0});
         for (std::size_t r = 0; r < reads_.size(); ++r) {
             std::string verdict = "all agree";
             for (const Variant& v : variants_)
@@ -310,7 +317,7 @@ public:
             benchmark::RegisterBenchmark(("BM_Memory/" + v.name).c_str(), [this, v](benchmark::State& state) {
                 reportMemory(state, v);
             })->Iterations(1);
-        for (const Variant& v : variants_)
+        for (const Variant& v : writers_)
             benchmark::RegisterBenchmark(("BM_RecordsOperation/" + v.name).c_str(),
                                          [this, v](benchmark::State& state) {
                                              guarded(state, [&] { runRecordsOperations(state, *v.backend); });
@@ -381,7 +388,8 @@ private:
     std::unique_ptr<Database> db_;
     std::unique_ptr<EngineBackend> engine_;
     std::vector<std::unique_ptr<NativeBackend>> natives_;
-    std::vector<Variant> variants_;
+    std::vector<Variant> variants_;  // what the reads and the memory figure compare
+    std::vector<Variant> writers_;   // the same and native_durable, for the writing workloads
     std::vector<std::int64_t> requestsInPayment_;
 };
 

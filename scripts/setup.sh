@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libsqlite3-dev zlib1g-dev libzip-dev libpugixml-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-dbf xvfb xauth
+  python3 python3-dbf xvfb xauth sqlite3
   libreoffice-writer-nogui poppler-utils xdg-utils libfile-mimeinfo-perl shared-mime-info desktop-file-utils
 )
 missing=()

@@ -26,6 +26,7 @@ void CachedTable::refresh(std::uint64_t stamp) {
     if (image_ && stamp == stamp_ && now == signature_) return;
     if (now.size < 0) throw StorageError(path_ + ": the table file is missing");
     indexes_.clear();
+    sampledMatches_.clear();
     image_.reset();
     image_ = DbfTable::load(path_);
     signature_ = now;
@@ -44,6 +45,7 @@ void CachedTable::adoptNew(DbfTable table) {
 void CachedTable::replaceImage(DbfTable table) {
     beginChange();
     indexes_.clear();
+    sampledMatches_.clear();
     image_ = std::move(table);
     wholeFile_ = true;
 }
@@ -117,7 +119,8 @@ void CachedTable::writeChanges(int year, int month, int day) {
     const std::string endMark(1, '\x1A');
     if (wholeFile_) {
         const std::string bytes = image_->fileImage();
-        fileio::writeRegions(path_, {FileRegion{0, bytes}}, static_cast<std::int64_t>(bytes.size()), true);
+        fileio::writeRegions(path_, {FileRegion{0, bytes}}, static_cast<std::int64_t>(bytes.size()), true,
+                             fileio::Flush::Later);
         return;
     }
     std::vector<FileRegion> regions;
@@ -130,7 +133,7 @@ void CachedTable::writeChanges(int year, int month, int day) {
     tail.bytes += endMark;
     const auto newSize = static_cast<std::int64_t>(tail.offset + tail.bytes.size());
     regions.push_back(std::move(tail));
-    fileio::writeRegions(path_, regions, newSize, false);
+    fileio::writeRegions(path_, regions, newSize, false, fileio::Flush::Later);
 }
 
 void CachedTable::committed(std::uint64_t stamp) {
@@ -148,6 +151,7 @@ void CachedTable::discard() {
     originalRecords_.clear();
     originalHeader_.clear();
     indexes_.clear();
+    sampledMatches_.clear();
     image_.reset();
     signature_ = FileSignature{};
 }
@@ -158,8 +162,11 @@ const HashIndex& CachedTable::index(int column) {
     return *indexes_[column];
 }
 
-const HashIndex* CachedTable::builtIndex(int column) const {
-    return static_cast<std::size_t>(column) < indexes_.size() ? indexes_[column].get() : nullptr;
+double CachedTable::expectedMatches(int column) {
+    if (static_cast<std::size_t>(column) < indexes_.size() && indexes_[column]) return indexes_[column]->expectedMatches();
+    const auto [at, added] = sampledMatches_.try_emplace(column, 0.0);
+    if (added) at->second = HashIndex::estimateMatches(*image_, column);
+    return at->second;
 }
 
 }  // namespace zarnic::storage

@@ -52,6 +52,7 @@ public:
 
     bool dirty() const { return changed_; }
     JournalEntry journalEntry() const;
+    // Writes the changes into the file, unflushed: the commit flushes every table together.
     void writeChanges(int year, int month, int day);
     void committed(std::uint64_t stamp);
     void discard();
@@ -61,7 +62,9 @@ public:
 
     // Index of one column, built on first use over the current image.
     const HashIndex& index(int column);
-    const HashIndex* builtIndex(int column) const;
+    // Rows an equality on the column is expected to match: counted by its index when one is
+    // built, else estimated from a sample once per image.
+    double expectedMatches(int column);
 
 private:
     void beginChange();
@@ -75,6 +78,7 @@ private:
     FileSignature signature_;
     std::uint64_t stamp_ = 0;
     std::vector<std::unique_ptr<HashIndex>> indexes_;
+    std::map<int, double> sampledMatches_;  // goes with the image, as the indexes do
 
     // The running operation's changes.
     bool changed_ = false;

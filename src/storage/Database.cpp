@@ -49,6 +49,7 @@ struct Database::Impl final : TableHost {
     bool inOperation = false;
     std::vector<std::size_t> createdInOperation;
     std::vector<std::size_t> alteredInOperation;
+    std::vector<std::pair<std::string, std::function<void()>>> commitActions;
     std::mt19937_64 random{std::random_device{}()};
 
     Impl(const std::string& dataFolder, Options opts)
@@ -190,6 +191,16 @@ struct Database::Impl final : TableHost {
         prepareRead(t);
     }
 
+    bool prepareForPlanning(CachedTable& t) override {
+        if (lock.mode() == FolderLock::Mode::None) return false;
+        try {
+            prepareRead(t);
+            return true;
+        } catch (const StorageError&) {
+            return false;
+        }
+    }
+
     // --- operations ---------------------------------------------------------------------
 
     void operation(const std::function<void()>& body) {
@@ -220,6 +231,9 @@ struct Database::Impl final : TableHost {
     }
 
     void commit() {
+        const auto actions = std::move(commitActions);
+        commitActions.clear();
+        for (const auto& [key, action] : actions) action();
         std::vector<CachedTable*> dirty;
         for (auto& t : tables)
             if (t && t->dirty()) dirty.push_back(t.get());
@@ -231,6 +245,7 @@ struct Database::Impl final : TableHost {
     }
 
     void abandon() {
+        commitActions.clear();
         for (auto& t : tables)
             if (t && t->dirty()) t->discard();
         for (auto it = createdInOperation.rbegin(); it != createdInOperation.rend(); ++it)
@@ -351,16 +366,25 @@ struct Database::Impl final : TableHost {
                 throw StorageError("statement not supported here (operations make their own transactions)\n  in: " + sql);
             case StatementKind::Sql: break;
         }
-        const auto statement = prepare(sql);
+        // The planner counts the keys of the tables it plans for: a statement is prepared
+        // under the lock that lets it read them.
+        const bool takeLock = !inOperation && readDepth == 0;
+        if (takeLock) beginRead();
+        std::unique_ptr<Statement> statement;
+        try {
+            statement = prepare(sql);
+            bind(statement->get(), params, sql);
+        } catch (...) {
+            if (takeLock) lock.unlock();
+            throw;
+        }
         sqlite3_stmt* stmt = statement->get();
-        bind(stmt, params, sql);
         if (!sqlite3_stmt_readonly(stmt)) {
+            if (takeLock) lock.unlock();
             std::int64_t changed = 0;
             operation([&] { changed = stepAll(stmt, sql, onColumns, onRow); });
             return changed;
         }
-        const bool takeLock = !inOperation && readDepth == 0;
-        if (takeLock) beginRead();
         ++readDepth;
         try {
             const std::int64_t changed = stepAll(stmt, sql, onColumns, onRow);
@@ -503,6 +527,16 @@ void Database::forEachRow(const std::string& sql, const std::vector<Value>& para
 }
 
 void Database::atomically(const std::function<void()>& operation) { d_->operation(operation); }
+
+void Database::atCommit(const std::string& key, std::function<void()> action) {
+    if (!d_->inOperation) {
+        action();
+        return;
+    }
+    for (const auto& registered : d_->commitActions)
+        if (registered.first == key) return;
+    d_->commitActions.emplace_back(key, std::move(action));
+}
 
 bool Database::packTable(const std::string& name) { return d_->pack(name); }
 

@@ -6,7 +6,8 @@
 // TABLE naming its path.
 //
 // Consistency, across processes and crashes:
-//  - A statement that only reads holds the folder's shared lock while it runs.
+//  - Every statement is prepared under the folder's shared lock (the planner reads the
+//    tables to count their keys); one that only reads keeps that lock while it runs.
 //  - Everything that writes runs as one operation: atomically() (or a single writing
 //    statement, which is an operation by itself) takes the folder's exclusive lock, lets
 //    its statements change the cached table images, then commits through the journal
@@ -66,6 +67,11 @@ public:
     // Runs the statements that operation issues as one atomic operation. Nested calls
     // join the outer operation.
     void atomically(const std::function<void()>& operation);
+    // Inside an operation: runs action once the operation's statements are done, before its
+    // journal is written, still under the exclusive lock; registered once per key, dropped
+    // (and destroyed) when the operation fails. Lets several changes of a file outside the
+    // tables, made by one operation, be written together. Outside an operation: runs it now.
+    void atCommit(const std::string& key, std::function<void()> action);
 
     // Rewrites a table without its deleted rows. Throws when another connection uses it.
     // Returns false when there was nothing to remove (the file is left as it is).

@@ -1,5 +1,7 @@
 #include "DbfModule.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -13,7 +15,7 @@ struct DbfVtab {
     sqlite3_vtab base;
     TableHost* host;
     CachedTable* table;
-    std::vector<char> fieldTypes;  // as declared at connect
+    std::vector<DbfField> fields;  // as declared at connect
 };
 
 struct DbfCursor {
@@ -35,6 +37,12 @@ int fail(sqlite3_vtab* vtab, const char* message) {
     return SQLITE_ERROR;
 }
 
+// The column's type as SQLite is told it. Dates are ISO text and must compare as text, as
+// on a plain copy of the rows: "DATE" alone would give them NUMERIC affinity, turning a
+// literal such as '2024' into a number that every text is greater than. "DATE TEXT" keeps
+// saying it is a date and has TEXT affinity.
+std::string declaredType(const DbfField& field) { return field.type == 'D' ? "DATE TEXT" : field.sqlType(); }
+
 int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** error) {
     auto* host = static_cast<TableHost*>(aux);
     CachedTable* table = argc >= 4 ? host->tableAt(std::strtoull(argv[3], nullptr, 10)) : nullptr;
@@ -43,12 +51,11 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         return SQLITE_ERROR;
     }
     std::string schema = "CREATE TABLE x(";
-    std::vector<char> fieldTypes;
+    std::vector<DbfField> fields;
     try {
-        const std::vector<DbfField> fields = host->fieldsOf(*table);
-        for (const DbfField& f : fields) fieldTypes.push_back(f.type);
+        fields = host->fieldsOf(*table);
         for (std::size_t i = 0; i < fields.size(); ++i)
-            schema += (i ? ", " : "") + quoteIdentifier(fields[i].name) + " " + fields[i].sqlType();
+            schema += (i ? ", " : "") + quoteIdentifier(fields[i].name) + " " + declaredType(fields[i]);
     } catch (const std::exception& e) {
         *error = sqlite3_mprintf("%s", e.what());
         return SQLITE_ERROR;
@@ -58,7 +65,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     auto* vtab = new DbfVtab{};
     vtab->host = host;
     vtab->table = table;
-    vtab->fieldTypes = std::move(fieldTypes);
+    vtab->fields = std::move(fields);
     *out = &vtab->base;
     return SQLITE_OK;
 }
@@ -68,36 +75,71 @@ int disconnect(sqlite3_vtab* vtab) {
     return SQLITE_OK;
 }
 
+// Whether the module answers this constraint from a hash index: an equality on a column it
+// decodes, compared as SQLite compares by default.
+bool answeredByIndex(const DbfVtab& vtab, sqlite3_index_info* info, int i) {
+    const auto& c = info->aConstraint[i];
+    if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0) return false;
+    if (std::string_view("CNFDL").find(vtab.fields[static_cast<std::size_t>(c.iColumn)].type) == std::string_view::npos)
+        return false;
+    const char* collation = sqlite3_vtab_collation(info, i);
+    return !collation || sqlite3_stricmp(collation, "BINARY") == 0;
+}
+
+// The share of rows a usable constraint the module leaves to SQLite lets through: an equality
+// as its index counts, a range a quarter (SQLite's own guess without statistics), anything
+// else all of them.
+double passingShare(DbfVtab& vtab, sqlite3_index_info* info, int i, double rows, bool indexed) {
+    const auto& c = info->aConstraint[i];
+    if (!c.usable) return 1.0;
+    if (indexed && answeredByIndex(vtab, info, i)) return vtab.table->expectedMatches(c.iColumn) / rows;
+    switch (c.op) {
+        case SQLITE_INDEX_CONSTRAINT_EQ:
+        case SQLITE_INDEX_CONSTRAINT_IS: return 0.1;
+        case SQLITE_INDEX_CONSTRAINT_LT:
+        case SQLITE_INDEX_CONSTRAINT_LE:
+        case SQLITE_INDEX_CONSTRAINT_GT:
+        case SQLITE_INDEX_CONSTRAINT_GE: return 0.25;
+        default: return 1.0;
+    }
+}
+
 int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
     auto* vtab = reinterpret_cast<DbfVtab*>(base);
     CachedTable& table = *vtab->table;
-    const double rows = table.loaded() ? static_cast<double>(table.image().rowCount()) + 1 : 1000.0;
+    // Without a current image (a damaged file, whose scan will say so) the guesses are those
+    // of a table of a thousand rows whose equalities match ten.
+    const bool counted = vtab->host->prepareForPlanning(table);
+    const double rows = counted ? std::max<double>(1.0, static_cast<double>(table.image().rowCount())) : 1000.0;
     int chosen = -1;
     double chosenRows = rows;
     for (int i = 0; i < info->nConstraint; ++i) {
-        const auto& c = info->aConstraint[i];
-        if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0) continue;
-        if (std::string_view("CNFDL").find(vtab->fieldTypes[static_cast<std::size_t>(c.iColumn)]) == std::string_view::npos) continue;
-        const char* collation = sqlite3_vtab_collation(info, i);
-        if (collation && sqlite3_stricmp(collation, "BINARY") != 0) continue;
-        double expected = 10.0;
-        if (const HashIndex* index = table.builtIndex(c.iColumn))
-            expected = rows / static_cast<double>(std::max<std::size_t>(1, index->distinctKeys()));
+        if (!answeredByIndex(*vtab, info, i)) continue;
+        const double expected = counted ? table.expectedMatches(info->aConstraint[i].iColumn) : 10.0;
         if (chosen < 0 || expected < chosenRows) {
             chosen = i;
             chosenRows = expected;
         }
     }
+    double delivered = chosenRows;
+    for (int i = 0; i < info->nConstraint; ++i)
+        if (i != chosen) delivered *= passingShare(*vtab, info, i, rows, counted);
+    info->estimatedRows = static_cast<sqlite3_int64>(std::ceil(std::max(1.0, delivered)));
     if (chosen >= 0) {
+        const int column = info->aConstraint[chosen].iColumn;
         info->aConstraintUsage[chosen].argvIndex = 1;
         info->aConstraintUsage[chosen].omit = 1;  // every candidate is compared exactly in filter()
-        info->idxNum = info->aConstraint[chosen].iColumn + 1;
-        info->estimatedCost = chosenRows + 1;
-        info->estimatedRows = static_cast<sqlite3_int64>(chosenRows) + 1;
+        info->idxNum = column + 1;
+        // The column's name shows in EXPLAIN QUERY PLAN: "SCAN B VIRTUAL TABLE INDEX 1:IDCERERE".
+        info->idxStr = sqlite3_mprintf("%s", vtab->fields[static_cast<std::size_t>(column)].name.c_str());
+        info->needToFreeIdxStr = 1;
+        // A lookup pays for the hash probe and then for each candidate as a scan pays for
+        // each row. No row is promised unique (SQLITE_INDEX_SCAN_UNIQUE): nothing in a dBASE
+        // file keeps a key unique, and a prepared plan outlives the counts it was made with.
+        info->estimatedCost = 10.0 + std::max(1.0, chosenRows);
     } else {
         info->idxNum = 0;
-        info->estimatedCost = rows * 4;
-        info->estimatedRows = static_cast<sqlite3_int64>(rows);
+        info->estimatedCost = 10.0 + rows;
     }
     return SQLITE_OK;
 }

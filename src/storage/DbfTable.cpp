@@ -231,8 +231,10 @@ DbfField DbfField::fromSql(const std::string& name, const std::string& declarati
 }
 
 DbfTable DbfTable::load(const std::string& path) {
-    std::string image = fileio::readWhole(path);
-    return parse(std::move(image), path);
+    // Rows an operation appends go into room reserved now: growing the image later would
+    // copy all of it into fresh memory, which costs more than the operation's own work on a
+    // large table. Room never written to takes no memory.
+    return parse(fileio::readWholeWithRoom(path, [](std::size_t size) { return 64 * 1024 + size / 8; }), path);
 }
 
 DbfTable DbfTable::parse(std::string fileImage, const std::string& label) {

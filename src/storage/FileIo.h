@@ -1,5 +1,7 @@
 // Whole-file and region I/O of the engine. Every write is flushed to the disk before it
-// returns, so the crash story of Journal.h holds; every failure throws, naming the file.
+// returns, so the crash story of Journal.h holds - except a write asked to flush later,
+// whose caller flushes it with flushFiles() before anything depends on it (a commit writes
+// all its tables, then flushes them together). Every failure throws, naming the file.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +17,20 @@ struct FileRegion {
 
 namespace fileio {
 std::string readWhole(const std::string& path);  // throws when the file cannot be read
+// Same, with room reserved for spareFor(file size) more bytes: appending within it moves nothing.
+std::string readWholeWithRoom(const std::string& path, std::size_t (*spareFor)(std::size_t size));
 std::string readRegion(const std::string& path, std::uint64_t offset, std::size_t size);
-void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create);
+enum class Flush { Now, Later };
+void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create,
+                  Flush flush = Flush::Now);
+// Flushes the files to the disk at once (each on a thread of its own where that lets the
+// file system join the flushes into one), then returns or throws naming the first failure.
+void flushFiles(const std::vector<std::string>& paths);
 void writeWhole(const std::string& path, const std::string& bytes);  // a new file
 void syncFolder(const std::string& folder);
+// Asks for the memory of a large buffer to come in large pages where the system offers them:
+// filling a table's image page by page costs more than reading it.
+void preferLargePages(char* buffer, std::size_t size);
 void replaceFile(const std::string& from, const std::string& to);  // atomic rename
 }  // namespace fileio
 

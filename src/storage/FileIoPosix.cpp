@@ -1,8 +1,11 @@
-// The POSIX half of the engine's file I/O: positioned writes, then fdatasync before return.
+// The POSIX half of the engine's file I/O: positioned writes, then fdatasync (at once, or for
+// several files together on threads of their own).
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "FileIo.h"
@@ -40,13 +43,45 @@ void flush(int fd, const std::string& path) {
 
 }  // namespace
 
-void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create) {
+void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create,
+                  Flush flushing) {
     Fd f{::open(path.c_str(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666)};
     if (f.fd < 0) throw StorageError(path + ": cannot open for writing: " + errorText());
     for (const FileRegion& r : regions) writeAll(f.fd, r.bytes.data(), r.bytes.size(), r.offset, path);
     if (truncateTo >= 0 && ::ftruncate(f.fd, static_cast<off_t>(truncateTo)) != 0)
         throw StorageError(path + ": cannot set the file size: " + errorText());
-    flush(f.fd, path);
+    if (flushing == Flush::Now) flush(f.fd, path);
+}
+
+void flushFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> failures(paths.size());
+    auto flushOne = [&](std::size_t i) {
+        try {
+            Fd f{::open(paths[i].c_str(), O_WRONLY | O_CLOEXEC)};
+            if (f.fd < 0) throw StorageError(paths[i] + ": cannot open for writing: " + errorText());
+            flush(f.fd, paths[i]);
+        } catch (const StorageError& e) {
+            failures[i] = e.what();
+        }
+    };
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i < paths.size(); ++i) others.emplace_back(flushOne, i);
+    if (!paths.empty()) flushOne(0);
+    for (std::thread& t : others) t.join();
+    for (const std::string& failure : failures)
+        if (!failure.empty()) throw StorageError(failure);
+}
+
+void preferLargePages(char* buffer, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLargePage = 2u << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(kLargePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // advice only
+#else
+    (void)buffer;
+    (void)size;
+#endif
 }
 
 void syncFolder(const std::string& folder) {

@@ -6,7 +6,11 @@
 
 namespace zarnic::storage::fileio {
 
-void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create) {
+// Large pages need a privilege Windows gives few accounts: ordinary pages it is.
+void preferLargePages(char*, std::size_t) {}
+
+void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create,
+                  Flush flush) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw StorageError(path + ": cannot open for writing");
@@ -24,9 +28,19 @@ void writeRegions(const std::string& path, const std::vector<FileRegion>& region
         size.QuadPart = truncateTo;
         ok = SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h);
     }
-    ok = ok && FlushFileBuffers(h);
+    ok = ok && (flush == Flush::Later || FlushFileBuffers(h));
     CloseHandle(h);
     if (!ok) throw StorageError(path + ": write failed");
+}
+
+void flushFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const bool ok = h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        if (!ok) throw StorageError(path + ": flush to disk failed");
+    }
 }
 
 void syncFolder(const std::string&) {}  // NTFS orders directory updates itself

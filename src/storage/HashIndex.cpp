@@ -62,14 +62,46 @@ HashIndex::HashIndex(const DbfTable& table, int column) {
         keys[r] = *key;
         ++bucketStart_[bucketOf(*key) + 1];
     }
-    for (std::size_t b = 0; b < buckets; ++b) {
-        if (bucketStart_[b + 1] > 0) ++distinct_;
-        bucketStart_[b + 1] += bucketStart_[b];
-    }
+    for (std::size_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
     rows_.resize(bucketStart_[buckets]);
     std::vector<std::uint32_t> fill(bucketStart_.begin(), bucketStart_.end() - 1);
     for (std::size_t r = 0; r < n; ++r)
         if (present[r]) rows_[fill[bucketOf(keys[r])]++] = static_cast<std::uint32_t>(r);
+    // Keys that share a bucket are few (twice as many buckets as rows), except where one
+    // value repeats: a short list of the keys seen per bucket counts them in linear time.
+    std::vector<std::uint64_t> seen;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        seen.clear();
+        for (std::uint32_t at = bucketStart_[b]; at < bucketStart_[b + 1]; ++at)
+            if (std::find(seen.begin(), seen.end(), keys[rows_[at]]) == seen.end()) seen.push_back(keys[rows_[at]]);
+        distinct_ += seen.size();
+    }
+}
+
+double HashIndex::estimateMatches(const DbfTable& table, int column) {
+    constexpr std::size_t kSample = 2000;
+    const std::size_t n = table.rowCount();
+    const std::size_t step = std::max<std::size_t>(1, n / kSample);
+    std::unordered_map<std::uint64_t, std::size_t> seen;
+    std::size_t sampled = 0;
+    for (std::size_t r = 0; r < n; r += step) {
+        if (const auto key = keyOf(table.value(r, column))) ++seen[*key];
+        ++sampled;
+    }
+    if (seen.empty()) return 0.0;
+    std::size_t once = 0;
+    std::size_t present = 0;
+    for (const auto& [key, count] : seen) {
+        once += count == 1 ? 1 : 0;
+        present += count;
+    }
+    // Haas and Stokes' first-order jackknife ("Duj1"): values seen once in the sample stand
+    // for the many the sample missed; with every row sampled it is the exact count.
+    const double share = static_cast<double>(sampled) / static_cast<double>(n);
+    const double distinct =
+        static_cast<double>(seen.size()) / (1.0 - (1.0 - share) * static_cast<double>(once) / static_cast<double>(present));
+    const double nonNullRows = static_cast<double>(n) * static_cast<double>(present) / static_cast<double>(sampled);
+    return nonNullRows / std::max(1.0, distinct);
 }
 
 void HashIndex::noteChangedRow(std::size_t row, std::optional<std::uint64_t> key) {

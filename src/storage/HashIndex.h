@@ -1,7 +1,10 @@
 // HashIndex: equality lookups on one column of a cached table, so that joins stay linear.
 //
 // Built from a snapshot of the table in one pass: rows are bucketed by the hash of their
-// column value into two flat arrays (8 bytes a row). Rows changed after the build are
+// column value into two flat arrays (8 bytes a row), and the distinct keys are counted, so
+// that the planner knows how many rows an equality is expected to match (what SQLite's
+// sqlite_stat1 tells its own planner; estimateMatches() guesses the same from a sample
+// where no index is built yet). Rows changed after the build are
 // kept in a small side map until it grows large enough to make a rebuild cheaper. The
 // index may return rows that no longer match (a changed value, a hash collision); the
 // caller checks every candidate, so the index only has to never miss a match.
@@ -27,6 +30,11 @@ public:
     // Rows whose value may hash to key, in ascending order without repeats.
     void candidates(std::uint64_t key, std::vector<std::uint32_t>& out) const;
     std::size_t distinctKeys() const { return distinct_; }
+    // Rows an equality on a value of the column matches on average, as of the build.
+    double expectedMatches() const { return distinct_ ? static_cast<double>(rows_.size()) / static_cast<double>(distinct_) : 0.0; }
+    // The same, estimated from an even sample of the rows without building the index: what
+    // the planner asks of a column it may never look rows up by.
+    static double estimateMatches(const DbfTable& table, int column);
     bool worthRebuilding() const { return changed_.size() > 1024 + rows_.size() / 8; }
 
 private:

@@ -81,7 +81,6 @@ void Journal::remove() const {
     std::error_code ec;
     fs::remove(path_, ec);
     if (ec) throw StorageError(path_ + ": cannot remove the journal: " + ec.message());
-    fileio::syncFolder(folder_);
 }
 
 bool Journal::rollbackIfPresent() const {

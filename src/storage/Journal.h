@@ -7,8 +7,11 @@
 //     size (or "absent" for a file the operation creates) and the original bytes of every
 //     region that will be overwritten; it ends with a checksum and is flushed to disk,
 //     then the folder entry is flushed too.
-//  3. The table files are written and flushed.
-//  4. remove(): deleting the journal is the commit point.
+//  3. The table files are written, then flushed.
+//  4. remove(): deleting the journal is the commit point. The deletion is not flushed to
+//     the folder at once (as SQLite's journal_mode=DELETE with synchronous=FULL): after a
+//     power cut it may come back and roll the last operation back whole; the next journal
+//     written, whose creation is flushed, makes it final.
 // A journal found later (rollbackIfPresent, always under the exclusive lock) means step 3
 // may have been cut short: each file is put back as it was - regions restored, size cut
 // back, created files removed - flushed, and only then is the journal deleted. A journal

@@ -26,10 +26,13 @@ StampMap commitTables(const std::vector<CachedTable*>& dirty, const StampMap& cu
         journal.write(entries);
         step("journal");
         lock.writeStamps(next);
+        std::vector<std::string> written;
         for (CachedTable* t : dirty) {
             t->writeChanges(today.year, today.month, today.day);
+            written.push_back(t->path());
             step("table " + t->name());
         }
+        fileio::flushFiles(written);
         journal.remove();
     } catch (...) {
         try {

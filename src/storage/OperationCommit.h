@@ -6,7 +6,7 @@
 //     and is flushed (see Journal.h);
 //  2. the change stamps of the changed tables get fresh random values, so that every other
 //     connection drops its cached images of them;
-//  3. each table file is written and flushed;
+//  3. each table file is written, then all of them are flushed together;
 //  4. the journal is deleted: this is the commit point.
 // A failure before step 4 rolls the journal back at once, so the files are as they were
 // before the operation; if even that fails, the journal stays and the next statement of

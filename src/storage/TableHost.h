@@ -18,6 +18,9 @@ public:
     virtual void prepareRead(CachedTable& table) = 0;
     // Same, for a change: only allowed inside a writing operation.
     virtual void prepareWrite(CachedTable& table) = 0;
+    // Same, for the planner: false instead of an error when the image cannot be made
+    // current (no lock held, a damaged file); the statement's scan reports the damage.
+    virtual bool prepareForPlanning(CachedTable& table) = 0;
 };
 
 }  // namespace zarnic::storage

@@ -103,6 +103,12 @@ TEST_F(SqlTest, Conditions) {
         {"IDCERERE >= 3 OR NUMES = 'POPESCU'", {}, "1,3,4"},
         {"(ANSCOLAR = 2015 OR ANSCOLAR = 2016) AND VENITM > 200", {}, "1,4"},
         {"DATAC >= ? AND DATAC < ?", {Value::of("2015-10-01"), Value::of("2016-10-01")}, "2,3"},
+        // Dates compare as the text they are, whatever the literal looks like.
+        {"DATAC <= '2016'", {}, "1,2"},
+        {"DATAC < 2016", {}, "1,2"},
+        {"20151231 >= DATAC", {}, "1,2"},
+        {"DATAC < ?", {Value::of(2016)}, "1,2"},
+        {"DATAC = 20150901", {}, ""},
         {"IDCERERE = ?", {Value::of("2")}, "2"},  // a typed number arrives as text
         {"IDCERERE = ?", {Value::of(2.0)}, "2"},
         {"IDCERERE = ?", {Value::of(2.5)}, ""},

@@ -1,7 +1,11 @@
 #include "Counters.h"
 
 #include <array>
+#include <map>
+#include <memory>
 #include <utility>
+
+#include "IniFile.h"
 
 namespace zarnic {
 
@@ -10,17 +14,42 @@ namespace {
 const QString kCounterSection = QStringLiteral("INDEX");
 constexpr qint64 kOne = 10000;  // the scaled form of 1
 
-// The counter's value; advanced when asked to. Runs inside the caller's operation.
 qint64 counterValue(const Settings& settings, const QString& key) {
     const qint64 value = settings.ReadSettingNum(kCounterSection, key);
     return value == 0 ? kOne : value;
 }
 
+// The next values of the counters the running operation of a connection has taken or set,
+// written to the settings file in one write when the operation commits, before its tables
+// (so a crash can only leave a gap, never hand an identifier out twice). The operation's
+// commit action owns them; when the operation ends, either way, the action and the values
+// go, and the entry below expires.
+using PendingCounters = std::map<QString, qint64>;
+std::map<std::pair<const storage::Database*, QString>, std::weak_ptr<PendingCounters>> pendingByOperation;
+
+// Runs inside the caller's operation.
+PendingCounters& pendingCounters(const Settings& settings, storage::Database& db) {
+    const QString file = settings.sharedFilePath();
+    std::weak_ptr<PendingCounters>& slot = pendingByOperation[{&db, file}];
+    if (const auto running = slot.lock()) return *running;
+    auto pending = std::make_shared<PendingCounters>();
+    slot = pending;
+    db.atCommit("counters " + file.toStdString(), [pending, file] {
+        QList<std::pair<QString, QString>> values;
+        for (const auto& [key, scaled] : *pending) values.append({key, textFromScaled(scaled)});
+        IniFile(file).write(kCounterSection, values);
+    });
+    return *pending;
+}
+
 qint64 takeNext(const Settings& settings, storage::Database& db, const QString& key) {
     qint64 value = 0;
     db.atomically([&] {
-        value = counterValue(settings, key);
-        settings.WriteSettingNum(kCounterSection, key, value + kOne);
+        PendingCounters& pending = pendingCounters(settings, db);
+        const auto [at, added] = pending.try_emplace(key, 0);
+        if (added) at->second = counterValue(settings, key);
+        value = at->second;
+        at->second += kOne;
     });
     return value;
 }
@@ -40,7 +69,7 @@ QString PeekId(const Settings& settings, const QString& key) {
 }
 
 void SetCounter(const Settings& settings, storage::Database& db, const QString& key, qint64 scaled) {
-    db.atomically([&] { settings.WriteSettingNum(kCounterSection, key, scaled); });
+    db.atomically([&] { pendingCounters(settings, db)[key] = scaled; });
 }
 
 void SetCounterText(const Settings& settings, storage::Database& db, const QString& key, const QString& text) {

@@ -7,7 +7,8 @@
 // the same identifier: every change of a counter therefore runs inside an operation of the
 // data folder's Database, which holds the folder's exclusive cross-process lock from the
 // read to the write. A caller that inserts the row under a new identifier may wrap both in
-// one db.atomically() call; the counter's operation then joins it.
+// one db.atomically() call; the counter's operation then joins it. The counters one
+// operation takes or sets reach the settings file in one write, as that operation commits.
 #pragma once
 
 #include <QString>

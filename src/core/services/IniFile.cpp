@@ -160,6 +160,10 @@ QString IniFile::read(const QString& section, const QString& key) const {
 }
 
 void IniFile::write(const QString& section, const QString& key, const QString& value) const {
+    write(section, {{key, value}});
+}
+
+void IniFile::write(const QString& section, const QList<std::pair<QString, QString>>& values) const {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QLockFile lock(path_ + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockWaitMs)) {
@@ -168,7 +172,8 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
                                    : QStringLiteral("nu se poate bloca");
         throw SettingsError(failure(path_, "scris", reason).toStdString());
     }
-    const QString text = withIniValue(readText(), section, key, value);
+    QString text = readText();
+    for (const auto& [key, value] : values) text = withIniValue(text, section, key, value);
     const std::string bytes = storage::CodePage::windows1250().encode(text.toStdString());
     QSaveFile file(path_);
     const auto size = static_cast<qint64>(bytes.size());

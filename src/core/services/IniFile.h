@@ -11,8 +11,10 @@
 // UTF-8 in memory.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <stdexcept>
+#include <utility>
 
 namespace zarnic {
 
@@ -45,6 +47,8 @@ public:
     // Creates the file (and its folder) on the first write. Throws SettingsError when the
     // file cannot be read or written; the file is then left as it was.
     void write(const QString& section, const QString& key, const QString& value) const;
+    // Several keys of one section in one write, in the order given.
+    void write(const QString& section, const QList<std::pair<QString, QString>>& values) const;
 
 private:
     QString readText() const;

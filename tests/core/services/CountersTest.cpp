@@ -72,6 +72,26 @@ TEST_F(CountersTest, TakenInsideTheCallersOperation) {
     EXPECT_EQ(PeekId(settings, "IDCERERE"), "2");
 }
 
+// One settings-file write an operation: its counters are written together as it commits, and
+// not at all when it fails.
+TEST_F(CountersTest, AnOperationsCountersReachTheFileTogetherAsItCommits) {
+    db.atomically([&] {
+        EXPECT_EQ(zarnic::NextIdNumber(settings, db, "IDLOG"), 1);
+        EXPECT_EQ(zarnic::NextIdNumber(settings, db, "IDABS"), 1);
+        EXPECT_EQ(zarnic::NextIdNumber(settings, db, "IDLOG"), 2);
+        EXPECT_FALSE(std::filesystem::exists(folder.file("Zarnic.set")));
+    });
+    EXPECT_EQ(stored("IDLOG"), 30000);
+    EXPECT_EQ(stored("IDABS"), 20000);
+    EXPECT_THROW(db.atomically([&] {
+        zarnic::NextIdNumber(settings, db, "IDLOG");
+        db.execute("SELECT * FROM Nowhere");
+    }),
+                 zarnic::storage::StorageError);
+    EXPECT_EQ(stored("IDLOG"), 30000);
+    EXPECT_EQ(zarnic::NextIdNumber(settings, db, "IDLOG"), 3);
+}
+
 TEST_F(CountersTest, ResetOnEmptyTablesSetsEveryCounterToOne) {
     writeFile(folder.file("Zarnic.set"), "[INDEX]\r\nIDCERERE=50\r\nIDBENEF=7\r\nIDLOG=300\r\nNRC=12\r\n");
     zarnic::ResetIdCounters(settings, db);

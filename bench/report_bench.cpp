@@ -1,0 +1,192 @@
+// zarnic-bench-reports: report-shaped statements (joins filtered on year, month, status and
+// kindergarten, grouping with HAVING, the children of one decision, ordered lists) on a large
+// data folder, against the sqlite3 shell on a native SQLite file holding the same rows with
+// no index added, in the same run. See README.md for what each figure means.
+//
+//   zarnic-bench-reports [FOLDER] [RUNS]   (FOLDER: default ZARNIC_BENCH_DIR or /tmp/zarnic-bench,
+//                                           made by zarnic-bench-generate; RUNS: default 5)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BenchFolder.h"
+#include "NativeDatabase.h"
+#include "storage/Database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zarnic::storage::Database;
+using zarnic::storage::Value;
+using Clock = std::chrono::steady_clock;
+using zarnic::bench::median;
+namespace bench = zarnic::bench;
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "zarnic-bench-reports: %s\n", why.c_str());
+    std::exit(1);
+}
+
+std::string shellQuote(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string sqlText(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+// Wall-clock milliseconds of a command line run to its end; its standard output goes to output.
+double timedCommandMs(const std::string& command, const std::string& output) {
+    const auto start = Clock::now();
+    const int status = std::system((command + " > " + shellQuote(output)).c_str());
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (status != 0) fail("failed: " + command);
+    return ms;
+}
+
+std::vector<std::string> sortedLines(const std::string& path, std::size_t skip) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (skip > 0) --skip;
+        else lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The shell's own timer for the statement run `runs` times after a first run in the same
+// process: the warm figure of the sqlite3 side.
+std::vector<double> shellWarmMs(const std::string& nativeFile, const std::string& sql, int runs,
+                                const std::string& scratch) {
+    const std::string script = scratch + "/warm.sql";
+    {
+        std::ofstream out(script);
+        out << ".timer on\n";
+        for (int i = 0; i <= runs; ++i) out << sql << ";\n";
+    }
+    const std::string output = scratch + "/warm.out";
+    timedCommandMs("sqlite3 -batch " + shellQuote(nativeFile) + " < " + shellQuote(script), output);
+    std::vector<double> ms;
+    std::ifstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Run Time: real ", 0) == 0) ms.push_back(std::stod(line.substr(15)) * 1000.0);
+    if (ms.size() != static_cast<std::size_t>(runs) + 1) fail("the sqlite3 shell's timer gave no figures");
+    ms.erase(ms.begin());
+    return ms;
+}
+
+struct Statement {
+    std::string name;
+    std::string sql;
+};
+
+std::vector<Statement> statements(Database& db) {
+    const int year = zarnic::bench::kBenchSchoolYear;
+    const std::string y = std::to_string(year);
+    const std::string march = "'03." + std::to_string(year + 1) + "'";
+    // The year's busiest kindergarten and the decision with the longest child list.
+    const std::string kindergarten =
+        db.query("SELECT B.GRADINITA FROM Benef B JOIN Cereri C ON C.IDCERERE = B.IDCERERE WHERE C.ANSCOLAR = ? "
+                 "GROUP BY B.GRADINITA ORDER BY COUNT(*) DESC LIMIT 1",
+                 {Value::of(year)})
+            .rows.at(0).at(0).text;
+    const std::string decision =
+        db.query("SELECT IDDISP FROM DispBenef GROUP BY IDDISP ORDER BY COUNT(*) DESC LIMIT 1").rows.at(0).at(0).toText();
+    return {
+        {"attendance of a month, year's requests, HAVING",
+         "SELECT B.IDCERERE, COUNT(*) FROM Absente A JOIN Cereri B ON A.IDCERERE = B.IDCERERE WHERE B.ANSCOLAR = " + y +
+             " AND A.LUNA = " + march + " GROUP BY B.IDCERERE HAVING COUNT(*) > 1"},
+        {"decision children x decisions x requests: status, kind, year",
+         "SELECT C.NRC, C.NUMES, B.NUMEB, D.NRD FROM DispBenef B JOIN Dispozitii D ON D.IDDISP = B.IDDISP AND "
+         "D.IDCERERE = B.IDCERERE JOIN Cereri C ON C.IDCERERE = B.IDCERERE WHERE B.STATUTB = 'IN PLATA' AND "
+         "D.TIPD = 'ACORDARE' AND C.ANSCOLAR = " + y},
+        {"children of a kindergarten in payment, year, ordered",
+         "SELECT C.NRC, B.NUMEB, B.PRENUMEB, B.CNPB FROM Benef B JOIN Cereri C ON C.IDCERERE = B.IDCERERE WHERE "
+         "C.ANSCOLAR = " + y + " AND B.STATUTB = 'IN PLATA' AND B.GRADINITA = " + sqlText(kindergarten) +
+             " ORDER BY B.NUMEB, B.PRENUMEB, B.CNPB"},
+        {"children, requests and decisions of one decision",
+         "SELECT C.NRC, C.NUMES, B.NUMEB, B.CNPB, D.NRD FROM DispBenef B JOIN Cereri C ON C.IDCERERE = B.IDCERERE "
+         "JOIN Dispozitii D ON D.IDDISP = B.IDDISP AND D.IDCERERE = B.IDCERERE WHERE B.IDDISP = " + decision +
+             " ORDER BY C.NRC, B.CNPB"},
+        {"attendance list of a month with child and request, ordered",
+         "SELECT C.NRC, B.NUMEB, B.PRENUMEB, A.ZILEACTIV, A.ABSNEMOTIV FROM Absente A JOIN Benef B ON B.IDBENEF = "
+         "A.IDBENEF AND B.IDCERERE = A.IDCERERE JOIN Cereri C ON C.IDCERERE = A.IDCERERE WHERE A.LUNA = " + march +
+             " ORDER BY C.NRC, B.NUMEB, B.PRENUMEB, A.IDABS"},
+        {"requests of a year by status, HAVING",
+         "SELECT STATUT, COUNT(*), SUM(TAJUTOR) FROM Cereri WHERE ANSCOLAR = " + y +
+             " GROUP BY STATUT HAVING COUNT(*) > 10 ORDER BY 2 DESC"},
+        {"decisions of a month by kind, year's requests",
+         "SELECT D.TIPD, COUNT(*) FROM Dispozitii D JOIN Cereri C ON C.IDCERERE = D.IDCERERE WHERE C.ANSCOLAR = " + y +
+             " AND D.DATAD >= '" + y + "-10-01' AND D.DATAD < '" + y + "-11-01' GROUP BY D.TIPD ORDER BY D.TIPD"},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = bench::largeFolderArgument(argc, argv);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    if (!fs::exists(fs::path(folder) / "Cereri.dbf")) fail(folder + " holds no data folder (run zarnic-bench-generate first)");
+    const std::string cli = (fs::read_symlink("/proc/self/exe").parent_path() / "zarnic-cli").string();
+    if (!fs::exists(cli)) fail(cli + " is missing (build zarnic-cli)");
+    if (std::system("sqlite3 -version > /dev/null") != 0) fail("the sqlite3 shell is missing (scripts/setup.sh)");
+
+    try {
+        const zarnic::bench::ScratchFolder scratch("zarnic-bench-reports");
+        const std::string nativeFile = scratch.path() + "/native.sqlite";
+        Database db(folder);
+        const std::vector<Statement> list = statements(db);
+        {
+            const auto native = zarnic::bench::NativeDatabase::durableFile(nativeFile);
+            native->copyTables(db, {"Cereri", "Benef", "Absente", "Dispozitii", "DispBenef"});
+        }
+        scratch.flushToDisk();
+
+        std::printf("report statements on %s: median of %d runs; cold = a fresh process each run (zarnic-cli sql / "
+                    "sqlite3 shell on the native file, no index), warm = the statement again in one process\n",
+                    folder.c_str(), runs);
+        std::printf("%-62s %7s | %9s %9s %6s | %9s %9s %6s\n", "statement", "rows", "cold eng", "sqlite3", "ratio",
+                    "warm eng", "sqlite3", "ratio");
+        for (const Statement& s : list) {
+            const std::string engineOut = scratch.path() + "/engine.out";
+            const std::string shellOut = scratch.path() + "/shell.out";
+            std::vector<double> coldEngine, coldShell, warmEngine;
+            for (int run = 0; run < runs; ++run) {
+                coldEngine.push_back(timedCommandMs(shellQuote(cli) + " sql " + shellQuote(folder) + " " + shellQuote(s.sql), engineOut));
+                coldShell.push_back(timedCommandMs("sqlite3 -batch -tabs " + shellQuote(nativeFile) + " " + shellQuote(s.sql), shellOut));
+            }
+            const std::vector<std::string> engineRows = sortedLines(engineOut, 1);  // after the header line
+            const bool same = engineRows == sortedLines(shellOut, 0);
+
+            std::size_t rows = 0;
+            db.forEachRow(s.sql, {}, nullptr, [&](const std::vector<Value>&) { ++rows; });
+            for (int run = 0; run < runs; ++run) {
+                const auto start = Clock::now();
+                db.forEachRow(s.sql, {}, nullptr, [](const std::vector<Value>&) {});
+                warmEngine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            }
+            const std::vector<double> warmShell = shellWarmMs(nativeFile, s.sql, runs, scratch.path());
+            std::printf("%-62s %7zu | %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f%s\n", s.name.c_str(), rows,
+                        median(coldEngine), median(coldShell), median(coldEngine) / median(coldShell),
+                        median(warmEngine), median(warmShell), median(warmEngine) / median(warmShell),
+                        same ? "" : "   (DIFFERENT rows from sqlite3)");
+            std::fflush(stdout);
+        }
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    return 0;
+}
