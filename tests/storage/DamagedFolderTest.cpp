@@ -2,22 +2,23 @@
 // folder or cannot be applied, table files that cannot be opened, leftovers of a pack.
 // Nothing that could not be read is ever written, and nothing outside the folder is touched.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
-#include "support/TestFolder.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
 #include "storage/FolderFiles.h"
+#include "support/JournalFixture.h"
+#include "support/TestFolder.h"
 
 using zarnic::storage::Database;
 using zarnic::storage::DbfTable;
 using zarnic::storage::StorageError;
 using zarnic::storage::Value;
 using zarnic::testing::folderContents;
+using zarnic::testing::journalNaming;
 using zarnic::testing::readFile;
 using zarnic::testing::TestFolder;
 using zarnic::testing::writeFile;
@@ -46,28 +47,6 @@ std::string message(const std::function<void()>& action) {
         return e.what();
     }
     return "(no error)";
-}
-
-void putU64(std::string& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// A journal as the engine writes it, with a good checksum: one entry that either removes
-// the named file (originalSize -1) or writes bytes at its start.
-std::string journalNaming(const std::string& stored, std::int64_t originalSize, const std::string& bytes) {
-    std::string out = "ZRNJRNL1";
-    putU64(out, 1);
-    putU64(out, stored.size());
-    out += stored;
-    putU64(out, static_cast<std::uint64_t>(originalSize));
-    putU64(out, bytes.empty() ? 0 : 1);
-    if (!bytes.empty()) {
-        putU64(out, 0);
-        putU64(out, bytes.size());
-        out += bytes;
-    }
-    putU64(out, crc32(0L, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size())));
-    return out;
 }
 
 }  // namespace
