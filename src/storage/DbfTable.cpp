@@ -359,9 +359,9 @@ int DbfTable::fieldIndex(std::string_view name) const {
     return -1;
 }
 
-Value DbfTable::value(std::size_t row, int column) const {
-    const DbfField& f = fields_[column];
-    const std::string_view raw = rawField(row, column);
+Value DbfTable::value(std::size_t row, int column) const { return cellValue(fields_[column], rawField(row, column)); }
+
+Value DbfTable::cellValue(const DbfField& f, std::string_view raw) const {
     switch (f.type) {
         case 'N':
         case 'F': return dbf::decodeNumber(raw, f.decimals);
@@ -383,6 +383,15 @@ std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string
         const DbfField& f = fields_[i];
         const Value& v = values[i];
         char* out = &rec[1 + f.offset];
+        // A cell that keeps its value keeps its bytes: no number re-formatted, no text
+        // through the code page and back.
+        if (previous.size() == static_cast<std::size_t>(recordLength_)) {
+            const std::string_view before = previous.substr(1 + f.offset, f.length);
+            if (cellValue(f, before) == v) {
+                std::memcpy(out, before.data(), before.size());
+                continue;
+            }
+        }
         switch (f.type) {
             case 'C':
             case 'L': {
@@ -414,17 +423,14 @@ std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string
                 }
                 break;
             }
-            default: {
+            default:
                 // A field type we do not interpret (memo block numbers, binary fields) keeps the
-                // bytes it had; a new row gets it blank. Anything else would write nothing real.
-                const bool unchanged = previous.size() == static_cast<std::size_t>(recordLength_) &&
-                                       v == Value::blob(std::string(previous.substr(1 + f.offset, f.length)));
-                if (unchanged) std::memcpy(out, previous.data() + 1 + f.offset, f.length);
-                else if (!v.isNull() || !previous.empty())
+                // bytes it had, above; a new row gets it blank. Anything else would write
+                // nothing real.
+                if (!v.isNull() || !previous.empty())
                     throw StorageError(label_ + ": column " + f.name + " is of type " + std::string(1, f.type) +
                                        ", which this program only keeps, never writes");
                 break;
-            }
         }
     }
     return rec;

@@ -73,8 +73,9 @@ public:
     Value value(std::size_t row, int column) const;
 
     // Encoded record for the given values (one per field), or throws when a value does
-    // not fit its field. previous supplies the bytes of fields we only carry; a changed
-    // value for one of those is refused.
+    // not fit its field. With previous (the record it replaces), every cell whose value is
+    // the one previous holds keeps previous's bytes; a changed value for a field type we
+    // only carry is refused.
     std::string encodeRecord(const std::vector<Value>& values, std::string_view previous = {}) const;
     std::size_t appendRecord(std::string_view encoded);
     void replaceRecord(std::size_t row, std::string_view encoded);
@@ -104,6 +105,7 @@ public:
 private:
     DbfTable() = default;
     void parseImage(bool headerOnly = false);
+    Value cellValue(const DbfField& field, std::string_view raw) const;
 
     std::string label_;
     std::string image_;

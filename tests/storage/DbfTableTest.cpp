@@ -313,6 +313,24 @@ TEST(DbfTableTest, NumbersAreReadOnlyInPlainDecimalNotation) {
     }
 }
 
+// Other writers format numbers their own way; a row rewritten for one changed cell keeps
+// every other cell's bytes as they were.
+TEST(DbfTableTest, ARewrittenRecordKeepsTheBytesOfEveryUnchangedCell) {
+    DbfTable t = sample();
+    std::string record = t.encodeRecord({Value::of(1), Value::of("A"), {}, {}, {}});
+    std::memcpy(&record[1], "+1        ", 10);                      // ID, left-aligned with a sign
+    std::memcpy(&record[1 + 10 + 8], "    12.5  ", 10);              // VENIT with one decimal
+    std::memcpy(&record[1 + 10 + 8 + 10 + 8], "007", 3);             // MIC with leading zeros
+    t.appendRecord(record);
+    std::vector<Value> values;
+    for (int c = 0; c < 5; ++c) values.push_back(t.value(0, c));
+    values[1] = Value::of("B");
+    const std::string rewritten = t.encodeRecord(values, t.record(0));
+    std::string expected = record;
+    expected[1 + 10] = 'B';
+    EXPECT_EQ(rewritten, expected);
+}
+
 TEST(DbfTableTest, LoadAndReadFieldsFromDisk) {
     TestFolder folder;
     DbfTable t = sample();
