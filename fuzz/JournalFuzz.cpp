@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "JournalFixture.h"
+#include "support/JournalFixture.h"
 #include "storage/Journal.h"
 #include "storage/Value.h"
 
