@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every build, test and benchmark dependency from Debian packages. Idempotent:
-# packages already present are not asked for again.
+# Installs every build, test and benchmark dependency from Debian packages; with "fuzz",
+# also clang and its libFuzzer runtime for scripts/fuzz.sh (nothing else needs clang).
+# Idempotent: packages already present are not asked for again.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -10,6 +11,9 @@ packages=(
   python3 python3-dbf xvfb xauth sqlite3
   libreoffice-writer-nogui poppler-utils xdg-utils libfile-mimeinfo-perl shared-mime-info desktop-file-utils
 )
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

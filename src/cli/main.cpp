@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -13,12 +14,14 @@
 #include "core/services/Schema.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
+#include "storage/FolderFiles.h"
 #include "storage/SqlStatements.h"
 
 namespace fs = std::filesystem;
 using zarnic::storage::Database;
 using zarnic::storage::DbfTable;
 using zarnic::storage::StorageError;
+using zarnic::storage::TableFile;
 using zarnic::storage::Value;
 
 namespace {
@@ -48,38 +51,72 @@ void printRows(Database& db, const std::string& sql, const std::vector<Value>& p
         });
 }
 
-int check(const std::string& folder) {
-    Database db(folder);  // rolls back what a crashed writer left
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::string ext = entry.path().extension().string();
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (entry.is_regular_file() && ext == ".dbf") files.push_back(entry.path());
+// Text from files and the system (field names, file names, messages) on one clean line.
+std::string oneLine(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+        else if (byte < 0x20 || byte == 0x7F) c = '?';
     }
-    std::sort(files.begin(), files.end());
+    return text;
+}
+
+// One line a table: name, live rows, deleted rows, "ok" or what is wrong. A folder that
+// cannot be opened (a journal that cannot be rolled back) gets a line of its own first,
+// and its tables are still checked as they are on disk.
+int check(const std::string& folder) {
+    if (!fs::is_directory(folder)) throw StorageError(folder + ": the data folder does not exist");
     bool damaged = false;
-    for (const fs::path& file : files) {
-        std::cout << file.stem().string() << '\t';
+    try {
+        Database db(folder);  // rolls back what a crashed writer left
+    } catch (const StorageError& e) {
+        damaged = true;
+        std::cout << "(folder)\t-\t-\t" << oneLine(e.what()) << '\n';
+    }
+    for (const TableFile& file : zarnic::storage::tableFilesOf(folder)) {
+        std::cout << oneLine(file.name) << '\t';
         try {
-            const DbfTable table = DbfTable::load(file.string());
+            if (!file.problem.empty()) throw StorageError(file.problem);
+            const DbfTable table = DbfTable::load(file.path);
             std::size_t deleted = 0;
             for (std::size_t r = 0; r < table.rowCount(); ++r) deleted += table.isDeleted(r) ? 1 : 0;
-            std::vector<std::string> problems = table.warnings();
-            for (const std::string& p : table.valueProblems()) problems.push_back(p);
+            const std::vector<std::string> problems = table.problems();
             std::cout << table.rowCount() - deleted << " rows\t" << deleted << " deleted\t";
             if (problems.empty()) {
                 std::cout << "ok\n";
             } else {
                 damaged = true;
-                for (std::size_t i = 0; i < problems.size(); ++i) std::cout << (i ? "; " : "") << problems[i];
+                for (std::size_t i = 0; i < problems.size(); ++i) std::cout << (i ? "; " : "") << oneLine(problems[i]);
                 std::cout << '\n';
             }
         } catch (const StorageError& e) {
             damaged = true;
-            std::cout << "-\t-\t" << e.what() << '\n';
+            std::cout << "-\t-\t" << oneLine(e.what()) << '\n';
         }
     }
     return damaged ? 1 : 0;
+}
+
+// Packs every table of the table list that is there; one that is damaged or cannot be
+// packed does not stop the others, and fails the command.
+void pack(const std::string& folder) {
+    Database db(folder);
+    const std::map<std::string, std::string> unusable = db.unusableTables();
+    std::string failures;
+    for (const std::string& name : zarnic::schema::tableList()) {
+        std::string failure;
+        if (db.hasTable(name)) {
+            try {
+                zarnic::schema::PackTable(db, db.tablePath(name));
+            } catch (const StorageError& e) {
+                failure = e.what();
+            }
+        } else if (const auto it = unusable.find(zarnic::storage::lowerAscii(name)); it != unusable.end()) {
+            failure = it->second;
+        }
+        if (!failure.empty()) failures += (failures.empty() ? "" : "; ") + failure;
+    }
+    if (!failures.empty()) throw StorageError("not packed: " + failures);
 }
 
 // Failures are thrown so that they leave through the one error line of main.
@@ -139,9 +176,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (command == "pack" && argc == 3) {
-            Database db(folder);
-            for (const std::string& name : zarnic::schema::tableList())
-                if (db.hasTable(name)) zarnic::schema::PackTable(db, db.tablePath(name));
+            pack(folder);
             return 0;
         }
         if (command == "check" && argc == 3) return check(folder);
@@ -154,10 +189,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     } catch (const std::exception& e) {
-        std::string message = e.what();
-        for (char& c : message)
-            if (c == '\n') c = ' ';
-        std::cerr << "zarnic-cli: " << message << '\n';
+        std::cerr << "zarnic-cli: " << oneLine(e.what()) << '\n';
         return 1;
     }
     return usage();

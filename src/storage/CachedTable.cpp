@@ -27,6 +27,7 @@ void CachedTable::refresh(std::uint64_t stamp) {
     if (now.size < 0) throw StorageError(path_ + ": the table file is missing");
     indexes_.clear();
     sampledMatches_.clear();
+    problems_.reset();
     image_.reset();
     image_ = DbfTable::load(path_);
     signature_ = now;
@@ -50,8 +51,19 @@ void CachedTable::replaceImage(DbfTable table) {
     wholeFile_ = true;
 }
 
+void CachedTable::requireSound() {
+    if (!problems_) problems_ = image_->problems();
+    if (problems_->empty()) return;
+    std::string shown;
+    for (std::size_t i = 0; i < problems_->size() && i < 3; ++i) shown += (i ? "; " : "") + (*problems_)[i];
+    if (problems_->size() > 3) shown += "; ...";
+    throw StorageError(path_ + ": damaged table (" + shown + "); it is not changed: run zarnic-cli check on the folder, " +
+                       "then repair the table or restore it from a backup");
+}
+
 void CachedTable::beginChange() {
     if (changed_) return;
+    requireSound();
     changed_ = true;
     originalHeader_ = std::string(image_->header());
     committedRows_ = image_->rowCount();
@@ -73,6 +85,7 @@ void CachedTable::noteRowInIndexes(std::size_t row) {
 }
 
 std::size_t CachedTable::insert(const std::vector<Value>& values) {
+    requireSound();  // before the values, so that damage is what a failure reports
     const std::string record = image_->encodeRecord(values);
     beginChange();
     const std::size_t row = image_->appendRecord(record);
@@ -81,6 +94,7 @@ std::size_t CachedTable::insert(const std::vector<Value>& values) {
 }
 
 void CachedTable::update(std::size_t row, const std::vector<Value>& values) {
+    requireSound();
     const std::string record = image_->encodeRecord(values, image_->record(row));
     beginChange();
     keepOriginal(row);
@@ -152,6 +166,7 @@ void CachedTable::discard() {
     originalHeader_.clear();
     indexes_.clear();
     sampledMatches_.clear();
+    problems_.reset();
     image_.reset();
     signature_ = FileSignature{};
 }

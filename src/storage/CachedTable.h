@@ -6,7 +6,9 @@
 // operation every change goes to the image alone; the original bytes of each record the
 // operation overwrites are kept, together with the original header and record count, so
 // that commit can journal them before it writes. An operation that fails drops the image:
-// the next statement reads the untouched file again.
+// the next statement reads the untouched file again. A table whose file is damaged (see
+// DbfTable::problems) is read as well as it can be and never changed: its first change
+// throws, before anything is touched.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +48,9 @@ public:
     // The whole image replaced (ALTER TABLE); the file is rewritten at commit.
     void replaceImage(DbfTable table);
 
+    // Throws, naming the table and its damage, when the file is damaged.
+    void requireSound();
+
     std::size_t insert(const std::vector<Value>& values);
     void update(std::size_t row, const std::vector<Value>& values);
     void erase(std::size_t row);
@@ -79,6 +84,7 @@ private:
     std::uint64_t stamp_ = 0;
     std::vector<std::unique_ptr<HashIndex>> indexes_;
     std::map<int, double> sampledMatches_;  // goes with the image, as the indexes do
+    std::optional<std::vector<std::string>> problems_;  // of the image, once asked
 
     // The running operation's changes.
     bool changed_ = false;

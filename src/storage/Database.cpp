@@ -11,6 +11,7 @@
 
 #include "CachedTable.h"
 #include "DbfModule.h"
+#include "FolderFiles.h"
 #include "FolderLock.h"
 #include "Journal.h"
 #include "OperationCommit.h"
@@ -24,10 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string lower(std::string s) { return lowerAscii(std::move(s)); }
 
 bool hasDbfExtension(const fs::path& p) { return lower(p.extension().string()) == ".dbf"; }
 
@@ -60,11 +58,11 @@ struct Database::Impl final : TableHost {
             throw StorageError("cannot open the SQL engine");
         installDbfModule(db, this);
         if (journal.exists()) rollBackCrashedOperation();
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.is_regular_file() && hasDbfExtension(entry.path())) files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& file : files) registerFile(file.string());
+        removeLeftOverPackScratch();
+        for (const TableFile& file : tableFilesOf(folder)) {
+            if (file.problem.empty()) registerFile(file.path);
+            else damaged[lower(file.name)] = file.problem;
+        }
     }
 
     ~Impl() override {
@@ -74,7 +72,11 @@ struct Database::Impl final : TableHost {
 
     // --- registry -------------------------------------------------------------------
 
-    std::string stampKeyOf(const std::string& path) const { return lower(journal.storedPath(path)); }
+    // Tables of the folder by file name, so that a moved or copied folder keeps its stamps.
+    std::string stampKeyOf(const std::string& path) const {
+        const fs::path p(path);
+        return lower(p.parent_path() == fs::path(folder) ? p.filename().string() : path);
+    }
 
     CachedTable* find(const std::string& name) const {
         const auto it = byName.find(lower(name));
@@ -129,7 +131,6 @@ struct Database::Impl final : TableHost {
 
     void registerFile(const std::string& path) {
         const std::string name = fs::path(path).stem().string();
-        if (find(name)) return;  // another file of the same name in other letter case came first
         try {
             registerTable(std::make_unique<CachedTable>(name, path, stampKeyOf(path)));
         } catch (const StorageError& e) {
@@ -154,6 +155,24 @@ struct Database::Impl final : TableHost {
             lock.unlock();
             throw;
         }
+        lock.unlock();
+    }
+
+    // A pack that failed or was killed leaves its scratch copy; under the exclusive lock no
+    // pack is running, so every one found is left over. A folder that cannot be locked for
+    // writing (read-only) keeps them: nothing could be removed there anyway.
+    void removeLeftOverPackScratch() {
+        std::vector<fs::path> scratch;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            if (isPackScratchName(entry.path().filename().string())) scratch.push_back(entry.path());
+        if (scratch.empty()) return;
+        try {
+            lock.lock(FolderLock::Mode::Exclusive);
+        } catch (const StorageError&) {
+            return;
+        }
+        for (const fs::path& file : scratch) fs::remove(file, ec);
         lock.unlock();
     }
 
@@ -300,13 +319,29 @@ struct Database::Impl final : TableHost {
             SQLITE_OK)
             throw StorageError(explain(sqlite3_errmsg(db)) + "\n  in: " + sql);
         if (!stmt) throw StorageError("empty statement");
-        if (tail && std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+        if (tail && hasAnotherStatement(tail)) {
             sqlite3_finalize(stmt);
             throw StorageError("one statement at a time\n  in: " + sql);
         }
         const bool keep = cached == statements.end() && statements.size() < kCachedStatements;
         if (keep) statements.emplace(sql, stmt);
         return std::make_unique<Statement>(stmt, !keep);
+    }
+
+    // Whether the text after a statement holds more than blanks, semicolons and comments.
+    bool hasAnotherStatement(const char* tail) {
+        while (*tail) {
+            sqlite3_stmt* next = nullptr;
+            const char* rest = nullptr;
+            if (sqlite3_prepare_v2(db, tail, -1, &next, &rest) != SQLITE_OK) return true;
+            if (next) {
+                sqlite3_finalize(next);
+                return true;
+            }
+            if (rest == tail) return false;
+            tail = rest;
+        }
+        return false;
     }
 
     // SQLite says "no such table" for a damaged file; say why instead.
@@ -403,19 +438,27 @@ struct Database::Impl final : TableHost {
 
     void createTable(const std::string& sql) {
         const CreateTableStatement statement = readCreateTable(sql);
-        const std::string& target = statement.target;
-        fs::path path(target);
-        const bool isPath = target.find('/') != std::string::npos || target.find('\\') != std::string::npos;
-        if (!isPath) path = fs::path(folder) / target;
+        // A name or a path; a relative path is relative to the data folder.
+        fs::path path = fs::path(folder) / fs::path(statement.target);
         if (!hasDbfExtension(path)) path += ".dbf";
-        path = fs::absolute(path).lexically_normal();
+        path = path.lexically_normal();
         const std::string name = path.stem().string();
-        std::error_code ec;
-        if (find(name) || fs::exists(path, ec)) throw StorageError("table " + name + " already exists\n  in: " + sql);
+        if (find(name) || damaged.count(lower(name)) || fileOfTheSameName(path))
+            throw StorageError("table " + name + " already exists" +
+                               (damaged.count(lower(name)) ? " (" + damaged.at(lower(name)) + ")" : "") + "\n  in: " + sql);
+        if (path.parent_path() != fs::path(folder)) Journal(path.parent_path().string()).rollbackIfPresent();
         auto table = std::make_unique<CachedTable>(name, path.string(), stampKeyOf(path.string()));
         table->adoptNew(DbfTable::create(statement.fields, path.string()));
         table->validatedEpoch = epoch;
         createdInOperation.push_back(registerTable(std::move(table)));
+    }
+
+    // A file of that name in any letter case: two such files would be one table twice.
+    static bool fileOfTheSameName(const fs::path& path) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(path.parent_path(), ec))
+            if (lower(entry.path().filename().string()) == lower(path.filename().string())) return true;
+        return fs::exists(path, ec);
     }
 
     void alterTable(const std::string& sql) {
@@ -452,6 +495,7 @@ struct Database::Impl final : TableHost {
             ~BackToShared() { lock.useTableShared(key); }
         } backToShared{lock, table.stampKey()};
         prepareRead(table);
+        table.requireSound();
         const DbfTable& image = table.image();
         bool anyDeleted = false;
         for (std::size_t r = 0; r < image.rowCount() && !anyDeleted; ++r) anyDeleted = image.isDeleted(r);
@@ -459,12 +503,18 @@ struct Database::Impl final : TableHost {
         DbfTable packed = image.packed();
         const LocalDate today = LocalDate::today();
         packed.stampHeader(today.year, today.month, today.day);
-        const std::string temporary = table.path() + ".zpk";
-        fileio::writeWhole(temporary, packed.fileImage());
+        const std::string scratch = table.path() + kPackScratchSuffix;
         StampMap next = stamps.value_or(StampMap{});
         next[table.stampKey()] = random() | 1;
-        lock.writeStamps(next);
-        fileio::replaceFile(temporary, table.path());
+        try {
+            fileio::writeWhole(scratch, packed.fileImage());
+            lock.writeStamps(next);
+            fileio::replaceFile(scratch, table.path());
+        } catch (const StorageError&) {
+            std::error_code ignored;
+            fs::remove(scratch, ignored);
+            throw;
+        }
         stamps = std::move(next);
         table.discard();
         return true;
@@ -484,6 +534,10 @@ Database::~Database() = default;
 const std::string& Database::folder() const { return d_->folder; }
 
 bool Database::hasTable(const std::string& name) const { return d_->find(name) != nullptr; }
+
+std::map<std::string, std::string> Database::unusableTables() const {
+    return d_->damaged;
+}
 
 std::vector<std::string> Database::tableNames() const {
     std::vector<std::string> names;
@@ -505,6 +559,7 @@ void Database::attachTable(const std::string& path) {
     if (!fs::is_regular_file(p)) throw StorageError(p.string() + ": the table file does not exist");
     const std::string name = p.stem().string();
     if (d_->find(name)) throw StorageError("a table named " + name + " is already open");
+    if (p.parent_path() != fs::path(d_->folder)) Journal(p.parent_path().string()).rollbackIfPresent();
     d_->registerTable(std::make_unique<CachedTable>(name, p.string(), d_->stampKeyOf(p.string())));
 }
 

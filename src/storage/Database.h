@@ -14,12 +14,17 @@
 //    (see Journal.h): all of its changes reach the files, or none do. A failure anywhere
 //    in the operation leaves every file as it was.
 //  - Opening the connection, and every statement that finds a journal left by a crashed
-//    program, rolls that journal back first, under the exclusive lock.
+//    program, rolls that journal back first, under the exclusive lock; opening also
+//    removes the scratch copies a failed or killed pack left. A journal that cannot be
+//    rolled back keeps the folder closed: every statement fails, saying why and what to do.
+//  - A table file that cannot be used (damaged, unreadable, its name taken twice in other
+//    letter case) fails only the statements that name it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +55,8 @@ public:
 
     const std::string& folder() const;
     bool hasTable(const std::string& name) const;
+    // Table files of the folder that could not be opened as tables (lower-case name -> why).
+    std::map<std::string, std::string> unusableTables() const;
     std::vector<std::string> tableNames() const;  // in registration order
     std::string tablePath(const std::string& name) const;
     // Columns of a table as SQL declares them ("IDCERERE", "DECIMAL(10,0)").
@@ -73,7 +80,8 @@ public:
     // tables, made by one operation, be written together. Outside an operation: runs it now.
     void atCommit(const std::string& key, std::function<void()> action);
 
-    // Rewrites a table without its deleted rows. Throws when another connection uses it.
+    // Rewrites a table without its deleted rows through a scratch copy that replaces it.
+    // Throws when another connection uses it or it is damaged; a failure removes the copy.
     // Returns false when there was nothing to remove (the file is left as it is).
     bool packTable(const std::string& name);
 

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "FileIo.h"
@@ -132,14 +131,27 @@ Value decodeNumber(std::string_view raw, int decimals, bool* ok) {
     const char* first = raw.data() + b;
     const char* last = raw.data() + e;
     if (*first == '+') ++first;
-    if (decimals == 0) {
+    // Plain decimal notation only, as dBASE writes it: no exponent, no "nan" or "inf".
+    const std::string_view body(first, static_cast<std::size_t>(last - first));
+    const std::string_view unsignedBody = !body.empty() && body[0] == '-' ? body.substr(1) : body;
+    const auto point = unsignedBody.find('.');
+    const std::string_view whole = unsignedBody.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : unsignedBody.substr(point + 1);
+    const auto digitsOnly = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digitsOnly(whole) || !digitsOnly(fraction) || (whole.empty() && fraction.empty())) {
+        if (ok) *ok = false;
+        return Value::null();
+    }
+    if (decimals == 0 && point == std::string_view::npos) {
         std::int64_t i = 0;
         auto r = std::from_chars(first, last, i);
         if (r.ec == std::errc() && r.ptr == last) return Value::of(i);
     }
     double d = 0;
     auto r = std::from_chars(first, last, d);
-    if (r.ec == std::errc() && r.ptr == last) return Value::of(d);
+    if (r.ec == std::errc() && r.ptr == last && std::isfinite(d)) return Value::of(d);
     if (ok) *ok = false;
     return Value::null();
 }
@@ -246,16 +258,9 @@ DbfTable DbfTable::parse(std::string fileImage, const std::string& label) {
 }
 
 std::vector<DbfField> DbfTable::readFields(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw StorageError(path + ": cannot open the table file");
-    std::string image(kDBase3HeaderSize, '\0');
-    in.read(image.data(), static_cast<std::streamsize>(image.size()));
-    image.resize(static_cast<std::size_t>(in.gcount()));
-    if (image.size() == kDBase3HeaderSize) {
-        image.resize(std::max<std::size_t>(readU16(image, 8), kDBase3HeaderSize));
-        in.read(image.data() + kDBase3HeaderSize, static_cast<std::streamsize>(image.size() - kDBase3HeaderSize));
-        image.resize(kDBase3HeaderSize + static_cast<std::size_t>(in.gcount()));
-    }
+    std::string image = fileio::readPrefix(path, kDBase3HeaderSize);
+    if (image.size() == kDBase3HeaderSize)
+        image = fileio::readPrefix(path, std::max<std::size_t>(readU16(image, 8), kDBase3HeaderSize));
     DbfTable t;
     t.label_ = path;
     t.image_ = std::move(image);
@@ -293,6 +298,10 @@ void DbfTable::parseImage(bool headerOnly) {
         f.offset = offset;
         if (f.name.empty()) fail("field " + std::to_string(fields_.size() + 1) + " has no name");
         if (f.length == 0) fail("field " + f.name + " has width 0");
+        if (fieldIndex(f.name) >= 0) fail("field " + f.name + " appears twice");
+        // Decimals need a digit before the point and the point itself.
+        if ((f.type == 'N' || f.type == 'F') && f.decimals > 0 && f.decimals > f.length - 2)
+            warnings_.push_back("field " + describe(f) + " has no room for its decimals");
         offset += f.length;
         fields_.push_back(std::move(f));
     }
@@ -309,7 +318,9 @@ void DbfTable::parseImage(bool headerOnly) {
     }
     const std::size_t end = headerLength_ + rowCount_ * recordLength_;
     const std::size_t trailing = image_.size() - end;
-    if (trailing > 1 || (trailing == 1 && image_[end] != kEndOfFile))
+    if (available > rowCount_ && image_[end] != kEndOfFile)
+        warnings_.push_back("header counts " + std::to_string(declaredRows) + " rows, the file holds " + std::to_string(available));
+    else if (trailing > 1 || (trailing == 1 && image_[end] != kEndOfFile))
         warnings_.push_back(std::to_string(trailing) + " bytes after the last record");
     image_.resize(end);
 }
@@ -348,9 +359,9 @@ int DbfTable::fieldIndex(std::string_view name) const {
     return -1;
 }
 
-Value DbfTable::value(std::size_t row, int column) const {
-    const DbfField& f = fields_[column];
-    const std::string_view raw = rawField(row, column);
+Value DbfTable::value(std::size_t row, int column) const { return cellValue(fields_[column], rawField(row, column)); }
+
+Value DbfTable::cellValue(const DbfField& f, std::string_view raw) const {
     switch (f.type) {
         case 'N':
         case 'F': return dbf::decodeNumber(raw, f.decimals);
@@ -372,6 +383,15 @@ std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string
         const DbfField& f = fields_[i];
         const Value& v = values[i];
         char* out = &rec[1 + f.offset];
+        // A cell that keeps its value keeps its bytes: no number re-formatted, no text
+        // through the code page and back.
+        if (previous.size() == static_cast<std::size_t>(recordLength_)) {
+            const std::string_view before = previous.substr(1 + f.offset, f.length);
+            if (cellValue(f, before) == v) {
+                std::memcpy(out, before.data(), before.size());
+                continue;
+            }
+        }
         switch (f.type) {
             case 'C':
             case 'L': {
@@ -404,11 +424,12 @@ std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string
                 break;
             }
             default:
-                // A field type we do not interpret keeps the bytes it had.
-                if (v.kind == Value::Kind::Blob && v.text.size() == static_cast<std::size_t>(f.length))
-                    std::memcpy(out, v.text.data(), f.length);
-                else if (previous.size() == static_cast<std::size_t>(recordLength_))
-                    std::memcpy(out, previous.data() + 1 + f.offset, f.length);
+                // A field type we do not interpret (memo block numbers, binary fields) keeps the
+                // bytes it had, above; a new row gets it blank. Anything else would write
+                // nothing real.
+                if (!v.isNull() || !previous.empty())
+                    throw StorageError(label_ + ": column " + f.name + " is of type " + std::string(1, f.type) +
+                                       ", which this program only keeps, never writes");
                 break;
         }
     }
@@ -484,6 +505,12 @@ std::string DbfTable::fileImage() const {
     std::string out = image_;
     out.push_back(kEndOfFile);
     return out;
+}
+
+std::vector<std::string> DbfTable::problems() const {
+    std::vector<std::string> all = warnings_;
+    for (std::string& p : valueProblems()) all.push_back(std::move(p));
+    return all;
 }
 
 std::vector<std::string> DbfTable::valueProblems() const {

@@ -58,7 +58,8 @@ public:
     int headerLength() const { return headerLength_; }
     int recordLength() const { return recordLength_; }
     std::size_t rowCount() const { return rowCount_; }
-    // Damage that was survived while reading (a record count beyond the file, ...).
+    // Damage that was survived while reading (a record count that disagrees with the file,
+    // a numeric field without room for its decimals, ...).
     const std::vector<std::string>& warnings() const { return warnings_; }
 
     bool isDeleted(std::size_t row) const { return record(row)[0] == '*'; }
@@ -72,7 +73,9 @@ public:
     Value value(std::size_t row, int column) const;
 
     // Encoded record for the given values (one per field), or throws when a value does
-    // not fit its field. previous supplies the bytes of fields we only carry.
+    // not fit its field. With previous (the record it replaces), every cell whose value is
+    // the one previous holds keeps previous's bytes; a changed value for a field type we
+    // only carry is refused.
     std::string encodeRecord(const std::vector<Value>& values, std::string_view previous = {}) const;
     std::size_t appendRecord(std::string_view encoded);
     void replaceRecord(std::size_t row, std::string_view encoded);
@@ -94,10 +97,15 @@ public:
     // Problems a careful reader would report about the stored values (bad numbers, bad
     // dates, unknown deletion flags); empty for a sound table.
     std::vector<std::string> valueProblems() const;
+    // Everything wrong with the table: the warnings, then the value problems. A table with
+    // any is damaged: it is read as well as it can be, and never written (a write would
+    // change bytes that could not be read).
+    std::vector<std::string> problems() const;
 
 private:
     DbfTable() = default;
     void parseImage(bool headerOnly = false);
+    Value cellValue(const DbfField& field, std::string_view raw) const;
 
     std::string label_;
     std::string image_;
@@ -114,7 +122,7 @@ private:
 namespace dbf {
 std::string_view trimRight(std::string_view s);
 // Number of an N/F field: Integer when it has no decimal part, else Real; Null when blank
-// or unreadable (ok is false for unreadable).
+// or unreadable (ok is false for unreadable: anything but plain decimal notation).
 Value decodeNumber(std::string_view raw, int decimals, bool* ok = nullptr);
 // "YYYY-MM-DD" from yyyymmdd; empty when blank; ok is false for a malformed date.
 std::string decodeDate(std::string_view raw, bool* ok = nullptr);

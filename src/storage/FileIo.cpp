@@ -1,7 +1,9 @@
 #include "FileIo.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "Value.h"
 
@@ -11,26 +13,46 @@ namespace fs = std::filesystem;
 
 namespace {
 
+struct File {
+    std::FILE* f;
+    ~File() {
+        if (f) std::fclose(f);
+    }
+};
+
+// Up to size bytes from offset into bytes (whose capacity is kept); fewer only where the
+// file ends.
 std::string readInto(std::string bytes, const std::string& path, std::uint64_t offset, std::size_t size) {
-    std::ifstream in(path, std::ios::binary);
+    errno = 0;
+    File in{std::fopen(path.c_str(), "rb")};
+    if (!in.f) throw StorageError(path + ": cannot open the file: " + std::strerror(errno));
+    if (offset > 0 && std::fseek(in.f, static_cast<long>(offset), SEEK_SET) != 0)
+        throw StorageError(path + ": read error: " + std::strerror(errno));
     bytes.resize(size);
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (!in || static_cast<std::size_t>(in.gcount()) != size) throw StorageError(path + ": cannot read the file");
+    const std::size_t got = std::fread(bytes.data(), 1, size, in.f);
+    if (std::ferror(in.f)) throw StorageError(path + ": read error: " + std::strerror(errno ? errno : EIO));
+    bytes.resize(got);
+    return bytes;
+}
+
+std::string exactly(std::string bytes, const std::string& path, std::size_t size) {
+    if (bytes.size() != size) throw StorageError(path + ": read error: the file ended early (it was changed meanwhile)");
     return bytes;
 }
 
 std::size_t sizeOf(const std::string& path) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (ec) throw StorageError(path + ": cannot open the file");
+    if (ec) throw StorageError(path + ": cannot open the file: " + ec.message());
     return static_cast<std::size_t>(size);
 }
 
 }  // namespace
 
+std::string readPrefix(const std::string& path, std::size_t size) { return readInto({}, path, 0, size); }
+
 std::string readRegion(const std::string& path, std::uint64_t offset, std::size_t size) {
-    return readInto({}, path, offset, size);
+    return exactly(readInto({}, path, offset, size), path, size);
 }
 
 std::string readWhole(const std::string& path) { return readRegion(path, 0, sizeOf(path)); }
@@ -40,7 +62,7 @@ std::string readWholeWithRoom(const std::string& path, std::size_t (*spareFor)(s
     std::string bytes;
     bytes.reserve(size + spareFor(size));
     preferLargePages(bytes.data(), bytes.capacity());
-    return readInto(std::move(bytes), path, 0, size);
+    return exactly(readInto(std::move(bytes), path, 0, size), path, size);
 }
 
 void writeWhole(const std::string& path, const std::string& bytes) {

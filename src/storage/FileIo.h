@@ -1,7 +1,8 @@
 // Whole-file and region I/O of the engine. Every write is flushed to the disk before it
 // returns, so the crash story of Journal.h holds - except a write asked to flush later,
 // whose caller flushes it with flushFiles() before anything depends on it (a commit writes
-// all its tables, then flushes them together). Every failure throws, naming the file.
+// all its tables, then flushes them together). Every failure throws, naming the file and
+// what the system said ("No space left on device", "read error: Input/output error").
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ namespace fileio {
 std::string readWhole(const std::string& path);  // throws when the file cannot be read
 // Same, with room reserved for spareFor(file size) more bytes: appending within it moves nothing.
 std::string readWholeWithRoom(const std::string& path, std::size_t (*spareFor)(std::size_t size));
-std::string readRegion(const std::string& path, std::uint64_t offset, std::size_t size);
+std::string readRegion(const std::string& path, std::uint64_t offset, std::size_t size);  // exactly size bytes
+std::string readPrefix(const std::string& path, std::size_t size);  // up to size bytes, fewer at the end
 enum class Flush { Now, Later };
 void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create,
                   Flush flush = Flush::Now);

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "FolderFiles.h"
+
 namespace zarnic::storage {
 
-constexpr const char* kLockFileName = "Zarnic.lck";
 // Lock offsets lie far beyond the stamp bytes, so locking never touches data.
 constexpr std::uint64_t kFolderLockOffset = std::uint64_t{1} << 30;
 // Whoever waits for the folder lock holds the gate meanwhile, so that a program which

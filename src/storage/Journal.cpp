@@ -1,11 +1,14 @@
 #include "Journal.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <filesystem>
 
 #include <zlib.h>
 
 #include "FileIo.h"
+#include "FolderFiles.h"
 #include "Value.h"
 
 namespace zarnic::storage {
@@ -14,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kJournalName = "Zarnic.jnl";
 constexpr char kMagic[8] = {'Z', 'R', 'N', 'J', 'R', 'N', 'L', '1'};
 
 void putU64(std::string& out, std::uint64_t v) {
@@ -37,31 +39,50 @@ bool getBytes(const std::string& in, std::size_t& at, std::string& out) {
     return true;
 }
 
+// A stored name as an error line may show it.
+std::string printable(std::string_view stored) {
+    std::string shown(stored.substr(0, 100));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return shown;
+}
+
+// A journal this program cannot have written: it is kept, and never applied.
+struct ForeignJournal : StorageError {
+    using StorageError::StorageError;
+};
+
 }  // namespace
 
-Journal::Journal(std::string folder) : folder_(std::move(folder)), path_(folder_ + "/" + kJournalName) {}
+Journal::Journal(std::string folder) : folder_(std::move(folder)), path_(folder_ + "/" + kJournalFileName) {}
 
 bool Journal::exists() const {
     std::error_code ec;
     return fs::exists(path_, ec);
 }
 
-std::string Journal::storedPath(const std::string& absolute) const {
-    const fs::path p(absolute);
-    if (p.parent_path() == fs::path(folder_)) return p.filename().string();
-    return absolute;
+std::string Journal::storedName(const std::string& path) const {
+    const fs::path p(path);
+    if (p.parent_path() != fs::path(folder_))
+        throw StorageError(path + ": the journal of " + folder_ + " cannot name a file of another folder");
+    return p.filename().string();
 }
 
 std::string Journal::resolve(const std::string& stored) const {
-    const fs::path p(stored);
-    return p.is_absolute() ? stored : (fs::path(folder_) / p).string();
+    const bool bare = !stored.empty() && stored.find_first_of("/\\:") == std::string::npos &&
+                      std::none_of(stored.begin(), stored.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (!bare || lowerAscii(fs::path(stored).extension().string()) != ".dbf" || fs::path(stored).stem().empty())
+        throw ForeignJournal(path_ + ": the journal names \"" + printable(stored) +
+                           "\", which is not a table of this folder; this program never writes such a journal, so it is "
+                           "not rolled back: move it out of the folder, then run zarnic-cli check on the folder");
+    return (fs::path(folder_) / stored).string();
 }
 
 void Journal::write(const std::vector<JournalEntry>& entries) const {
     std::string out(kMagic, sizeof kMagic);
     putU64(out, entries.size());
     for (const JournalEntry& e : entries) {
-        const std::string stored = storedPath(e.path);
+        const std::string stored = storedName(e.path);
         putU64(out, stored.size());
         out += stored;
         putU64(out, static_cast<std::uint64_t>(e.originalSize));
@@ -83,51 +104,63 @@ void Journal::remove() const {
     if (ec) throw StorageError(path_ + ": cannot remove the journal: " + ec.message());
 }
 
+std::optional<std::vector<JournalEntry>> Journal::read() const {
+    const std::string content = fileio::readWhole(path_);
+    if (content.size() < sizeof kMagic + 16 || std::memcmp(content.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+    std::size_t at = content.size() - 8;
+    std::uint64_t checksum = 0;
+    getU64(content, at, checksum);
+    if (checksum != crc32(0L, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size() - 8)))
+        return std::nullopt;
+    std::vector<JournalEntry> entries;
+    at = sizeof kMagic;
+    std::uint64_t count = 0;
+    if (!getU64(content, at, count)) return std::nullopt;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        JournalEntry e;
+        std::string stored;
+        std::uint64_t size = 0;
+        std::uint64_t regions = 0;
+        if (!getBytes(content, at, stored) || !getU64(content, at, size) || !getU64(content, at, regions)) return std::nullopt;
+        e.path = resolve(stored);
+        e.originalSize = static_cast<std::int64_t>(size);
+        for (std::uint64_t r = 0; r < regions; ++r) {
+            FileRegion region;
+            if (!getU64(content, at, region.offset) || !getBytes(content, at, region.bytes)) return std::nullopt;
+            e.regions.push_back(std::move(region));
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
 bool Journal::rollbackIfPresent() const {
     if (!exists()) return false;
-    const std::string content = fileio::readWhole(path_);
-    std::vector<JournalEntry> entries;
-    bool complete = content.size() >= sizeof kMagic + 16 && std::memcmp(content.data(), kMagic, sizeof kMagic) == 0;
-    if (complete) {
-        std::size_t at = content.size() - 8;
-        std::uint64_t stored = 0;
-        getU64(content, at, stored);
-        complete = stored == crc32(0L, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size() - 8));
-    }
-    if (complete) {
-        std::size_t at = sizeof kMagic;
-        std::uint64_t count = 0;
-        complete = getU64(content, at, count);
-        for (std::uint64_t i = 0; complete && i < count; ++i) {
-            JournalEntry e;
-            std::uint64_t size = 0;
-            std::uint64_t regions = 0;
-            complete = getBytes(content, at, e.path) && getU64(content, at, size) && getU64(content, at, regions);
-            e.originalSize = static_cast<std::int64_t>(size);
-            for (std::uint64_t r = 0; complete && r < regions; ++r) {
-                FileRegion region;
-                complete = getU64(content, at, region.offset) && getBytes(content, at, region.bytes);
-                e.regions.push_back(std::move(region));
+    std::optional<std::vector<JournalEntry>> entries;
+    try {
+        entries = read();  // every name is checked before any file is touched
+        // An incomplete journal was cut short before any table file was touched.
+        if (entries) {
+            for (const JournalEntry& e : *entries) {
+                if (e.originalSize < 0) {
+                    std::error_code ec;
+                    fs::remove(e.path, ec);
+                    if (ec) throw StorageError(e.path + ": cannot remove: " + ec.message());
+                } else {
+                    fileio::writeRegions(e.path, e.regions, e.originalSize, true);
+                }
             }
-            entries.push_back(std::move(e));
+            fileio::syncFolder(folder_);
         }
+        remove();
+    } catch (const ForeignJournal&) {
+        throw;
+    } catch (const StorageError& e) {
+        throw StorageError(path_ + ": an interrupted operation cannot be rolled back (" + e.what() +
+                           "); the folder's tables stay closed until it is: remove that cause and run the command "
+                           "again, and keep the journal, it holds the only copy of what the operation overwrote");
     }
-    // An incomplete journal was cut short before any table file was touched.
-    if (complete) {
-        for (const JournalEntry& e : entries) {
-            const std::string target = resolve(e.path);
-            if (e.originalSize < 0) {
-                std::error_code ec;
-                fs::remove(target, ec);
-                if (ec) throw StorageError(target + ": cannot remove during rollback: " + ec.message());
-            } else {
-                fileio::writeRegions(target, e.regions, e.originalSize, true);
-            }
-        }
-        fileio::syncFolder(folder_);
-    }
-    remove();
-    return complete;
+    return entries.has_value();
 }
 
 }  // namespace zarnic::storage

@@ -1,5 +1,10 @@
 // Journal: the rollback journal of one writing operation, "Zarnic.jnl" in the data folder.
 //
+// A journal names only tables of its own folder, by their bare file names: it can put back
+// nothing outside the folder, whatever its bytes say, and it still works for a folder that
+// was moved or copied. A table of another folder (a work table) is journaled in a journal
+// of that folder.
+//
 // Crash story of an operation (the exclusive folder lock is held throughout):
 //  1. The operation's statements change only the in-memory table images; the files are
 //     untouched, so a crash here loses nothing but the operation itself.
@@ -17,9 +22,13 @@
 // back, created files removed - flushed, and only then is the journal deleted. A journal
 // whose checksum fails was cut short in step 2, before any table file was touched, and is
 // simply deleted. Rolling back twice is harmless, so a crash during rollback is too.
+// A journal that cannot be rolled back (a file that cannot be written, a name that is not a
+// table of the folder) is kept, and every use of the folder fails with a message that says
+// what to do: it holds the only copy of the bytes the interrupted operation overwrote.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +37,7 @@
 namespace zarnic::storage {
 
 struct JournalEntry {
-    std::string path;                 // absolute, or relative to the journal's folder
+    std::string path;                 // a file of the journal's folder
     std::int64_t originalSize = -1;  // -1: the file did not exist
     std::vector<FileRegion> regions;
 };
@@ -38,21 +47,24 @@ public:
     explicit Journal(std::string folder);
 
     const std::string& path() const { return path_; }
+    const std::string& folder() const { return folder_; }
     bool exists() const;
     void write(const std::vector<JournalEntry>& entries) const;
     void remove() const;
-    // Restores the files a journal describes; returns true when one was found.
+    // Restores the files a journal describes; returns true when one was found. Throws,
+    // keeping the journal and touching no file, when it names a file outside the folder.
     bool rollbackIfPresent() const;
 
-    // The stored form of a path: relative when it lies in the journal's folder, so that a
-    // folder that was moved or copied still rolls back its own files.
-    std::string storedPath(const std::string& absolute) const;
-    std::string resolve(const std::string& stored) const;
-
 private:
+    // The stored form of a path: its bare file name; throws for a file of another folder.
+    std::string storedName(const std::string& path) const;
+    // The file a stored name stands for; throws unless it is a bare name of a table file.
+    std::string resolve(const std::string& stored) const;
+    // The entries; nullopt for a journal cut short while it was written.
+    std::optional<std::vector<JournalEntry>> read() const;
+
     std::string folder_;
     std::string path_;
 };
-
 
 }  // namespace zarnic::storage

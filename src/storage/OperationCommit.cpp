@@ -1,8 +1,12 @@
 #include "OperationCommit.h"
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 namespace zarnic::storage {
+
+namespace fs = std::filesystem;
 
 LocalDate LocalDate::today() {
     const std::time_t now = std::time(nullptr);
@@ -17,13 +21,22 @@ LocalDate LocalDate::today() {
 
 StampMap commitTables(const std::vector<CachedTable*>& dirty, const StampMap& current, const Journal& journal,
                       FolderLock& lock, std::mt19937_64& random, const std::function<void(const std::string&)>& step) {
-    std::vector<JournalEntry> entries;
-    for (CachedTable* t : dirty) entries.push_back(t->journalEntry());
+    // One journal per folder; the data folder's is written last and removed first.
+    std::vector<std::pair<Journal, std::vector<JournalEntry>>> journals;
+    journals.emplace_back(journal, std::vector<JournalEntry>{});
+    for (CachedTable* t : dirty) {
+        const std::string folder = fs::path(t->path()).parent_path().string();
+        auto it = std::find_if(journals.begin(), journals.end(),
+                               [&](const auto& j) { return fs::path(j.first.folder()) == fs::path(folder); });
+        if (it == journals.end()) it = journals.insert(journals.end(), {Journal(folder), {}});
+        it->second.push_back(t->journalEntry());
+    }
     StampMap next = current;
     for (CachedTable* t : dirty) next[t->stampKey()] = random() | 1;
     const LocalDate today = LocalDate::today();
     try {
-        journal.write(entries);
+        for (auto j = journals.rbegin(); j != journals.rend(); ++j)
+            if (!j->second.empty()) j->first.write(j->second);
         step("journal");
         lock.writeStamps(next);
         std::vector<std::string> written;
@@ -33,12 +46,15 @@ StampMap commitTables(const std::vector<CachedTable*>& dirty, const StampMap& cu
             step("table " + t->name());
         }
         fileio::flushFiles(written);
-        journal.remove();
+        for (const auto& [folderJournal, entries] : journals)
+            if (!entries.empty()) folderJournal.remove();
     } catch (...) {
-        try {
-            journal.rollbackIfPresent();
-        } catch (...) {
-            // The journal stays; the next statement of any program rolls it back.
+        for (const auto& [folderJournal, entries] : journals) {
+            try {
+                folderJournal.rollbackIfPresent();
+            } catch (...) {
+                // The journal stays; the next statement of any program rolls it back.
+            }
         }
         throw;
     }

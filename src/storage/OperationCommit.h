@@ -8,9 +8,12 @@
 //     connection drops its cached images of them;
 //  3. each table file is written, then all of them are flushed together;
 //  4. the journal is deleted: this is the commit point.
-// A failure before step 4 rolls the journal back at once, so the files are as they were
-// before the operation; if even that fails, the journal stays and the next statement of
-// any program rolls it back.
+// The journal is the data folder's; a changed table of another folder (a work table) gets
+// one in its own folder, written before and removed after the data folder's, so that the
+// tables of each folder change all or nothing (a left-over one is rolled back when that
+// folder or a table of it is next opened). A failure before step 4 rolls every journal
+// back at once, so the files are as they were before the operation; if even that fails,
+// the journal stays and the next statement of any program rolls it back.
 #pragma once
 
 #include <cstdint>

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
 #include "support/TestFolder.h"
 
 using zarnic::testing::folderContents;
+using zarnic::testing::onAFillingDevice;
 using zarnic::testing::readFile;
 using zarnic::testing::CommandResult;
 using zarnic::testing::runCommandCapturing;
@@ -21,6 +24,9 @@ namespace {
 class ArchiveCliTest : public ::testing::Test {
 protected:
     CommandResult cli(const std::string& arguments) { return runCommandCapturing(std::string(ZARNIC_CLI) + " " + arguments); }
+    CommandResult cliOnAFillingDevice(int blocks, const std::string& arguments) {
+        return runCommandCapturing(onAFillingDevice(blocks, std::string(ZARNIC_CLI) + " " + arguments));
+    }
     std::string archive() const { return shellQuote(work.file("data.zrn")); }
 
     TestFolder data;
@@ -91,4 +97,44 @@ TEST_F(ArchiveCliTest, ErrorsAreOneLineAndAFailingStatus) {
         }
     }
     EXPECT_FALSE(fs::exists(work.file("data.zrn")));
+}
+
+// The last write, the first, or any between failing: the command fails with the system's
+// reason, and neither the archive nor a temporary file is left; an earlier archive stays.
+TEST_F(ArchiveCliTest, AFillingDeviceFailsTheArchiveAndLeavesNone) {
+    unsigned state = 7;
+    std::string noise(60000, '\0');
+    for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    writeFile(data.file("Cereri.dbf"), noise);
+    writeFile(data.file("LOG.DBF"), noise.substr(0, 6000));
+    const std::string folder = shellQuote(data.path());
+    ASSERT_EQ(cli("archive " + folder + " " + shellQuote(work.file("whole.zrn"))).status, 0);
+    const auto size = static_cast<int>(fs::file_size(work.file("whole.zrn")));
+    fs::remove(work.file("whole.zrn"));
+    ASSERT_GT(size, 128 * 512);  // the last write crosses the 64 KiB a limit of 128 blocks allows
+
+    writeFile(work.file("data.zrn"), "earlier archive");
+    const int lastBlock = (size - 1) / 512;
+    // From one block up: the error line itself needs one.
+    for (int blocks = 1; blocks <= lastBlock; blocks += blocks < lastBlock - 4 ? 9 : 1) {
+        SCOPED_TRACE(blocks);
+        const CommandResult r = cliOnAFillingDevice(blocks, "archive " + folder + " " + archive());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
+        EXPECT_EQ(folderContents(work.path()), (std::map<std::string, std::string>{{"data.zrn", "earlier archive"}}));
+    }
+    const CommandResult enough = cliOnAFillingDevice(lastBlock + 1, "archive " + folder + " " + archive());
+    EXPECT_EQ(enough.status, 0) << enough.err;
+    EXPECT_EQ(fs::file_size(work.file("data.zrn")), static_cast<std::uintmax_t>(size));
+}
+
+TEST_F(ArchiveCliTest, ExtractReportsBytesAfterTheCountedEntriesAndKeepsThem) {
+    writeFile(data.file("a.dbf"), "first");
+    ASSERT_EQ(cli("archive " + shellQuote(data.path()) + " " + archive()).status, 0);
+    writeFile(work.file("data.zrn"), readFile(work.file("data.zrn")) + "more");
+    const CommandResult r = cli("extract " + archive() + " " + shellQuote(work.file("out")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("4 bytes after the last of the 1 entries"), std::string::npos) << r.err;
+    EXPECT_EQ(folderContents(work.file("out")), (std::map<std::string, std::string>{{"a.dbf", "first"}}));
 }

@@ -49,9 +49,11 @@ void expectConsistent(const TestFolder& folder, std::int64_t* steps = nullptr) {
     if (steps) *steps = count;
 }
 
-pid_t spawn(const std::string& command) {
+// Starts a command; its standard output goes to out when given.
+pid_t spawn(const std::string& command, int out = -1) {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (out >= 0) dup2(out, STDOUT_FILENO);
         execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -130,21 +132,31 @@ TEST_F(AtomicityTest, WriterDyingAtEachCommitStep) {
     }
 }
 
+// Each round the kill comes at a random moment after the writer said it committed, however
+// slow the machine: the kills land in later operations, and what was committed stays.
 TEST_F(AtomicityTest, WriterKilledAtRandomMoments) {
     std::mt19937 random(20261215);
     std::int64_t lastSteps = 0;
     for (int round = 0; round < 25; ++round) {
-        const pid_t pid = spawn(worker(folder, "loop"));
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 60000)(random)));
+        SCOPED_TRACE(round);
+        int said[2];
+        ASSERT_EQ(pipe(said), 0);
+        const pid_t pid = spawn(worker(folder, "loop"), said[1]);
+        close(said[1]);
+        std::string heard;
+        char c = 0;
+        while (heard.find('\n') == std::string::npos && read(said[0], &c, 1) == 1) heard += c;
+        close(said[0]);
+        ASSERT_EQ(heard, "committed\n");
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         std::int64_t steps = 0;
         expectConsistent(folder, &steps);
-        EXPECT_GE(steps, lastSteps);  // committed operations never come undone
+        EXPECT_GT(steps, lastSteps);  // this round's first operation, and every earlier one, stay
         lastSteps = steps;
     }
-    EXPECT_GT(lastSteps, 0);
 }
 
 TEST_F(AtomicityTest, ReaderNeverSeesHalfAnOperation) {

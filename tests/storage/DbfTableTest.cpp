@@ -238,6 +238,8 @@ TEST(DbfTableTest, DamagedFilesGiveAnErrorNamingTheFile) {
     std::string shortHeaderLength = sound;
     shortHeaderLength[8] = 20;
     shortHeaderLength[9] = 0;
+    std::string twice = sound;
+    std::memcpy(&twice[32 + 32], "ID\0\0", 4);  // the second field named like the first
     std::string noTerminator = sound;
     noTerminator[sample().headerLength() - 1] = 'X';
     noTerminator[8] = static_cast<char>(32 + 32 * 5 + 1 - 16);  // header ends inside a descriptor
@@ -248,6 +250,7 @@ TEST(DbfTableTest, DamagedFilesGiveAnErrorNamingTheFile) {
         {"record length disagrees", wrongLength, "disagrees"},
         {"header length too small", shortHeaderLength, "too small"},
         {"descriptor cut by the header end", noTerminator, "past the header"},
+        {"a field name twice", twice, "field ID appears twice"},
     };
     for (const Case& c : cases) {
         try {
@@ -274,6 +277,58 @@ TEST(DbfTableTest, ValueProblemsAreReportedNotHidden) {
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("ID"), std::string::npos);
     EXPECT_NE(problems[1].find("DATA"), std::string::npos);
+}
+
+// What the engine could not write back is unreadable, and so reported, never a number.
+TEST(DbfTableTest, NumbersAreReadOnlyInPlainDecimalNotation) {
+    struct Case {
+        const char* raw;
+        int decimals;
+        Value value;  // Null for unreadable when readable is false
+        bool readable;
+    };
+    const Case cases[] = {
+        {"      42", 0, Value::of(42), true},
+        {"     +42", 0, Value::of(42), true},
+        {"   -0.50", 2, Value::of(-0.5), true},
+        {"     .5 ", 2, Value::of(0.5), true},
+        {"      5.", 2, Value::of(5.0), true},
+        {"        ", 2, Value::null(), true},
+        {"  123,45", 2, Value::null(), false},
+        {"   12A45", 0, Value::null(), false},
+        {"     nan", 2, Value::null(), false},
+        {"    -inf", 2, Value::null(), false},
+        {"   1e300", 0, Value::null(), false},
+        {"  1.5e2 ", 2, Value::null(), false},
+        {"    0x1F", 0, Value::null(), false},
+        {"       -", 0, Value::null(), false},
+        {"       .", 2, Value::null(), false},
+        {"   1 000", 0, Value::null(), false},
+        {"    --1 ", 0, Value::null(), false},
+    };
+    for (const Case& c : cases) {
+        bool ok = true;
+        EXPECT_EQ(zarnic::storage::dbf::decodeNumber(c.raw, c.decimals, &ok), c.value) << c.raw;
+        EXPECT_EQ(ok, c.readable) << c.raw;
+    }
+}
+
+// Other writers format numbers their own way; a row rewritten for one changed cell keeps
+// every other cell's bytes as they were.
+TEST(DbfTableTest, ARewrittenRecordKeepsTheBytesOfEveryUnchangedCell) {
+    DbfTable t = sample();
+    std::string record = t.encodeRecord({Value::of(1), Value::of("A"), {}, {}, {}});
+    std::memcpy(&record[1], "+1        ", 10);                      // ID, left-aligned with a sign
+    std::memcpy(&record[1 + 10 + 8], "    12.5  ", 10);              // VENIT with one decimal
+    std::memcpy(&record[1 + 10 + 8 + 10 + 8], "007", 3);             // MIC with leading zeros
+    t.appendRecord(record);
+    std::vector<Value> values;
+    for (int c = 0; c < 5; ++c) values.push_back(t.value(0, c));
+    values[1] = Value::of("B");
+    const std::string rewritten = t.encodeRecord(values, t.record(0));
+    std::string expected = record;
+    expected[1 + 10] = 'B';
+    EXPECT_EQ(rewritten, expected);
 }
 
 TEST(DbfTableTest, LoadAndReadFieldsFromDisk) {

@@ -2,7 +2,8 @@
 //
 //   storage_worker DIR prepare            tables A and B (50 rows, N = 0) and an empty C
 //   storage_worker DIR loop               operations keeping "every N of A and B equals the
-//                                         row count of C" until killed
+//                                         row count of C" until killed; prints "committed"
+//                                         once the first of them has committed
 //   storage_worker DIR die-at STEP        one such operation, ending the process abruptly at
 //                                         the named commit step
 //   storage_worker DIR insert FIRST COUNT COUNT one-row operations into C (N = FIRST, ...)
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
         }
         if (mode == "loop") {
             Database db(folder);
+            consistentStep(db);
+            std::cout << "committed" << std::endl;
             for (;;) consistentStep(db);
         }
         if (mode == "die-at" && argc == 4) {

@@ -52,6 +52,11 @@ CommandResult runCommandCapturing(const std::string& command) {
     return r;
 }
 
+std::string onAFillingDevice(int blocks, const std::string& command) {
+    // The signal a process gets for such a write would end it before the write can fail.
+    return "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec " + command;
+}
+
 std::map<std::string, std::string> folderContents(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& item : std::filesystem::directory_iterator(folder))

@@ -33,6 +33,11 @@ struct CommandResult {
 // Runs a command line and keeps what it printed on stdout and on stderr apart.
 CommandResult runCommandCapturing(const std::string& command);
 
+// A shell command line running command on a device that takes only the first blocks * 512
+// bytes of any file it writes, as a disk that fills does: later writes fail (EFBIG).
+// Needs no privilege, unlike a small file system.
+std::string onAFillingDevice(int blocks, const std::string& command);
+
 // Name -> bytes of every entry of a folder ("<folder>" for a subfolder).
 std::map<std::string, std::string> folderContents(const std::string& folder);
 std::string shellQuote(const std::string& text);

@@ -17,6 +17,7 @@
 
 #include "core/services/Progress.h"
 #include "storage/CodePage.h"
+#include "storage/FolderFiles.h"
 
 namespace zarnic {
 
@@ -31,6 +32,21 @@ constexpr qint64 kChunk = 256 * 1024;
 constexpr qint64 kEntryFieldBytes = 8;
 
 QString fileProblem(const QString& path, const QString& what) { return QDir::toNativeSeparators(path) + ": " + what; }
+
+// Files are written unbuffered and every short write is tried again: Qt reports the
+// system's reason ("No space left on device") only for a write that wrote nothing, and
+// drops the error of the flush QSaveFile::commit() makes.
+constexpr QIODevice::OpenMode kWriteMode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+
+bool writeAll(QIODevice& out, const char* data, qint64 size) {
+    while (size > 0) {
+        const qint64 written = out.write(data, size);
+        if (written <= 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
 
 
 void appendInt32(std::string& out, std::int32_t value) {
@@ -83,7 +99,7 @@ public:
                 stream_.avail_out = static_cast<uInt>(kChunk);
                 deflate(&stream_, flush);  // cannot fail with a valid state and room to write
                 const qint64 produced = kChunk - stream_.avail_out;
-                if (out.write(output_.data(), produced) != produced) {
+                if (!writeAll(out, output_.data(), produced)) {
                     outcome.writeFailed = true;
                     return outcome;
                 }
@@ -106,6 +122,8 @@ std::optional<QString> writeEntry(QIODevice& archive, const QString& path, Defla
     if (size > std::numeric_limits<std::int32_t>::max())
         return fileProblem(path, "2 GiB or larger, too big to archive");
     const QString fileName = QFileInfo(path).fileName();
+    if (storage::isWorkingFileName(fileName.toStdString()))
+        return fileProblem(path, "the data folder's own working file (lock, journal or pack scratch) is never archived");
     const std::optional<std::string> name = storedName(fileName);
     if (!name)
         return fileProblem(path, "the name cannot be kept in an archive (a character Windows-1250 lacks, or a control one)");
@@ -114,7 +132,7 @@ std::optional<QString> writeEntry(QIODevice& archive, const QString& path, Defla
     appendInt32(fields, static_cast<std::int32_t>(name->size()));
     fields += *name;
     appendInt32(fields, static_cast<std::int32_t>(size));
-    if (archive.write(fields.data(), static_cast<qint64>(fields.size())) != static_cast<qint64>(fields.size()))
+    if (!writeAll(archive, fields.data(), static_cast<qint64>(fields.size())))
         return QString();
     const Deflater::Outcome outcome = deflater.compress(in, archive);
     if (outcome.writeFailed) return QString();
@@ -209,7 +227,7 @@ QString shownName(std::string_view stored) {
     return shown;
 }
 
-enum class EntryOutcome { Written, Failed, Damaged };
+enum class EntryOutcome { Written, Skipped, Failed, Damaged };
 
 // Unpacks the entry whose fields begin at the reader; Damaged when the unpack cannot go on.
 EntryOutcome unpackEntry(ArchiveReader& reader, const QDir& target, int number, QStringList& problems) {
@@ -229,11 +247,22 @@ EntryOutcome unpackEntry(ArchiveReader& reader, const QDir& target, int number, 
     const QString name = archiveEntryName(stored);
     const QString label = entry + " (" + shownName(stored) + ")";
     std::unique_ptr<QSaveFile> out;
+    EntryOutcome withoutFile = EntryOutcome::Failed;
     if (name.isEmpty()) {
         problems << label + ": the name is refused";
+    } else if (storage::isJournalFileName(name.toStdString())) {
+        // It would roll a stranger's bytes onto the tables; and it says that they were
+        // archived in the middle of an operation.
+        problems << label + ": the journal of an interrupted operation is never restored; the archive's tables may "
+                            "hold half of that operation";
+    } else if (storage::isWorkingFileName(name.toStdString())) {
+        withoutFile = EntryOutcome::Skipped;  // archives of earlier versions hold lock and scratch files
+    } else if (QFileInfo(target.filePath(name)).isSymLink()) {
+        problems << label + ": " + QDir::toNativeSeparators(target.filePath(name)) +
+                        " is a symbolic link; entries are never written through one";
     } else {
         out = std::make_unique<QSaveFile>(target.filePath(name));
-        if (!out->open(QIODevice::WriteOnly)) {
+        if (!out->open(kWriteMode)) {
             problems << label + ": " + out->errorString();
             out.reset();
         }
@@ -245,14 +274,14 @@ EntryOutcome unpackEntry(ArchiveReader& reader, const QDir& target, int number, 
     bool writeFailed = false;
     const bool streamComplete = reader.inflateStream([&](const char* data, qint64 length) {
         const qint64 wanted = std::clamp<qint64>(size - produced, 0, length);
-        if (out && wanted > 0 && out->write(data, wanted) != wanted) writeFailed = true;
+        if (out && !writeFailed && !writeAll(*out, data, wanted)) writeFailed = true;
         produced += length;
     });
     if (!streamComplete) {
         problems << label + ": damaged or cut short";
         return EntryOutcome::Damaged;
     }
-    if (!out) return EntryOutcome::Failed;
+    if (!out) return withoutFile;
     if (produced != size) {
         problems << label + ": inflates to " + QString::number(produced) + " bytes instead of " + QString::number(size);
         return EntryOutcome::Failed;
@@ -289,6 +318,13 @@ std::optional<QStringList> IncarcaFisiere(const QString& folder, QString* proble
     });
     QStringList files;
     for (const QString& name : names) {
+        if (storage::isJournalFileName(name.toStdString())) {
+            if (problem)
+                *problem = fileProblem(dir.filePath(name), "an interrupted operation is not rolled back yet; open the folder "
+                                                           "with the program first, then archive it");
+            return std::nullopt;
+        }
+        if (storage::isWorkingFileName(name.toStdString())) continue;
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadWrite)) {
             if (problem) *problem = fileProblem(file.fileName(), "cannot be opened for reading and writing");
@@ -311,10 +347,10 @@ bool CompressFiles(const QString& archive, const QStringList& files, Progress* p
         out.cancelWriting();
         return false;
     };
-    if (!out.open(QIODevice::WriteOnly)) return fail({});
+    if (!out.open(kWriteMode)) return fail({});
     std::string count;
     appendInt32(count, static_cast<std::int32_t>(files.size()));
-    if (out.write(count.data(), 4) != 4) return fail({});
+    if (!writeAll(out, count.data(), 4)) return fail({});
     Deflater deflater;
     for (int i = 0; i < files.size(); ++i) {
         stretch.setPosition(i);
@@ -348,8 +384,13 @@ bool DecompressFiles(const QString& archive, const QString& targetDir, Progress*
     for (int number = 1; number <= count; ++number) {
         stretch.setPosition(number);
         const EntryOutcome outcome = unpackEntry(reader, target, number, found);
-        failed = failed || outcome != EntryOutcome::Written;
-        if (outcome == EntryOutcome::Damaged) break;
+        failed = failed || outcome == EntryOutcome::Failed || outcome == EntryOutcome::Damaged;
+        if (outcome == EntryOutcome::Damaged) return report(true);
+    }
+    if (const qint64 rest = reader.remaining(); rest > 0) {
+        found << QString::number(rest) + " bytes after the last of the " + QString::number(count) +
+                     " entries the archive counts: the count is wrong or the archive is damaged";
+        failed = true;
     }
     return report(failed);
 }

@@ -13,7 +13,11 @@
 // the whole archive is written, so a failed or interrupted backup never leaves a partial
 // archive under the archive's name, nor spoils an earlier archive of that name. Unpacking
 // writes each entry the same way: a file appears in the target folder only complete and
-// with the bytes its stream checks out to.
+// with the bytes its stream checks out to, and never through a symbolic link.
+//
+// The data folder's own working files (its lock file, the journal of an interrupted
+// operation, a pack's scratch copy) are never written into an archive nor taken out of
+// one: a journal restored from an archive would roll foreign bytes onto the tables.
 #pragma once
 
 #include <QString>
@@ -27,8 +31,9 @@ namespace zarnic {
 class Progress;
 
 // IncarcaFisiere ("load files"): the full paths of the non-empty files of a folder, sorted
-// by name ignoring letter case, as a Windows listing orders them; subfolders are skipped.
-// Fails (nullopt) when the folder holds no non-empty file or when one of its files cannot be
+// by name ignoring letter case, as a Windows listing orders them; subfolders and the folder's
+// working files are skipped. Fails (nullopt) when the folder holds the journal of an
+// interrupted operation, holds no non-empty file, or when one of its files cannot be
 // opened for reading and writing (read-only, or refused by the system). Windows refuses the
 // opening also while another program holds the file; elsewhere tables in use must be kept
 // out by the data folder's lock. problem, when given, receives why it failed.
@@ -36,16 +41,19 @@ std::optional<QStringList> IncarcaFisiere(const QString& folder, QString* proble
 
 // Writes an archive of the files, in the given order, each under its file-name part; shows
 // "Salvez datele..." with one step per file. The target is replaced only when every file was
-// read and written whole. False, with the reason in problem, when nothing was written: a file
-// cannot be read or changed while it was read, is 2 GiB or larger, or its name cannot be kept
-// exactly in the archive's code page; or the archive cannot be written.
+// read and written whole, and flushed. False, with the reason in problem, when nothing was
+// written: a file cannot be read or changed while it was read, is 2 GiB or larger, is a
+// working file, or its name cannot be kept exactly in the archive's code page; or the
+// archive cannot be written (the system's reason, "No space left on device").
 bool CompressFiles(const QString& archive, const QStringList& files, Progress* progress = nullptr,
                    QString* problem = nullptr);
 
 // Writes every entry of the archive into targetDir (which must exist), replacing files of
 // the same name, under the description given with one step per entry. Returns true when
-// some entry failed: its name is refused, it does not inflate to exactly its size, or its
-// file cannot be written — no file of it is left then. Unpacking goes on with the next
+// some entry failed: its name is refused, it is a journal, the target name is a symbolic
+// link, it does not inflate to exactly its size, or its file cannot be written — no file of
+// it is left then (a lock or pack scratch entry is skipped quietly). Also true when bytes
+// follow the last entry the archive counts. Unpacking goes on with the next
 // entry as long as the end of the failed entry's stream is known, and stops at damage that
 // hides it, or at a count, length or size that is negative or runs past the end of the
 // archive. problems, when given, receives one line for each failure (the archive unnamed).

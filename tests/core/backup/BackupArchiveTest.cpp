@@ -482,3 +482,84 @@ def read(archive, folder):
               0);
     EXPECT_EQ(folderContents(pythonOut.path()), files);
 }
+
+TEST_F(BackupArchiveTest, TheFolderWorkingFilesNeverGoIntoAnArchive) {
+    writeFile(source.file("Cereri.dbf"), "rows");
+    writeFile(source.file("Zarnic.lck"), "ZRNSTAMP\nEND\n");
+    writeFile(source.file("Cereri.dbf.zpk"), "scratch copy");
+    std::optional<QStringList> files = zarnic::IncarcaFisiere(q(source.path()));
+    ASSERT_TRUE(files);
+    EXPECT_EQ(*files, QStringList{q(source.file("Cereri.dbf"))});
+
+    QString problem;
+    EXPECT_FALSE(zarnic::CompressFiles(q(archivePath()), {q(source.file("Cereri.dbf")), q(source.file("Zarnic.lck"))},
+                                       nullptr, &problem));
+    EXPECT_NE(problem.toStdString().find("Zarnic.lck"), std::string::npos) << problem.toStdString();
+    EXPECT_FALSE(fs::exists(archivePath()));
+
+    // A journal means the tables hold half an operation: the folder is not archived as it is.
+    writeFile(source.file("Zarnic.jnl"), "journal");
+    EXPECT_FALSE(zarnic::IncarcaFisiere(q(source.path()), &problem));
+    EXPECT_NE(problem.toStdString().find("Zarnic.jnl"), std::string::npos) << problem.toStdString();
+    EXPECT_NE(problem.toStdString().find("open the folder with the program first"), std::string::npos);
+}
+
+TEST_F(BackupArchiveTest, TheFolderWorkingFilesNeverComeOutOfAnArchive) {
+    // Lock and scratch files, as archives of earlier versions hold them, are left out quietly.
+    EXPECT_FALSE(unpack(archiveOf({entry("Zarnic.lck", "stamps"), entry("Cereri.dbf", "rows"),
+                                   entry("CERERI.DBF.ZPK", "scratch")})))
+        << problemText();
+    EXPECT_EQ(folderContents(target.path()), (std::map<std::string, std::string>{{"Cereri.dbf", "rows"}}));
+
+    // A journal is refused, whatever folder part its stored name has, and the rest still comes out.
+    for (const std::string stored : {"Zarnic.jnl", "ZARNIC.JNL", "..\\Zarnic.jnl"}) {
+        SCOPED_TRACE(stored);
+        fs::remove_all(target.path());
+        fs::create_directory(target.path());
+        EXPECT_TRUE(unpack(archiveOf({entry(stored, "journal bytes"), entry("Benef.dbf", "children")})));
+        EXPECT_NE(problemText().find("the journal of an interrupted operation is never restored"), std::string::npos)
+            << problemText();
+        EXPECT_EQ(folderContents(target.path()), (std::map<std::string, std::string>{{"Benef.dbf", "children"}}));
+    }
+}
+
+TEST_F(BackupArchiveTest, AnEntryIsNeverWrittenThroughALink) {
+    const TestFolder elsewhere;
+    writeFile(elsewhere.file("victim.dbf"), "elsewhere");
+    fs::create_symlink(elsewhere.file("victim.dbf"), target.file("Cereri.dbf"));
+    fs::create_symlink(elsewhere.file("new.dbf"), target.file("Benef.dbf"));  // leads nowhere yet
+
+    EXPECT_TRUE(unpack(archiveOf({entry("Cereri.dbf", "restored"), entry("Benef.dbf", "restored too"),
+                                  entry("Absente.dbf", "plain")})));
+    EXPECT_NE(problemText().find("entry 1 (Cereri.dbf)"), std::string::npos) << problemText();
+    EXPECT_NE(problemText().find("symbolic link"), std::string::npos) << problemText();
+    EXPECT_NE(problemText().find("entry 2 (Benef.dbf)"), std::string::npos) << problemText();
+    EXPECT_EQ(folderContents(elsewhere.path()), (std::map<std::string, std::string>{{"victim.dbf", "elsewhere"}}));
+    EXPECT_TRUE(fs::is_symlink(target.file("Cereri.dbf")));
+    EXPECT_EQ(readFile(target.file("Absente.dbf")), "plain");
+}
+
+// Backup mode keeps every whole entry it read; the command still learns the archive is wrong.
+TEST_F(BackupArchiveTest, BytesAfterTheCountedEntriesAreReportedAndTheEntriesKept) {
+    const std::string one = entry("1.dbf", "one");
+    const std::string two = entry("2.dbf", "two");
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* mentions;
+        std::map<std::string, std::string> written;
+    } cases[] = {
+        {"a lowered count", archiveOf({one, two}, 1), "bytes after the last of the 1 entries", {{"1.dbf", "one"}}},
+        {"garbage after the last entry", archiveOf({one}) + "junk", "4 bytes after the last of the 1 entries",
+         {{"1.dbf", "one"}}},
+        {"a zero count", archiveOf({one}, 0), "after the last of the 0 entries", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target.path());
+        fs::create_directory(target.path());
+        EXPECT_TRUE(unpack(c.bytes));
+        EXPECT_NE(problemText().find(c.mentions), std::string::npos) << problemText();
+        EXPECT_EQ(folderContents(target.path()), c.written);
+    }
+}

@@ -1,0 +1,299 @@
+// Folders as the world leaves them: damaged tables, journals that name files outside the
+// folder or cannot be applied, table files that cannot be opened, leftovers of a pack.
+// Nothing that could not be read is ever written, and nothing outside the folder is touched.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "storage/Database.h"
+#include "storage/DbfTable.h"
+#include "storage/FolderFiles.h"
+#include "support/JournalFixture.h"
+#include "support/TestFolder.h"
+
+using zarnic::storage::Database;
+using zarnic::storage::DbfTable;
+using zarnic::storage::StorageError;
+using zarnic::storage::Value;
+using zarnic::testing::folderContents;
+using zarnic::testing::journalNaming;
+using zarnic::testing::readFile;
+using zarnic::testing::TestFolder;
+using zarnic::testing::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Table T: C CHAR(5), N DECIMAL(8,2), D DATE; two rows. Header 32 + 3 * 32 + 1 = 129 bytes,
+// records 1 + 5 + 8 + 8 = 22 bytes.
+constexpr std::size_t kHeader = 129;
+constexpr std::size_t kRecord = 22;
+constexpr std::size_t kCellN = 1 + 5;
+constexpr std::size_t kCellD = 1 + 5 + 8;
+
+void makeTable(const TestFolder& folder) {
+    Database db(folder.path());
+    db.execute("CREATE TABLE T (C CHAR(5), N DECIMAL(8,2), D DATE)");
+    db.execute("INSERT INTO T VALUES ('abc', 1.5, '2020-01-01')");
+    db.execute("INSERT INTO T VALUES ('def', 2.5, '2021-02-03')");
+}
+
+std::string message(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const StorageError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+}  // namespace
+
+TEST(DamagedFolderTest, WritesToADamagedTableAreRefusedAndChangeNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        const char* mentions;
+    };
+    const auto cell = [](std::size_t row, std::size_t at, const char* bytes) {
+        return [=](std::string& image) { std::memcpy(&image[kHeader + row * kRecord + at], bytes, std::strlen(bytes)); };
+    };
+    const Case cases[] = {
+        {"decimal comma", cell(0, kCellN, "  123,45"), "column N holds '  123,45'"},
+        {"letter in a number", cell(1, kCellN, "   12A45"), "column N"},
+        {"not a number", cell(0, kCellN, "     nan"), "column N"},
+        {"infinity", cell(0, kCellN, "     inf"), "column N"},
+        {"exponent", cell(0, kCellN, "   1e300"), "column N"},
+        {"month 13", cell(1, kCellD, "20231345"), "column D"},
+        {"more records than counted",
+         [](std::string& image) {
+             image.insert(image.size() - 1, image.substr(kHeader, 2 * kRecord));
+             image[4] = 2;
+         },
+         "header counts 2 rows, the file holds 4"},
+        {"header one byte longer", [](std::string& image) { image[8] = static_cast<char>(kHeader + 1); }, "deletion flag"},
+        {"header one byte shorter", [](std::string& image) { image[8] = static_cast<char>(kHeader - 1); }, "deletion flag"},
+        {"no room for the decimals", [](std::string& image) { image[32 + 32 + 17] = 7; }, "no room for its decimals"},
+    };
+    const char* writes[] = {"UPDATE T SET C = 'x'", "INSERT INTO T (C) VALUES ('y')", "DELETE FROM T",
+                            "ALTER TABLE T ADD E CHAR(1)"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        makeTable(folder);
+        std::string image = readFile(folder.file("T.dbf"));
+        c.damage(image);
+        writeFile(folder.file("T.dbf"), image);
+
+        Database db(folder.path());
+        EXPECT_NO_THROW(db.query("SELECT * FROM T"));  // read as well as it can be
+        for (const char* sql : writes) {
+            const std::string why = message([&] { db.execute(sql); });
+            EXPECT_NE(why.find("T.dbf: damaged table"), std::string::npos) << sql << ": " << why;
+            EXPECT_NE(why.find(c.mentions), std::string::npos) << sql << ": " << why;
+        }
+        EXPECT_NE(message([&] { db.packTable("T"); }).find("damaged table"), std::string::npos);
+        EXPECT_EQ(readFile(folder.file("T.dbf")), image);
+    }
+}
+
+TEST(DamagedFolderTest, ColumnsOfTypesThisProgramDoesNotWriteAreKeptNeverWritten) {
+    TestFolder folder;
+    {
+        Database db(folder.path());
+        db.execute("CREATE TABLE T (MEMO CHAR(10), C CHAR(5))");
+        db.execute("INSERT INTO T VALUES ('        17', 'abc')");
+    }
+    std::string image = readFile(folder.file("T.dbf"));
+    image[32 + 11] = 'M';  // the first column is a memo column: a block number in the memo file
+    writeFile(folder.file("T.dbf"), image);
+
+    Database db(folder.path());
+    for (const char* sql : {"UPDATE T SET MEMO = 'new text'", "INSERT INTO T (MEMO, C) VALUES ('text', 'x')"}) {
+        const std::string why = message([&] { db.execute(sql); });
+        EXPECT_NE(why.find("column MEMO is of type M"), std::string::npos) << sql << ": " << why;
+        EXPECT_EQ(readFile(folder.file("T.dbf")), image) << sql;
+    }
+    // Changing the other columns keeps the memo cell's bytes; a new row gets it blank.
+    EXPECT_EQ(db.execute("UPDATE T SET C = 'xyz'"), 1);
+    db.execute("INSERT INTO T (C) VALUES ('new')");
+    const DbfTable after = DbfTable::load(folder.file("T.dbf"));
+    ASSERT_EQ(after.rowCount(), 2u);
+    EXPECT_EQ(after.rawField(0, 0), "        17");
+    EXPECT_EQ(after.rawField(0, 1), "xyz  ");
+    EXPECT_EQ(after.rawField(1, 0), "          ");
+}
+
+TEST(DamagedFolderTest, ATableFileThatCannotBeUsedFailsOnlyTheStatementsNamingIt) {
+    struct Case {
+        const char* what;
+        std::function<void(const TestFolder&)> make;
+        const char* table;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"a link that leads to itself",
+         [](const TestFolder& f) { fs::create_symlink(f.file("Cereri.dbf"), f.file("Cereri.dbf")); }, "Cereri",
+         "symbolic links"},
+        {"a link that leads nowhere", [](const TestFolder& f) { fs::create_symlink(f.file("gone.dbf"), f.file("Cereri.dbf")); },
+         "Cereri", "No such file"},
+        {"one name in two letter cases",
+         [](const TestFolder& f) {
+             fs::copy_file(f.file("T.dbf"), f.file("Log.dbf"));
+             fs::copy_file(f.file("T.dbf"), f.file("LOG.DBF"));
+         },
+         "Log", "LOG.DBF and Log.dbf differ only by letter case"},
+        {"a damaged header", [](const TestFolder& f) { writeFile(f.file("Log.dbf"), "\x03\x7e\x01"); }, "Log", "damaged table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        makeTable(folder);
+        c.make(folder);
+        Database db(folder.path());
+        EXPECT_FALSE(db.hasTable(c.table));
+        const std::string select = message([&] { db.query(std::string("SELECT * FROM ") + c.table); });
+        EXPECT_NE(select.find(c.mentions), std::string::npos) << select;
+        // Never a choice of another file of that name: creating the table is refused too.
+        const std::string create = message([&] { db.execute(std::string("CREATE TABLE ") + c.table + " (X CHAR(1))"); });
+        EXPECT_NE(create.find("already exists"), std::string::npos) << create;
+        EXPECT_EQ(db.unusableTables().count(zarnic::storage::lowerAscii(c.table)), 1u);
+        EXPECT_EQ(db.query("SELECT COUNT(*) FROM T").rows.at(0).at(0), Value::of(2));
+        db.execute("INSERT INTO T (C) VALUES ('more')");
+    }
+}
+
+TEST(DamagedFolderTest, ARelativeTablePathIsRelativeToTheDataFolder) {
+    const TestFolder outer;
+    const std::string data = outer.file("data");
+    fs::create_directory(data);
+    Database db(data);
+    db.execute("CREATE TABLE \"../Work\" (X CHAR(1))");
+    db.execute("CREATE TABLE \"sub/../Here\" (X CHAR(1))");
+    EXPECT_TRUE(fs::exists(outer.file("Work.dbf")));
+    EXPECT_TRUE(fs::exists(outer.file("data/Here.dbf")));
+    EXPECT_FALSE(fs::exists(fs::current_path() / ".." / "Work.dbf"));
+    db.execute("INSERT INTO Work (X) VALUES ('a')");
+    EXPECT_EQ(DbfTable::load(outer.file("Work.dbf")).rowCount(), 1u);
+}
+
+TEST(DamagedFolderTest, ATrailingCommentIsNotASecondStatement) {
+    TestFolder folder;
+    Database db(folder.path());
+    for (const char* sql : {"SELECT 1; -- note", "SELECT 1 -- note", "SELECT 1; /* note */ ;", "SELECT 1;\n-- a\n-- b\n"})
+        EXPECT_EQ(db.query(sql).rows.at(0).at(0), Value::of(1)) << sql;
+    for (const char* sql : {"SELECT 1; SELECT 2", "SELECT 1; -- note\nSELECT 2", "SELECT 1; garbage"})
+        EXPECT_NE(message([&] { db.query(sql); }).find("one statement at a time"), std::string::npos) << sql;
+}
+
+// Whatever a journal's bytes say, it only ever puts back tables of its own folder.
+TEST(DamagedFolderTest, AJournalNamingAnythingButATableOfItsFolderIsNeverApplied) {
+    const std::string outsideBytes = "outside, untouched";
+    const TestFolder outer;
+    const std::string victim = outer.file("victim.dbf");
+    const std::string viaParent = "../" + fs::path(outer.path()).filename().string() + "/victim.dbf";
+    const std::string names[] = {viaParent, victim, "sub/../" + viaParent, "..\\victim.dbf", "C:victim.dbf",
+                                 "Zarnic.set", "Zarnic.lck", "", ".dbf", "T.dbf\n", std::string("T.dbf\0x", 7)};
+    for (const std::string& stored : names) {
+        for (const std::int64_t size : {std::int64_t{-1}, std::int64_t{4}}) {
+            SCOPED_TRACE(stored + " size " + std::to_string(size));
+            const TestFolder data;
+            writeFile(victim, outsideBytes);
+            writeFile(data.file("Zarnic.set"), "[CONST]");
+            const std::string journal = journalNaming(stored, size, "EVIL");
+            writeFile(data.file("Zarnic.jnl"), journal);
+            const auto before = folderContents(data.path());
+
+            const std::string why = message([&] { Database db(data.path()); });
+            EXPECT_NE(why.find("not a table of this folder"), std::string::npos) << why;
+            EXPECT_NE(why.find("move it out of the folder"), std::string::npos) << why;
+            EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+            EXPECT_EQ(readFile(victim), outsideBytes);
+            EXPECT_EQ(folderContents(outer.path()).size(), 1u);
+            EXPECT_EQ(folderContents(data.path()).count("Zarnic.jnl"), 1u);
+            auto after = folderContents(data.path());
+            after.erase("Zarnic.lck");
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+TEST(DamagedFolderTest, AJournalThatCannotBeRolledBackKeepsTheFolderClosedAndSaysWhatToDo) {
+    TestFolder folder;
+    makeTable(folder);
+    fs::create_directory(folder.file("A.dbf"));  // a file the rollback cannot write
+    const std::string journal = journalNaming("A.dbf", 4, "ABCD");
+    writeFile(folder.file("Zarnic.jnl"), journal);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::string why = message([&] { Database db(folder.path()); });
+        EXPECT_NE(why.find("Zarnic.jnl: an interrupted operation cannot be rolled back"), std::string::npos) << why;
+        EXPECT_NE(why.find("A.dbf"), std::string::npos) << why;
+        EXPECT_NE(why.find("keep the journal"), std::string::npos) << why;
+        EXPECT_EQ(readFile(folder.file("Zarnic.jnl")), journal);
+    }
+    // Once the cause is gone, the next program rolls it back.
+    fs::remove(folder.file("A.dbf"));
+    Database db(folder.path());
+    EXPECT_FALSE(fs::exists(folder.file("Zarnic.jnl")));
+    EXPECT_EQ(readFile(folder.file("A.dbf")), "ABCD");
+}
+
+TEST(DamagedFolderTest, AWorkTableOfAnotherFolderIsJournaledInItsOwnFolder) {
+    TestFolder data;
+    TestFolder work;
+    makeTable(data);
+    {
+        Database db(data.path());
+        db.execute("CREATE TABLE \"" + work.file("Work.dbf") + "\" (X CHAR(3))");
+    }
+    const std::string table = readFile(data.file("T.dbf"));
+    const std::string workTable = readFile(work.file("Work.dbf"));
+    Database::Options options;
+    bool sawJournals = false;
+    options.commitStep = [&](const std::string& step) {
+        if (step == "journal") {
+            sawJournals = true;
+            EXPECT_TRUE(fs::exists(data.file("Zarnic.jnl")));
+            EXPECT_TRUE(fs::exists(work.file("Zarnic.jnl")));
+            EXPECT_EQ(readFile(data.file("Zarnic.jnl")).find(work.path()), std::string::npos);
+        }
+        if (step == "table Work") throw StorageError("stopped for the test");
+    };
+    Database db(data.path(), options);
+    db.attachTable(work.file("Work.dbf"));
+    EXPECT_THROW(db.atomically([&] {
+        db.execute("INSERT INTO T (C) VALUES ('x')");
+        db.execute("INSERT INTO Work (X) VALUES ('y')");
+    }),
+                 StorageError);
+    EXPECT_TRUE(sawJournals);
+    EXPECT_EQ(readFile(data.file("T.dbf")), table);
+    EXPECT_EQ(readFile(work.file("Work.dbf")), workTable);
+    EXPECT_FALSE(fs::exists(data.file("Zarnic.jnl")));
+    EXPECT_FALSE(fs::exists(work.file("Zarnic.jnl")));
+}
+
+TEST(DamagedFolderTest, ScratchCopiesLeftByAPackAreRemovedByTheNextProgram) {
+    TestFolder folder;
+    makeTable(folder);
+    writeFile(folder.file("T.dbf.zpk"), readFile(folder.file("T.dbf")));
+    writeFile(folder.file("Old.DBF.ZPK"), "left over");
+    writeFile(folder.file("notes.zpk"), "not ours");
+    Database db(folder.path());
+    EXPECT_FALSE(fs::exists(folder.file("T.dbf.zpk")));
+    EXPECT_FALSE(fs::exists(folder.file("Old.DBF.ZPK")));
+    EXPECT_TRUE(fs::exists(folder.file("notes.zpk")));
+}
+
+TEST(DamagedFolderTest, ReadErrorsSayWhatHappened) {
+    TestFolder folder;
+    fs::create_directory(folder.file("Dir.dbf"));
+    for (const auto& read : std::vector<std::function<void()>>{[&] { DbfTable::load(folder.file("Dir.dbf")); },
+                                                             [&] { DbfTable::readFields(folder.file("Dir.dbf")); }}) {
+        const std::string why = message(read);
+        EXPECT_NE(why.find("Is a directory"), std::string::npos) << why;
+        EXPECT_EQ(why.find("truncated"), std::string::npos) << why;
+    }
+}
