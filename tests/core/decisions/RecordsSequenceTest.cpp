@@ -383,17 +383,21 @@ std::optional<std::string> violationOf(const std::vector<Step>& steps) {
     return clerk.violation;
 }
 
-// Removes steps, in ever smaller stretches, as long as the sequence still breaks a rule.
+// Removes steps, in ever smaller stretches, as long as the sequence still breaks a rule; once
+// no single step can go, the sequence is as short as this search finds it.
 std::vector<Step> shrunk(std::vector<Step> steps) {
-    for (std::size_t stretch = steps.size() / 2; stretch >= 1; stretch /= 2) {
-        for (std::size_t from = 0; from + stretch <= steps.size();) {
-            std::vector<Step> shorter = steps;
-            shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(from),
-                          shorter.begin() + static_cast<std::ptrdiff_t>(from + stretch));
-            if (violationOf(shorter))
-                steps = shorter;
-            else
-                from += stretch;
+    for (std::size_t before = 0; before != steps.size();) {
+        before = steps.size();
+        for (std::size_t stretch = std::max<std::size_t>(steps.size() / 2, 1); stretch >= 1; stretch /= 2) {
+            for (std::size_t from = 0; from + stretch <= steps.size();) {
+                std::vector<Step> shorter = steps;
+                shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(from),
+                              shorter.begin() + static_cast<std::ptrdiff_t>(from + stretch));
+                if (violationOf(shorter))
+                    steps = shorter;
+                else
+                    from += stretch;
+            }
         }
     }
     return steps;
