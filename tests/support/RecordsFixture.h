@@ -185,6 +185,14 @@ public:
         db_->execute(schema::createStatement(narrowed, table));
     }
 
+    // Opens the folder anew, as a program starting on it does, re-aligning the identifier
+    // counters with the tables. Take db() and scope() after this.
+    void restart() {
+        db_.reset();
+        db_ = std::make_unique<storage::Database>(folder_.path());
+        ResetIdCounters(settings_, *db_);
+    }
+
     RequestCounters counters(qint64 requestId) {
         const auto r = row("SELECT STATUT, DISPSUSP, NRBENEF, NRBENEFP, TAJUTOR, TAJUTORP, VALTIC FROM Cereri "
                            "WHERE IDCERERE = ?",

@@ -1,10 +1,15 @@
 #include "CommonDecisions.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
+#include "core/records/AttendanceOperations.h"
 #include "core/records/DomainRules.h"
+#include "core/records/RequestCounterRows.h"
 #include "core/records/RowValues.h"
 #include "core/services/Counters.h"
 
@@ -48,6 +53,35 @@ std::vector<qint64> requestIds(storage::Database& db, const std::string& where, 
 }
 
 
+// The window counted and checked the requests before it asked; another workstation may have added,
+// changed or decided one since. The decision goes ahead only for exactly the requests the window
+// showed, none of them stopping it any longer.
+void requireRequestsAsShown(const RequestScope& scope, const CommonDecisionKind& kind,
+                            const std::vector<qint64>& requests, const DecisionData& data) {
+    storage::Database& db = scope.db;
+    std::optional<qint64> changed;
+    if (kind.establishment) {
+        if (const auto incomplete = FindIncompleteRequest(db, scope.schoolYear)) changed = incomplete->requestId;
+    } else if (const auto missing =
+                   FindSuspendedChildWithoutAttendance(db, scope.schoolYear, paidMonthKey(data.startDate))) {
+        changed = missing->requestId;
+    }
+    if (!changed) {
+        std::vector<qint64> shown = requests;
+        std::sort(shown.begin(), shown.end());
+        const std::vector<qint64> now = kind.establishment ? RequestsWithoutDecision(db, scope.schoolYear)
+                                                           : RequestsInPayment(db, scope.schoolYear);
+        std::vector<qint64> differing;
+        std::set_symmetric_difference(shown.begin(), shown.end(), now.begin(), now.end(),
+                                      std::back_inserter(differing));
+        if (differing.empty()) return;
+        changed = differing.front();
+    }
+    const auto status = db.query("SELECT STATUT FROM Cereri WHERE IDCERERE = ?", {whole(*changed)}).rows;
+    if (status.empty()) throw std::runtime_error("Cererea nu mai exista in evidenta!");
+    refuseChangedStatus(textOf(status.front()[0]));
+}
+
 // One decision row per request (in the order given) under a new key, the establishment's move
 // of the school year's requests into payment, and the child list; all or nothing.
 qint64 addCommonDecision(const RequestScope& scope, const CommonDecisionKind& kind,
@@ -55,6 +89,7 @@ qint64 addCommonDecision(const RequestScope& scope, const CommonDecisionKind& ki
     ProgressStretch stretch(progress, kind.progressText, static_cast<int>(requests.size()));
     qint64 decisionId = 0;
     scope.db.atomically([&] {
+        requireRequestsAsShown(scope, kind, requests, data);
         decisionId = NextIdNumber(scope.settings, scope.db, QStringLiteral("IDDISP"));
 
         // The covered requests belong to the school year: one read of its figures instead of
@@ -72,13 +107,11 @@ qint64 addCommonDecision(const RequestScope& scope, const CommonDecisionKind& ki
                                      Value::null(),     Value::null(),   text(data.reference)};
         int position = 0;
         for (const qint64 requestId : requests) {
-            // A request removed since the list was made has nothing left to decide.
-            if (const auto found = counts.find(requestId); found != counts.end()) {
-                params[1] = whole(requestId);
-                params[6] = whole(found->second.first);
-                params[7] = whole(found->second.second);
-                scope.db.execute(kInsertDecisionRow, params);
-            }
+            const auto& [vouchers, value] = counts.at(requestId);
+            params[1] = whole(requestId);
+            params[6] = whole(vouchers);
+            params[7] = whole(value);
+            scope.db.execute(kInsertDecisionRow, params);
             stretch.setPosition(++position);
         }
 

@@ -1,8 +1,10 @@
 #include "DecisionWithdrawal.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "core/records/DomainRules.h"
+#include "core/records/RequestCounterRows.h"
 #include "core/records/RowValues.h"
 #include "core/records/Snapshots.h"
 #include "core/services/ChangeLog.h"
@@ -61,16 +63,17 @@ void withdrawEstablishment(storage::Database& db, qint64 decisionId, const Decis
                {whole(decisionId)});
 }
 
-// The termination gives back the figures it zeroed; the request returns to the status its
-// previous decision left it in.
+// The termination gives back the count it zeroed, paid at the request's voucher value of now (a
+// recalculation may have changed it since); the request returns to the status its previous
+// decision left it in.
 void withdrawTermination(storage::Database& db, qint64 decisionId, const DecisionRow& row) {
     const auto previous = db.query("SELECT TIPD FROM Dispozitii WHERE IDCERERE = ? AND IDDISP < ? "
                                    "ORDER BY IDDISP DESC LIMIT 1",
                                    {whole(row.requestId), whole(decisionId)})
                               .rows;
     const bool afterSuspension = !previous.empty() && textOf(previous.front()[0]) == DecisionKind::Suspendare;
-    db.execute("UPDATE Cereri SET NRBENEFP = ?, TAJUTORP = ?, STATUT = ? WHERE IDCERERE = ?",
-               {whole(row.vouchers), whole(row.value),
+    db.execute("UPDATE Cereri SET NRBENEFP = ?, TAJUTORP = VALTIC * ?, STATUT = ? WHERE IDCERERE = ?",
+               {whole(row.vouchers), whole(row.vouchers),
                 text(afterSuspension ? RequestStatus::Suspendare : RequestStatus::Acordare), whole(row.requestId)});
 }
 
@@ -86,17 +89,6 @@ void withdrawSuspension(storage::Database& db, const DecisionRow& row) {
     else
         db.execute("UPDATE Cereri SET NRBENEFP = 0, TAJUTORP = 0, STATUT = ?, DISPSUSP = ? WHERE IDCERERE = ?",
                    {text(RequestStatus::Suspendare), text(kPendingDecision), whole(row.requestId)});
-}
-
-// The modification kept the whole request as it stood before it: the copy replaces the request.
-// Without a copy (a decision older than the copies) the request stays as it is rather than
-// being deleted with nothing to put in its place.
-void withdrawModification(storage::Database& db, qint64 decisionId, const DecisionRow& row) {
-    const auto copies = db.query("SELECT COUNT(*) FROM CereriOld WHERE IDDISP = ?", {whole(decisionId)}).rows;
-    if (integerOf(copies.front()[0]) == 0) return;
-    for (const char* table : {"Cereri", "Benef", "Absente"})
-        db.execute(std::string("DELETE FROM ") + table + " WHERE IDCERERE = ?", {whole(row.requestId)});
-    RestoreSnapshot(db, decisionId);
 }
 
 }  // namespace
@@ -122,16 +114,21 @@ void DeleteDecision(const RequestScope& scope, qint64 requestId, qint64 decision
     storage::Database& db = scope.db;
     db.atomically([&] {
         const Decision decision = readDecision(db, decisionId);
-        if (decision.rows.empty()) return;
-
+        if (decision.rows.empty()) throw std::runtime_error("Dispozitia nu mai exista in evidenta!");
         const auto request =
-            db.query("SELECT NRC, NUMES, PRENUMES FROM Cereri WHERE IDCERERE = ?", {whole(requestId)}).rows;
-        const QString requestText = request.empty() ? QString()
-                                                    : textOf(request.front()[0]) + " - " + textOf(request.front()[1]) +
-                                                          " " + textOf(request.front()[2]);
+            db.query("SELECT NRC, NUMES, PRENUMES, STATUT FROM Cereri WHERE IDCERERE = ?", {whole(requestId)}).rows;
+        if (request.empty()) throw std::runtime_error("Cererea nu mai exista in evidenta!");
+        // The window let it go as the newest decision; another workstation may have decided since.
+        const bool common = decision.kind == DecisionKind::Stabilire || decision.kind == DecisionKind::Acordare;
+        if (!IsLastDecisionOfRequest(db, requestId, decisionId) ||
+            (common && FindLaterDecisionInSchoolYear(db, scope.schoolYear, decisionId)))
+            refuseChangedStatus(textOf(request.front()[3]));
+
         AddLog(db, scope.settings, scope.userIdentity,
                "Stergere Dispozitie de " + decision.kind + " nr." + QString::number(decision.number) + "/" +
-                   decision.date.toString(QStringLiteral("dd.MM.yyyy")) + " de la Cererea nr." + requestText);
+                   decision.date.toString(QStringLiteral("dd.MM.yyyy")) + " de la Cererea nr." +
+                   textOf(request.front()[0]) + " - " + textOf(request.front()[1]) + " " +
+                   textOf(request.front()[2]));
 
         if (decision.kind == DecisionKind::Stabilire)
             withdrawEstablishment(db, decisionId, decision, progress);
@@ -140,7 +137,8 @@ void DeleteDecision(const RequestScope& scope, qint64 requestId, qint64 decision
         else if (decision.kind == DecisionKind::Suspendare)
             withdrawSuspension(db, decision.rows.front());
         else if (decision.kind == DecisionKind::Modificare)
-            withdrawModification(db, decisionId, decision.rows.front());
+            // Without its copy (a decision older than the copies) the request stays as it is.
+            RestoreSnapshot(db, decisionId);
         // The monthly grant changed no request: only its rows go.
 
         db.execute("DELETE FROM DispBenef WHERE IDDISP = ?", {whole(decisionId)});

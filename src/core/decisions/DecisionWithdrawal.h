@@ -28,7 +28,8 @@ std::optional<LaterDecision> FindLaterDecisionInSchoolYear(storage::Database& db
 
 // Logs the withdrawal under the selected request, rolls the decision's requests back, and
 // deletes its child list and its rows. `progress` (may be null) follows an establishment's
-// requests.
+// requests. Refused with nothing written when the decision is no longer the request's last one
+// or, for a common decision, a later decision exists in the school year.
 void DeleteDecision(const RequestScope& scope, qint64 requestId, qint64 decisionId, Progress* progress);
 
 }  // namespace zarnic

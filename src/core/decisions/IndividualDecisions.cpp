@@ -72,7 +72,8 @@ qint64 AddIndividualDecision(const RequestScope& scope, qint64 requestId, const 
         const bool allowed = decision.suspension ? before.status == RequestStatus::Suspendare
                                                  : before.status == RequestStatus::Acordare ||
                                                        before.status == RequestStatus::Suspendare;
-        if (!allowed) refuseChangedStatus(before.status);
+        // The window also kept the decision from being older than the request's last one.
+        if (!allowed || IsBeforeLastDecision(db, requestId, decision.data.date)) refuseChangedStatus(before.status);
         // The suspension lists and counts the suspended children; the termination keeps the
         // figures it zeroes, which is what lets its withdrawal give them back.
         const QString kind = decision.suspension ? DecisionKind::Suspendare : DecisionKind::Incetare;
@@ -120,6 +121,8 @@ void EditDecision(const RequestScope& scope, qint64 decisionId, qint64 requestId
     storage::Database& db = scope.db;
     db.atomically([&] {
         const RequestState request = readRequest(db, requestId);
+        if (integerOf(db.query("SELECT COUNT(*) FROM Dispozitii WHERE IDDISP = ?", {whole(decisionId)}).rows[0][0]) == 0)
+            throw std::runtime_error("Dispozitia nu mai exista in evidenta!");
         db.execute("UPDATE Dispozitii SET NRD = ?, DATAD = ?, STARTDATA = ?, REFERAT = ? WHERE IDDISP = ?",
                    {whole(data.number), date(data.date), date(data.startDate), text(data.reference),
                     whole(decisionId)});

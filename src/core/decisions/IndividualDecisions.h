@@ -30,7 +30,8 @@ struct IndividualDecision {
     friend bool operator==(const IndividualDecision&, const IndividualDecision&) = default;
 };
 // Writes the decision for the request with its child list, moves the request as the decision
-// type says, and logs it. Returns the new IDDISP.
+// type says, and logs it. Returns the new IDDISP. Refused with nothing written when the request's
+// status no longer allows the decision or the decision would be older than its last one.
 qint64 AddIndividualDecision(const RequestScope& scope, qint64 requestId, const IndividualDecision& decision);
 
 // Rewrites NRD, DATAD, STARTDATA and REFERAT of every row of the decision (all the requests of a

@@ -41,6 +41,14 @@ AttendanceChild readAttendanceChild(storage::Database& db, qint64 childId) {
     return child;
 }
 
+// Attendance is kept only for a request in payment. The window offered the operation for the
+// status it showed; another workstation may have terminated the request or withdrawn its
+// establishment since.
+void requireRequestInPayment(const AttendanceChild& child) {
+    const QString& status = child.request.status;
+    if (status != RequestStatus::Acordare && status != RequestStatus::Suspendare) refuseChangedStatus(status);
+}
+
 // The request's children other than this one that are suspended.
 int otherSuspendedChildren(storage::Database& db, const AttendanceChild& child, qint64 childId) {
     const auto rows = db.query("SELECT COUNT(*) FROM Benef WHERE IDCERERE = ? AND IDBENEF <> ? AND STATUTB = ?",
@@ -76,6 +84,8 @@ qint64 AddAttendance(const RequestScope& scope, qint64 childId, const QDate& att
     qint64 attendanceId = 0;
     scope.db.atomically([&] {
         const AttendanceChild child = readAttendanceChild(scope.db, childId);
+        requireRequestInPayment(child);
+        if (child.status == ChildStatus::FaraDispozitie) refuseChangedStatus(child.request.status);
         AddLog(scope.db, scope.settings, scope.userIdentity, "Adaugare prezenta : " + child.logSubject);
         attendanceId = NextIdNumber(scope.settings, scope.db, QStringLiteral("IDABS"));
         // A first month of long medical absence is forgiven, whenever it was.
@@ -96,20 +106,21 @@ qint64 AddAttendance(const RequestScope& scope, qint64 childId, const QDate& att
     return attendanceId;
 }
 
-AttendanceRemoval RemoveLastAttendance(const RequestScope& scope, qint64 attendanceId) {
-    AttendanceRemoval removal;
+bool RemoveLastAttendance(const RequestScope& scope, qint64 attendanceId) {
+    bool statusChanged = false;
     scope.db.atomically([&] {
         const auto record = scope.db.query("SELECT IDBENEF FROM Absente WHERE IDABS = ?", {whole(attendanceId)}).rows;
-        if (record.empty()) return;
+        if (record.empty()) throw std::runtime_error("Prezenta nu mai exista in evidenta!");
         const qint64 childId = integerOf(record.front()[0]);
+        const AttendanceChild child = readAttendanceChild(scope.db, childId);
+        requireRequestInPayment(child);
+        // The window offered the child's last record; another workstation may have added a month since.
         const auto last =
             scope.db.query("SELECT MAX(IDABS) FROM Absente WHERE IDBENEF = ?", {whole(childId)}).rows.front()[0];
-        if (integerOf(last) != attendanceId) return;
+        if (integerOf(last) != attendanceId) refuseChangedStatus(child.request.status);
 
-        const AttendanceChild child = readAttendanceChild(scope.db, childId);
         AddLog(scope.db, scope.settings, scope.userIdentity, "Stergere prezenta: " + child.logSubject);
         scope.db.execute("DELETE FROM Absente WHERE IDABS = ?", {whole(attendanceId)});
-        removal.removed = true;
 
         const auto newLast =
             scope.db.query("SELECT GRAV FROM Absente WHERE IDBENEF = ? ORDER BY IDABS DESC LIMIT 1", {whole(childId)})
@@ -119,14 +130,14 @@ AttendanceRemoval RemoveLastAttendance(const RequestScope& scope, qint64 attenda
         const ChildMove move = lastAttendanceRemoved(child.request, child.status, newLastCode,
                                                      otherSuspendedChildren(scope.db, child, childId));
         if (move.childStatus == child.status) return;
-        removal.statusChanged = true;
+        statusChanged = true;
         applyMove(scope.db, child, childId, move);
         // Suspending again may take a count in payment below zero, here or in a request an earlier
         // fault left behind: every request of the data folder is mended.
         if (move.childStatus == ChildStatus::Suspendat)
             scope.db.execute("UPDATE Cereri SET NRBENEFP = 0, TAJUTORP = 0 WHERE NRBENEFP < 0");
     });
-    return removal;
+    return statusChanged;
 }
 
 }  // namespace zarnic

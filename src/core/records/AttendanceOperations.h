@@ -27,16 +27,15 @@ bool HasAttendanceForMonth(storage::Database& db, qint64 childId, const QDate& a
 
 // Logs and inserts one month of attendance of a child, with its gravity code, and moves the
 // child's status, the request's status, pending marker and counters. Returns the new IDABS.
+// Refused with nothing written unless the request is in payment ("ACORDARE", "SUSPENDARE") and
+// the child has a status that takes attendance.
 qint64 AddAttendance(const RequestScope& scope, qint64 childId, const QDate& attendanceMonth,
                      const AttendanceFigures& figures);
 
 // Logs and removes the child's last attendance record; the child then takes the status of the
-// record that becomes its last, and the request follows. A record that is not the child's last
-// is left alone and nothing is written.
-struct AttendanceRemoval {
-    bool removed = false;        // false: the record was not the child's last
-    bool statusChanged = false;  // the child's (and so maybe the request's) status moved
-};
-AttendanceRemoval RemoveLastAttendance(const RequestScope& scope, qint64 attendanceId);
+// record that becomes its last, and the request follows. Returns whether the child's status (and
+// so maybe the request's) moved. A record that is no longer the child's last is refused with
+// nothing written.
+bool RemoveLastAttendance(const RequestScope& scope, qint64 attendanceId);
 
 }  // namespace zarnic

@@ -33,12 +33,13 @@ ChildRequest readChildRequest(storage::Database& db, qint64 requestId) {
             ", la cererea nr." + textOf(r[next]) + "/" + dateOf(r[next + 1]).toString(QStringLiteral("dd.MM.yyyy"))};
 }
 
-// A request with a decision changes its children only through a modification decision, and one
-// without a decision never gets one. The caller chose by the status it showed; another workstation
-// may have issued or withdrawn a decision since.
-void requireModificationFits(const RequestCounters& request, const std::optional<DecisionData>& modification) {
+// A terminated request's children no longer change; a request with a decision changes them only
+// through a modification decision, and one without a decision never gets one. The window chose
+// by the status it showed; another workstation may have issued or withdrawn a decision since.
+void requireChildrenMayChange(const RequestCounters& request, const std::optional<DecisionData>& modification) {
     const bool hasDecision = request.status != RequestStatus::FaraDispozitie;
-    if (hasDecision != modification.has_value()) refuseChangedStatus(request.status);
+    if (request.status == RequestStatus::Incetare || hasDecision != modification.has_value())
+        refuseChangedStatus(request.status);
 }
 
 // Takes the decision key, copies the request as it stands before the change and writes the
@@ -91,7 +92,7 @@ AddedChild AddChild(const RequestScope& scope, qint64 requestId, const ChildFiel
     AddedChild added;
     scope.db.atomically([&] {
         const ChildRequest request = readChildRequest(scope.db, requestId);
-        requireModificationFits(request.counters, modification);
+        requireChildrenMayChange(request.counters, modification);
         added.childId = NextIdNumber(scope.settings, scope.db, QStringLiteral("IDBENEF"));
         if (modification)
             added.decisionId = startModification(scope, requestId, *modification, 1, request.counters.voucherValue);
@@ -113,6 +114,7 @@ void EditChild(const RequestScope& scope, qint64 childId, const ChildFields& fie
         const auto rows = scope.db.query("SELECT IDCERERE FROM Benef WHERE IDBENEF = ?", {whole(childId)}).rows;
         if (rows.empty()) throw std::runtime_error("Beneficiarul nu mai exista in evidenta!");
         const ChildRequest request = readChildRequest(scope.db, integerOf(rows.front()[0]));
+        if (request.counters.status == RequestStatus::Incetare) refuseChangedStatus(request.counters.status);
         scope.db.execute("UPDATE Benef SET NUMEB = ?, PRENUMEB = ?, CNPB = ?, GRADINITA = ? WHERE IDBENEF = ?",
                          {text(fields.surname), text(fields.firstName), text(fields.cnp), text(fields.kindergarten),
                           whole(childId)});
@@ -131,7 +133,13 @@ qint64 RemoveChild(const RequestScope& scope, qint64 childId, const std::optiona
         const auto& child = rows.front();
         const qint64 requestId = integerOf(child[0]);
         const ChildRequest request = readChildRequest(scope.db, requestId);
-        requireModificationFits(request.counters, modification);
+        requireChildrenMayChange(request.counters, modification);
+        // A request with a decision keeps at least one child: the last one goes only with a
+        // termination.
+        if (modification &&
+            integerOf(scope.db.query("SELECT COUNT(*) FROM Benef WHERE IDCERERE = ?", {whole(requestId)})
+                          .rows.front()[0]) <= 1)
+            refuseChangedStatus(request.counters.status);
         if (modification)
             decisionId = startModification(scope, requestId, *modification, -1, request.counters.voucherValue);
         AddLog(scope.db, scope.settings, scope.userIdentity,

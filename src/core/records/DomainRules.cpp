@@ -182,6 +182,11 @@ RequestCounters repairedCounters(RequestCounters request) {
     return request;
 }
 
+RequestCounters restoredFromCopy(RequestCounters copy, qint64 currentVoucherValue) {
+    if (copy.voucherValue == currentVoucherValue) return copy;
+    return recalculatedRequest(copy, currentVoucherValue);
+}
+
 RequestCounters afterEstablishment(RequestCounters request) {
     request.status = RequestStatus::Acordare;
     request.pending = kNoPendingDecision;

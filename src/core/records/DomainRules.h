@@ -149,6 +149,11 @@ ChildMove lastAttendanceRemoved(RequestCounters request, const QString& childSta
 // A negative count in payment is set back to 0, together with its amount.
 RequestCounters repairedCounters(RequestCounters request);
 
+// A request put back as a modification's copy holds it, at the voucher value the request has now:
+// when the value changed since the copy, the copied amounts are priced again as a recalculation
+// prices them.
+RequestCounters restoredFromCopy(RequestCounters copy, qint64 currentVoucherValue);
+
 RequestCounters afterEstablishment(RequestCounters request);
 RequestCounters afterSuspensionDecision(RequestCounters request);
 RequestCounters afterTermination(RequestCounters request);

@@ -1,10 +1,12 @@
 #include "RequestOperations.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include <QFile>
 
 #include "core/records/DomainRules.h"
+#include "core/records/RequestCounterRows.h"
 #include "core/records/RowValues.h"
 #include "core/services/ChangeLog.h"
 #include "core/services/Counters.h"
@@ -84,6 +86,11 @@ void EditRequest(const RequestScope& scope, qint64 requestId, const RequestField
     params.push_back(whole(voucherValue));
     params.push_back(whole(requestId));
     scope.db.atomically([&] {
+        // A terminated request is closed; the window offered the edit for the status it showed,
+        // which another workstation may have changed since.
+        const auto stored = scope.db.query("SELECT STATUT FROM Cereri WHERE IDCERERE = ?", {whole(requestId)}).rows;
+        if (stored.empty()) throw std::runtime_error("Cererea nu mai exista in evidenta!");
+        if (textOf(stored.front()[0]) == RequestStatus::Incetare) refuseChangedStatus(textOf(stored.front()[0]));
         scope.db.execute("UPDATE Cereri SET " + assignments + "VALTIC = ?, TAJUTORP = NRBENEFP * ? WHERE IDCERERE = ?",
                          params);
         AddLog(scope.db, scope.settings, scope.userIdentity, "Modificare cerere " + requestReference(fields));

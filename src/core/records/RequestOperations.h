@@ -58,7 +58,7 @@ qint64 AddRequest(const RequestScope& scope, const RequestFields& fields, qint64
 
 // Rewrites the entered columns of a request, its voucher value and its amount in payment
 // (NRBENEFP x voucherValue), and logs it. Its school year, status, pending marker and count in
-// payment stay.
+// payment stay. A terminated request is refused with nothing written.
 void EditRequest(const RequestScope& scope, qint64 requestId, const RequestFields& fields, qint64 voucherValue);
 
 // Logs the removal and deletes every row of the request from Cereri, Benef, Absente,

@@ -1,11 +1,13 @@
 #include "Counters.h"
 
-#include <array>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "IniFile.h"
+#include "core/services/Schema.h"
 
 namespace zarnic {
 
@@ -77,18 +79,26 @@ void SetCounterText(const Settings& settings, storage::Database& db, const QStri
 }
 
 void ResetIdCounters(const Settings& settings, storage::Database& db) {
-    static const std::array<std::pair<const char*, const char*>, 4> tables = {{
-        {"Cereri", "IDCERERE"},
-        {"Benef", "IDBENEF"},
-        {"Absente", "IDABS"},
-        {"Dispozitii", "IDDISP"},
-    }};
+    // A key outlives its live row: removed children keep their attendance, snapshots and decision
+    // child lists keep copies that a withdrawal puts back. Every table that carries the key counts.
+    static const char* const keys[] = {"IDCERERE", "IDBENEF", "IDABS", "IDDISP"};
     // One operation: no identifier is taken between reading a maximum and setting its counter.
     db.atomically([&] {
-        for (const auto& [table, column] : tables) {
-            const auto result = db.query(std::string("SELECT MAX(") + column + ") AS MAX1 FROM " + table);
-            const qint64 highest = scaledFromText(QString::fromStdString(result.rows.at(0).at(0).toText()));
-            SetCounter(settings, db, QString::fromLatin1(column), highest + kOne);
+        for (const char* key : keys) {
+            std::string highestOfEveryTable;
+            for (const std::string& table : schema::tableList()) {
+                const auto& columns = schema::definitionOf(table).columns;
+                if (std::none_of(columns.begin(), columns.end(), [&](const auto& c) { return c.first == key; }))
+                    continue;
+                highestOfEveryTable += std::string(highestOfEveryTable.empty() ? "" : " UNION ALL ") + "SELECT MAX(" +
+                                       key + ") AS M FROM " + table;
+            }
+            const auto result = db.query("SELECT MAX(M) FROM (" + highestOfEveryTable + ")");
+            const qint64 next = scaledFromText(QString::fromStdString(result.rows.at(0).at(0).toText())) + kOne;
+            const QString counter = QString::fromLatin1(key);
+            // A counter never goes back: a key it handed out may still be named outside the tables
+            // (a saved printed form), and no key is handed out twice.
+            SetCounter(settings, db, counter, std::max(next, counterValue(settings, counter)));
         }
     });
 }

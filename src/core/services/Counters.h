@@ -28,8 +28,9 @@ QString PeekId(const Settings& settings, const QString& key);
 void SetCounter(const Settings& settings, storage::Database& db, const QString& key, qint64 scaled);
 // Stores the text (an integer) as the next value of the counter.
 void SetCounterText(const Settings& settings, storage::Database& db, const QString& key, const QString& text);
-// Sets IDCERERE, IDBENEF, IDABS and IDDISP to one more than the highest identifier of their
-// tables (1 for an empty table). A deleted highest row's identifier is handed out again.
+// Brings IDCERERE, IDBENEF, IDABS and IDDISP up to one more than the highest value of that key in
+// any table of the folder (snapshots and decision child lists included); a counter already
+// ahead stays where it is.
 void ResetIdCounters(const Settings& settings, storage::Database& db);
 
 }  // namespace zarnic

@@ -234,9 +234,9 @@ void TAddCerereF::FillRequestDialog(const RequestFields& f, bool withNumberDateA
     nrMembri_->setText(QString::number(f.members));
     nrBenef_->setText(QString::number(f.declaredChildren));
     tVenit_->setText(QString::number(f.totalIncome));
-    // The stored figures stand until one of the computation fields changes again.
-    venitM_->setText(formatTwoDecimals(baniFromLei(f.averageIncome)));
-    tAjutor_->setText(formatPlainAmount(baniFromLei(f.aid)));
+    // Computed again rather than copied: an earlier request's aid is at its own year's voucher
+    // value, and the request is saved with today's.
+    Calculeaza();
 }
 
 RequestFields TAddCerereF::fields() const {

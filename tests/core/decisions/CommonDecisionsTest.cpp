@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/decisions/CommonDecisions.h"
+#include "core/records/AttendanceOperations.h"
 #include "support/RecordsFixture.h"
 
 using namespace zarnic;
@@ -277,10 +278,10 @@ TEST(CommonDecisionWriting, MonthlyGrantRecordsWhatIsPaidAndListsTheChildrenInPa
     partly.voucherValue = 150;
     const qint64 partlySuspended = f.addRequest(partly);
     const qint64 p1 = f.addChild(partlySuspended, ChildStatus::InPlata);
-    f.addChild(partlySuspended, ChildStatus::Suspendat);
-    f.addChild(partlySuspended, ChildStatus::Suspendat);
     const qint64 allSuspended = f.addRequest(withStatus(RequestStatus::Suspendare, 1, 0));
-    f.addChild(allSuspended, ChildStatus::Suspendat);
+    // The suspended children have their attendance of the month granted, as the grant asks.
+    for (const qint64 request : {partlySuspended, partlySuspended, allSuspended})
+        f.addAttendanceRow(request, f.addChild(request, ChildStatus::Suspendat), paidMonthKey(kDecision.startDate), 2);
     const qint64 otherYear = f.addRequest(withStatus(RequestStatus::Acordare, 1, 1, 2015));
     f.addChild(otherYear);
     std::map<qint64, RequestCounters> before;

@@ -9,6 +9,7 @@
 
 #include "core/decisions/DecisionWithdrawal.h"
 #include "core/decisions/IndividualDecisions.h"
+#include "core/records/ChildOperations.h"
 #include "core/records/Snapshots.h"
 #include "support/RecordsFixture.h"
 
@@ -115,6 +116,21 @@ TEST(DecisionWithdrawal, TerminationReturnsToTheStatusOfTheRequestsPreviousDecis
     }
 }
 
+// A recalculation between the termination and its withdrawal changed the voucher value: the count
+// comes back paid at the value of now, not at the amount the termination recorded.
+TEST(DecisionWithdrawal, TerminationGivesBackTheCountAtTheCurrentVoucherValue) {
+    RecordsFolder f;
+    const qint64 request = f.addRequest({.declared = 1, .inPayment = 1});
+    f.addChild(request);
+    f.addDecisionRow(request, DecisionKind::Stabilire, 1, QDate(2016, 2, 1), 1, 133);
+    const qint64 termination = AddIndividualDecision(f.scope(), request, {false, kData, "LA CERERE"});
+    RecalculateSchoolYear(f.db(), 2015, 150);
+
+    DeleteDecision(f.scope(), request, termination, nullptr);
+
+    EXPECT_EQ(f.counters(request), (RequestCounters{RequestStatus::Acordare, kNoPendingDecision, 1, 1, 150, 150, 150}));
+}
+
 TEST(DecisionWithdrawal, SuspensionIsUndoneFromTheChildrenInPayment) {
     struct Case {
         const char* name;
@@ -189,6 +205,36 @@ TEST(DecisionWithdrawal, ModificationPutsBackTheRequestAsItWasBeforeIt) {
     EXPECT_EQ(f.count("Dispozitii WHERE IDDISP = ?", {whole(modification)}), 0);
     EXPECT_EQ(f.count("DispBenef"), 0);
     EXPECT_EQ(f.count("Dispozitii"), 1);
+}
+
+// What the user edited after the modification is not the modification's to undo: the number
+// (meanwhile given to another request), the applicant and the voucher value stay; the counts,
+// amounts, status and children come back, the amounts at the voucher value of now.
+TEST(DecisionWithdrawal, ModificationKeepsWhatWasEditedSinceAndPricesAtTheCurrentValue) {
+    RecordsFolder f;
+    const qint64 request = f.addRequest({.number = 5});
+    const qint64 child = f.addChild(request);
+    f.addChild(request);
+    f.addDecisionRow(request, DecisionKind::Stabilire, 1, QDate(2015, 10, 1), 2, 266);
+    const qint64 modification = RemoveChild(f.scope(), child, kData);
+    RequestFields edited = *ReadRequestFields(f.db(), request);
+    edited.number = 6;
+    edited.surname = "IONESCU";
+    EditRequest(f.scope(), request, edited, 150);
+    const qint64 other = f.addRequest({.number = 5});
+    RecalculateSchoolYear(f.db(), 2015, 160);
+
+    DeleteDecision(f.scope(), request, modification, nullptr);
+
+    RequestFields expected = edited;  // the entered columns, but the declared figures come back
+    expected.declaredChildren = 2;
+    expected.aid = 320;
+    EXPECT_EQ(ReadRequestFields(f.db(), request), expected);
+    EXPECT_EQ(f.count("Cereri WHERE ANSCOLAR = 2015 AND NRC = 5"), 1);
+    EXPECT_EQ(ReadRequestFields(f.db(), other)->number, 5);
+    EXPECT_EQ(f.counters(request), (RequestCounters{RequestStatus::Acordare, kNoPendingDecision, 2, 2, 320, 320, 160}));
+    EXPECT_EQ(f.count("Benef WHERE IDCERERE = ?", {whole(request)}), 2);
+    EXPECT_EQ(f.childStatus(child), ChildStatus::InPlata);
 }
 
 TEST(DecisionWithdrawal, ModificationWithoutItsCopyLeavesTheRequestInPlace) {

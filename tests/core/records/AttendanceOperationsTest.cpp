@@ -223,9 +223,7 @@ TEST(AddAttendance, AddingThenRemovingTheResumingMonthSuspendsAgain) {
               (RequestCounters{RequestStatus::Acordare, kPendingDecision, 2, 2, 266, 266, 133}));
     EXPECT_EQ(f.childStatus(family.child), ChildStatus::InPlata);
 
-    const AttendanceRemoval removal = RemoveLastAttendance(f.scope(), resuming);
-    EXPECT_TRUE(removal.removed);
-    EXPECT_TRUE(removal.statusChanged);
+    EXPECT_TRUE(RemoveLastAttendance(f.scope(), resuming));
     EXPECT_EQ(f.counters(family.request),
               (RequestCounters{RequestStatus::Suspendare, kPendingDecision, 2, 1, 266, 133, 133}));
     EXPECT_EQ(f.childStatus(family.child), ChildStatus::Suspendat);
@@ -275,10 +273,9 @@ TEST_P(RemoveLastAttendanceMoves, ChildTakesTheStatusOfItsNewLastMonth) {
     if (c.previousCode >= 0) f.addAttendanceRow(family.request, family.child, "10.2015", c.previousCode);
     const qint64 last = f.addAttendanceRow(family.request, family.child, "11.2015", c.removedCode);
 
-    const AttendanceRemoval removal = RemoveLastAttendance(f.scope(), last);
+    const bool statusChanged = RemoveLastAttendance(f.scope(), last);
 
-    EXPECT_TRUE(removal.removed);
-    EXPECT_EQ(removal.statusChanged, c.expectedChildStatus != c.start.childStatus);
+    EXPECT_EQ(statusChanged, c.expectedChildStatus != c.start.childStatus);
     EXPECT_EQ(f.count("Absente WHERE IDABS = ?", {whole(last)}), 0);
     EXPECT_EQ(familyEnd(f, family), (FamilyEnd{c.expected, c.expectedChildStatus, c.start.brotherStatus}));
 }
@@ -327,18 +324,51 @@ TEST(RemoveLastAttendance, RecordThatIsNotTheChildsLastIsRefused) {
     f.addAttendanceRow(family.request, family.child, "11.2015", 2);
     const RequestCounters before = f.counters(family.request);
 
-    const AttendanceRemoval removal = RemoveLastAttendance(f.scope(), earlier);
+    EXPECT_THROW(RemoveLastAttendance(f.scope(), earlier), std::runtime_error);
 
-    EXPECT_FALSE(removal.removed);
-    EXPECT_FALSE(removal.statusChanged);
     EXPECT_EQ(f.count("Absente"), 2);
     EXPECT_EQ(f.counters(family.request), before);
     EXPECT_EQ(f.childStatus(family.child), ChildStatus::Suspendat);
     EXPECT_EQ(f.count("Log"), 0);
 
-    EXPECT_FALSE(RemoveLastAttendance(f.scope(), 99).removed);
+    EXPECT_THROW(RemoveLastAttendance(f.scope(), 99), std::runtime_error);
     EXPECT_EQ(f.count("Absente"), 2);
     EXPECT_EQ(f.count("Log"), 0);
+}
+
+// The window offers attendance only for a request in payment and a child that takes it; another
+// workstation may have terminated the request or withdrawn its establishment since.
+TEST(Attendance, ARequestOrChildThatNoLongerTakesAttendanceIsRefused) {
+    struct Case {
+        const char* name;
+        const char* status;
+        const char* childStatus;
+    };
+    const Case cases[] = {
+        {"terminated request", RequestStatus::Incetare, ChildStatus::Suspendat},
+        {"establishment withdrawn", RequestStatus::FaraDispozitie, ChildStatus::Suspendat},
+        {"child without a decision", RequestStatus::Acordare, ChildStatus::FaraDispozitie},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordsFolder f;
+        const qint64 request = f.addRequest({.status = c.status, .inPayment = 1});
+        const qint64 child = f.addChild(request, c.childStatus);
+        f.addAttendanceRow(request, child, "10.2015", 0);
+        const qint64 last = f.addAttendanceRow(request, child, "11.2015", 2);
+        const RequestCounters before = f.counters(request);
+        const auto absente = f.tableRows("Absente");
+
+        EXPECT_THROW(AddAttendance(f.scope(), child, QDate(2015, 11, 1), kUnexcused), std::runtime_error);
+        if (c.childStatus != ChildStatus::FaraDispozitie) {
+            EXPECT_THROW(RemoveLastAttendance(f.scope(), last), std::runtime_error);
+        }
+
+        EXPECT_EQ(f.tableRows("Absente"), absente);
+        EXPECT_EQ(f.counters(request), before);
+        EXPECT_EQ(f.childStatus(child), c.childStatus);
+        EXPECT_EQ(f.count("Log"), 0);
+    }
 }
 
 TEST(RemoveLastAttendance, LastIsCountedPerChild) {
@@ -347,7 +377,8 @@ TEST(RemoveLastAttendance, LastIsCountedPerChild) {
     const qint64 childsLast = f.addAttendanceRow(family.request, family.child, "10.2015", 0);
     f.addAttendanceRow(family.request, family.brother, "10.2015", 0);
 
-    EXPECT_TRUE(RemoveLastAttendance(f.scope(), childsLast).removed);
+    RemoveLastAttendance(f.scope(), childsLast);
+    EXPECT_EQ(f.count("Absente WHERE IDBENEF = ?", {whole(family.child)}), 0);
     EXPECT_EQ(f.count("Absente WHERE IDBENEF = ?", {whole(family.brother)}), 1);
 }
 

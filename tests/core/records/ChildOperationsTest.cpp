@@ -3,6 +3,7 @@
 // code look-up, their change-log rows, and that a failure leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "core/records/ChildOperations.h"
@@ -126,17 +127,52 @@ TEST(AddChild, TakesTheChildKeyBeforeTheDecisionKey) {
     EXPECT_EQ(PeekId(f.settings(), "IDDISP"), "2");
 }
 
-// The window chose by the status it showed; another workstation may have changed it since.
-TEST(AddChild, DecisionAndStatusMustAgree) {
-    RecordsFolder f;
-    const qint64 withoutDecision = f.addRequest({.status = RequestStatus::FaraDispozitie});
-    const qint64 withDecision = f.addRequest({});
+// The window chose each operation by the request it showed; another workstation may have issued,
+// withdrawn or terminated since, or removed a child. A refused operation writes nothing.
+TEST(ChildOperations, WhatTheRequestNoLongerAllowsIsRefused) {
+    struct Case {
+        const char* name;
+        const char* status;
+        int children;
+        std::function<void(RecordsFolder&, qint64 request, qint64 child)> operation;
+    };
+    const auto add = [](bool withDecision) {
+        return [withDecision](RecordsFolder& f, qint64 request, qint64) {
+            AddChild(f.scope(), request, kNewChild, modificationIf(withDecision));
+        };
+    };
+    const auto remove = [](bool withDecision) {
+        return [withDecision](RecordsFolder& f, qint64, qint64 child) {
+            RemoveChild(f.scope(), child, modificationIf(withDecision));
+        };
+    };
+    const Case cases[] = {
+        {"add by modification, decision withdrawn", RequestStatus::FaraDispozitie, 2, add(true)},
+        {"add without modification, decision issued", RequestStatus::Acordare, 2, add(false)},
+        {"add by modification, request terminated", RequestStatus::Incetare, 2, add(true)},
+        {"remove by modification, decision withdrawn", RequestStatus::FaraDispozitie, 2, remove(true)},
+        {"remove without modification, decision issued", RequestStatus::Suspendare, 2, remove(false)},
+        {"remove by modification, request terminated", RequestStatus::Incetare, 2, remove(true)},
+        {"remove by modification, the other child removed", RequestStatus::Acordare, 1, remove(true)},
+        {"edit, request terminated", RequestStatus::Incetare, 1,
+         [](RecordsFolder& f, qint64, qint64 child) { EditChild(f.scope(), child, kNewChild); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordsFolder f;
+        const qint64 request = f.addRequest({.status = c.status});
+        qint64 child = -1;
+        for (int i = 0; i < c.children; ++i) child = f.addChild(request);
+        const RequestCounters before = f.counters(request);
+        const auto children = f.tableRows("Benef");
 
-    EXPECT_THROW(AddChild(f.scope(), withoutDecision, kNewChild, kModification), std::runtime_error);
-    EXPECT_THROW(AddChild(f.scope(), withDecision, kNewChild, std::nullopt), std::runtime_error);
-    EXPECT_EQ(f.count("Benef"), 0);
-    EXPECT_EQ(f.count("Dispozitii"), 0);
-    EXPECT_EQ(f.count("Log"), 0);
+        EXPECT_THROW(c.operation(f, request, child), std::runtime_error);
+
+        EXPECT_EQ(f.counters(request), before);
+        EXPECT_EQ(f.tableRows("Benef"), children);
+        for (const char* table : {"Dispozitii", "DispBenef", "CereriOld", "BenefOld", "Log"})
+            EXPECT_EQ(f.count(table), 0) << table;
+    }
 }
 
 // ---- A failure inside an operation leaves nothing written ----

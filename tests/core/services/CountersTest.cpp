@@ -92,29 +92,63 @@ TEST_F(CountersTest, AnOperationsCountersReachTheFileTogetherAsItCommits) {
     EXPECT_EQ(zarnic::NextIdNumber(settings, db, "IDLOG"), 3);
 }
 
-TEST_F(CountersTest, ResetOnEmptyTablesSetsEveryCounterToOne) {
-    writeFile(folder.file("Zarnic.set"), "[INDEX]\r\nIDCERERE=50\r\nIDBENEF=7\r\nIDLOG=300\r\nNRC=12\r\n");
+TEST_F(CountersTest, ResetOnEmptyTablesSetsMissingCountersToOneAndLeavesTheOthers) {
+    writeFile(folder.file("Zarnic.set"), "[INDEX]\r\nIDCERERE=50\r\nIDLOG=300\r\nNRC=12\r\n");
     zarnic::ResetIdCounters(settings, db);
-    for (const char* key : {"IDCERERE", "IDBENEF", "IDABS", "IDDISP"}) EXPECT_EQ(stored(key), 10000) << key;
+    for (const char* key : {"IDBENEF", "IDABS", "IDDISP"}) EXPECT_EQ(stored(key), 10000) << key;
+    EXPECT_EQ(stored("IDCERERE"), 500000);
     EXPECT_EQ(stored("IDLOG"), 3000000);
     EXPECT_EQ(stored("NRC"), 120000);
 }
 
-TEST_F(CountersTest, ResetFollowsTheHighestIdentifierOfEachTable) {
+// Each key is looked for in every table that carries it: a removed child's attendance, a
+// modification's copies and a decision's child list keep keys whose live row is gone.
+TEST_F(CountersTest, ResetLooksForEachKeyInEveryTableThatCarriesIt) {
+    struct Case {
+        const char* name;
+        const char* insert;
+        const char* key;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"live request", "INSERT INTO Cereri (IDCERERE) VALUES (7)", "IDCERERE", "8"},
+        {"request kept only in a copy", "INSERT INTO CereriOld (IDDISP, IDCERERE) VALUES (2, 9)", "IDCERERE", "10"},
+        {"request named by a decision", "INSERT INTO Dispozitii (IDDISP, IDCERERE) VALUES (2, 11)", "IDCERERE", "12"},
+        {"removed child's attendance", "INSERT INTO Absente (IDABS, IDCERERE, IDBENEF) VALUES (1, 1, 12)", "IDBENEF",
+         "13"},
+        {"child kept only in a copy", "INSERT INTO BenefOld (IDDISP, IDCERERE, IDBENEF) VALUES (3, 1, 14)", "IDBENEF",
+         "15"},
+        {"child listed by a decision", "INSERT INTO DispBenef (IDDISP, IDCERERE, IDBENEF) VALUES (3, 1, 16)", "IDBENEF",
+         "17"},
+        {"attendance kept only in a copy", "INSERT INTO AbsenteOld (IDDISP, IDABS) VALUES (4, 21)", "IDABS", "22"},
+        {"decision of a copy", "INSERT INTO CereriOld (IDDISP, IDCERERE) VALUES (31, 1)", "IDDISP", "32"},
+        {"decision of a child list", "INSERT INTO DispBenef (IDDISP, IDBENEF) VALUES (33, 1)", "IDDISP", "34"},
+        {"decision of an attendance copy", "INSERT INTO AbsenteOld (IDDISP, IDABS) VALUES (35, 1)", "IDDISP", "36"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder own;
+        Settings ownSettings(QString::fromStdString(own.path()), QString::fromStdString(own.path()));
+        Database ownDb(own.path());
+        zarnic::schema::CreateTables(ownDb);
+        ownDb.execute(c.insert);
+        zarnic::ResetIdCounters(ownSettings, ownDb);
+        EXPECT_EQ(PeekId(ownSettings, c.key), c.next);
+    }
+}
+
+TEST_F(CountersTest, ResetNeverMovesACounterBack) {
     db.atomically([&] {
         db.execute("INSERT INTO Cereri (IDCERERE) VALUES (7)");
-        db.execute("INSERT INTO Cereri (IDCERERE) VALUES (3)");
-        db.execute("INSERT INTO Benef (IDCERERE, IDBENEF) VALUES (7, 12)");
         db.execute("INSERT INTO Dispozitii (IDDISP) VALUES (5)");
         db.execute("INSERT INTO Dispozitii (IDDISP) VALUES (9)");
         db.execute("DELETE FROM Dispozitii WHERE IDDISP = 9");
     });
     writeFile(folder.file("Zarnic.set"), "[INDEX]\r\nIDCERERE=2\r\nIDDISP=10\r\n");
     zarnic::ResetIdCounters(settings, db);
-    EXPECT_EQ(PeekId(settings, "IDCERERE"), "8");  // a counter behind its table catches up
-    EXPECT_EQ(PeekId(settings, "IDBENEF"), "13");
+    EXPECT_EQ(PeekId(settings, "IDCERERE"), "8");  // a counter behind its tables catches up
     EXPECT_EQ(PeekId(settings, "IDABS"), "1");
-    EXPECT_EQ(PeekId(settings, "IDDISP"), "6");  // the deleted highest identifier comes back
+    EXPECT_EQ(PeekId(settings, "IDDISP"), "10");  // the deleted highest identifier is not handed out again
 }
 
 // --- several programs on one data folder --------------------------------------------------

@@ -273,10 +273,10 @@ private slots:
         earlier.declaredChildren = 2;
         earlier.totalIncome = 2000;
         earlier.averageIncome = 400;
-        earlier.aid = 90;  // stored with an older voucher value
+        earlier.aid = 90;  // stored with last year's voucher value of 45
         AddRequest(folder().scope(kSchoolYear - 1), earlier, 45);
 
-        runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
+        QVERIFY(runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
             typeInto(d, "NrC", "7");
             typeInto(d, "CNPS", kCnpPopa);
             QCOMPARE(fieldText(d, "NumeS"), QString("POPA"));
@@ -284,12 +284,15 @@ private slots:
             QCOMPARE(child<QComboBox>(d, "LocS")->currentText(), QString("LIPOVA"));
             QCOMPARE(child<QComboBox>(d, "JudS")->currentText(), QString("TIMIS"));
             QCOMPARE(fieldText(d, "NrMembri"), QString("5"));
-            QCOMPARE(fieldText(d, "TAjutor"), QString("90"));
             QCOMPARE(fieldText(d, "NrC"), QString("7"));  // number and date are not copied
-            // The stored figures stand until a computation field changes.
-            typeInto(d, "NrBenef", "1");
-            QCOMPARE(fieldText(d, "TAjutor"), QString("50"));
-        });
+            // The aid is the children at this year's voucher value of 50, not the stored 90.
+            QCOMPARE(fieldText(d, "VenitM"), QString("400.00"));
+            QCOMPARE(fieldText(d, "TAjutor"), QString("100"));
+            pressMemoBut(d);
+        }));
+        // Saved as it was prefilled: the aid agrees with the voucher value the request gets.
+        const qint64 request = AddRequest(scope(), dialog->fields(), 50);
+        QCOMPARE(folder().counters(request).aid, qint64(100));
     }
 
     void duplicateNumberIsRefused() {

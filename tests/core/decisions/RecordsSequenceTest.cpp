@@ -1,0 +1,433 @@
+// Random sequences of the records operations, as a clerk drives them through the records window
+// (only what the window would offer), with program restarts and school-year recalculations among
+// them. After every step the data folder must hold together; a failing sequence is shrunk to the
+// fewest steps that still fail and printed.
+//
+// ZARNIC_SEQUENCE_STEPS sets how many steps run in all (default 2000), ZARNIC_SEQUENCE_SEED the
+// first seed (default 1); each sequence of kStepsPerSequence steps starts from an empty folder
+// with the next seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/decisions/CommonDecisions.h"
+#include "core/decisions/DecisionWithdrawal.h"
+#include "core/decisions/IndividualDecisions.h"
+#include "core/records/AttendanceOperations.h"
+#include "core/records/ChildOperations.h"
+#include "support/RecordsFixture.h"
+
+using namespace zarnic;
+using zarnic::testing::RecordsFolder;
+
+namespace {
+
+constexpr int kStepsPerSequence = 250;
+constexpr int kSchoolYear = 2015;
+constexpr std::size_t kMostRequests = 6;
+const QDate kFirstDay(2016, 1, 4);
+
+enum class Action {
+    AddFamily,
+    EditRequest,
+    DeleteRequest,
+    AddChild,
+    RemoveChild,
+    AddMonth,
+    RemoveLastMonth,
+    Suspend,
+    Terminate,
+    Establish,
+    Grant,
+    Withdraw,
+    Recalculate,
+    Restart,
+};
+
+// How often each action is drawn, in the order of Action.
+const int kWeights[] = {8, 4, 3, 7, 7, 14, 6, 4, 3, 6, 3, 9, 3, 8};
+
+struct Step {
+    Action action;
+    std::uint32_t pick;    // which request, child or decision, among those the window offers
+    std::uint32_t detail;  // which month, figures or voucher value
+};
+
+std::vector<Step> randomSteps(std::uint64_t seed, int count) {
+    std::mt19937_64 random(seed);
+    int total = 0;
+    for (int w : kWeights) total += w;
+    std::vector<Step> steps;
+    for (int i = 0; i < count; ++i) {
+        int drawn = static_cast<int>(random() % static_cast<std::uint64_t>(total));
+        int action = 0;
+        while (drawn >= kWeights[action]) drawn -= kWeights[action++];
+        steps.push_back({static_cast<Action>(action), static_cast<std::uint32_t>(random()),
+                         static_cast<std::uint32_t>(random())});
+    }
+    return steps;
+}
+
+template <typename T>
+const T& chosen(const std::vector<T>& among, std::uint32_t pick) {
+    return among[pick % among.size()];
+}
+
+// Runs steps on a fresh folder and checks the folder after each; the first violation ends it.
+class Clerk {
+public:
+    // What was done, one line a step (skipped steps say so), and the first violation, if any.
+    std::vector<std::string> done;
+    std::optional<std::string> violation;
+
+    void run(const std::vector<Step>& steps) {
+        for (std::size_t i = 0; i < steps.size() && !violation; ++i) {
+            today_ = kFirstDay.addDays(static_cast<qint64>(i));
+            try {
+                done.push_back(perform(steps[i]));
+            } catch (const std::exception& e) {
+                done.push_back("refused or failed");
+                violation = std::string("the operation threw: ") + e.what();
+                return;
+            }
+            violation = brokenRule();
+        }
+    }
+
+private:
+    RecordsFolder f_;
+    qint64 voucherValue_ = 133;
+    qint64 nextNumber_ = 1;  // NRD, never repeated
+    QDate today_;
+
+    RequestScope scope() { return f_.scope(kSchoolYear); }
+    // The lowest request number of the school year no request holds: the clerk fills the gaps.
+    qint64 freeRequestNumber() {
+        qint64 number = 1;
+        while (f_.count("Cereri WHERE ANSCOLAR = ? AND NRC = ?", {storage::Value::of(kSchoolYear), whole(number)}))
+            ++number;
+        return number;
+    }
+    DecisionData decisionData(const QDate& startDate) {
+        return {nextNumber_++, today_, startDate, "/"};
+    }
+
+    std::vector<std::vector<qint64>> keys(const std::string& sql) {
+        std::vector<std::vector<qint64>> found;
+        for (const auto& row : f_.rows(sql)) {
+            std::vector<qint64> numbers;
+            for (const auto& v : row) numbers.push_back(integerOf(v));
+            found.push_back(numbers);
+        }
+        return found;
+    }
+    std::vector<qint64> requestsWhere(const std::string& condition) {
+        std::vector<qint64> ids;
+        for (const auto& k : keys("SELECT IDCERERE FROM Cereri WHERE " + condition + " ORDER BY IDCERERE"))
+            ids.push_back(k[0]);
+        return ids;
+    }
+    // Children (IDBENEF, IDCERERE, request has a decision, children of the request) of the
+    // requests matching the condition on C.
+    std::vector<std::vector<qint64>> childrenWhere(const std::string& condition) {
+        return keys("SELECT B.IDBENEF, B.IDCERERE, C.STATUT <> 'FARA DISPOZITIE', "
+                    "(SELECT COUNT(*) FROM Benef O WHERE O.IDCERERE = B.IDCERERE) "
+                    "FROM Benef B JOIN Cereri C ON C.IDCERERE = B.IDCERERE WHERE " +
+                    condition + " ORDER BY B.IDBENEF");
+    }
+
+    static std::string n(qint64 value) { return std::to_string(value); }
+
+    std::string perform(const Step& s) {
+        const char* open = "STATUT IN ('ACORDARE', 'SUSPENDARE')";
+        switch (s.action) {
+        case Action::AddFamily: {
+            if (f_.count("Cereri") >= static_cast<qint64>(kMostRequests)) return "add family: skipped";
+            RequestFields fields;
+            fields.number = freeRequestNumber();
+            fields.date = QDate(kSchoolYear, 9, 15);
+            fields.surname = "FAMILIA";
+            fields.firstName = QString::number(fields.number);
+            fields.members = 5;
+            fields.declaredChildren = 1 + s.detail % 3;
+            fields.totalIncome = 1000;
+            fields.aid = static_cast<double>(fields.declaredChildren * voucherValue_);
+            const qint64 request = AddRequest(scope(), fields, voucherValue_);
+            for (qint64 c = 0; c < fields.declaredChildren; ++c)
+                AddChild(scope(), request, {"COPIL", QString::number(c), "5150101123456", "GRADINITA"},
+                         std::nullopt);
+            return "add request " + n(request) + " with " + n(fields.declaredChildren) + " children";
+        }
+        case Action::EditRequest: {
+            const auto requests = requestsWhere("STATUT <> 'INCETARE'");
+            if (requests.empty()) return "edit request: skipped";
+            const qint64 request = chosen(requests, s.pick);
+            RequestFields fields = *ReadRequestFields(f_.db(), request);
+            if (s.detail % 2) fields.number = freeRequestNumber();
+            fields.surname = "EDITAT";
+            fields.aid = static_cast<double>(fields.declaredChildren * voucherValue_);
+            EditRequest(scope(), request, fields, voucherValue_);
+            return "edit request " + n(request) + (s.detail % 2 ? ", new number" : "");
+        }
+        case Action::DeleteRequest: {
+            const auto requests = requestsWhere("1 = 1");
+            if (requests.empty()) return "delete request: skipped";
+            const qint64 request = chosen(requests, s.pick);
+            DeleteRequest(scope(), request);
+            return "delete request " + n(request);
+        }
+        case Action::AddChild: {
+            const auto requests = requestsWhere("STATUT <> 'INCETARE'");
+            if (requests.empty()) return "add child: skipped";
+            const qint64 request = chosen(requests, s.pick);
+            const RequestCounters counters = f_.counters(request);
+            const bool withDecision = counters.status != RequestStatus::FaraDispozitie;
+            // Asked whether to enter more children than the request declares, the clerk mostly
+            // answers no.
+            if (!withDecision && counters.childrenInPayment >= counters.declaredChildren && s.detail % 4)
+                return "add child: declined, as many as declared";
+            const AddedChild added =
+                AddChild(scope(), request, {"COPIL", "NOU", "5150101123456", "GRADINITA"},
+                         withDecision ? std::optional(decisionData(today_)) : std::nullopt);
+            return "add child " + n(added.childId) + " to request " + n(request) +
+                   (withDecision ? " by modification " + n(added.decisionId) : "");
+        }
+        case Action::RemoveChild: {
+            const auto children = childrenWhere("C.STATUT <> 'INCETARE'");
+            if (children.empty()) return "remove child: skipped";
+            const auto& child = chosen(children, s.pick);
+            const bool withDecision = child[2] != 0;
+            if (withDecision && child[3] <= 1) return "remove child: skipped, the request's only child";
+            const qint64 decision =
+                RemoveChild(scope(), child[0], withDecision ? std::optional(decisionData(today_)) : std::nullopt);
+            return "remove child " + n(child[0]) + " of request " + n(child[1]) +
+                   (withDecision ? " by modification " + n(decision) : "");
+        }
+        case Action::AddMonth: {
+            const auto children = childrenWhere(std::string("C.") + open + " AND B.STATUTB <> 'FARA DISPOZITIE'");
+            if (children.empty()) return "add month: skipped";
+            const auto& child = chosen(children, s.pick);
+            const QDate month = QDate(2015, 10, 1).addMonths(static_cast<int>(s.detail % 8));
+            if (HasAttendanceForMonth(f_.db(), child[0], month, -1)) return "add month: skipped, entered already";
+            const AttendanceFigures figures[] = {{20, 0, 0, 0}, {20, 2, 0, 0}, {20, 0, 0, 11}, {20, 0, 4, 0}};
+            const AttendanceFigures& month_figures = figures[(s.detail / 8) % 4];
+            const qint64 record = AddAttendance(scope(), child[0], month, month_figures);
+            return "add month " + month.toString("MM.yyyy").toStdString() + " record " + n(record) + " (" +
+                   n(month_figures.unexcusedAbsences) + "/" + n(month_figures.excusedAbsences) + "/" +
+                   n(month_figures.medicalAbsences) + ") for child " + n(child[0]);
+        }
+        case Action::RemoveLastMonth: {
+            const auto records = keys(std::string("SELECT MAX(A.IDABS) FROM Absente A JOIN Benef B ON B.IDBENEF = "
+                                                  "A.IDBENEF JOIN Cereri C ON C.IDCERERE = B.IDCERERE WHERE C.") +
+                                      open + " GROUP BY A.IDBENEF ORDER BY A.IDBENEF");
+            if (records.empty()) return "remove last month: skipped";
+            const qint64 record = chosen(records, s.pick)[0];
+            RemoveLastAttendance(scope(), record);
+            return "remove last month record " + n(record);
+        }
+        case Action::Suspend:
+        case Action::Terminate: {
+            const bool suspension = s.action == Action::Suspend;
+            const auto requests = requestsWhere(suspension ? "STATUT = 'SUSPENDARE'" : open);
+            if (requests.empty()) return suspension ? "suspend: skipped" : "terminate: skipped";
+            const qint64 request = chosen(requests, s.pick);
+            const qint64 decision =
+                AddIndividualDecision(scope(), request, {suspension, decisionData(today_), "MOTIV"});
+            return std::string(suspension ? "suspend" : "terminate") + " request " + n(request) + ", decision " +
+                   n(decision);
+        }
+        case Action::Establish: {
+            const auto covered = RequestsWithoutDecision(f_.db(), kSchoolYear);
+            if (covered.empty()) return "establish: skipped";
+            // Refused for an incomplete request, the clerk completes the request it names.
+            if (const auto incomplete = FindIncompleteRequest(f_.db(), kSchoolYear)) {
+                if (incomplete->entered < incomplete->declared) {
+                    AddChild(scope(), incomplete->requestId, {"COPIL", "NOU", "5150101123456", "GRADINITA"},
+                             std::nullopt);
+                    return "establish: refused, child added to request " + n(incomplete->requestId);
+                }
+                const qint64 extra = integerOf(f_.row("SELECT MAX(IDBENEF) FROM Benef WHERE IDCERERE = ?",
+                                                      {whole(incomplete->requestId)})[0]);
+                RemoveChild(scope(), extra, std::nullopt);
+                return "establish: refused, child " + n(extra) + " removed from request " + n(incomplete->requestId);
+            }
+            const qint64 decision = AddEstablishment(scope(), covered, decisionData(today_), nullptr);
+            return "establish " + n(static_cast<qint64>(covered.size())) + " requests, decision " + n(decision);
+        }
+        case Action::Grant: {
+            const QDate month = QDate(2015, 10, 1).addMonths(static_cast<int>(s.detail % 8));
+            const auto covered = RequestsInPayment(f_.db(), kSchoolYear);
+            if (covered.empty() || FindSuspendedChildWithoutAttendance(f_.db(), kSchoolYear, paidMonthKey(month)))
+                return "grant: skipped";
+            const qint64 decision = AddMonthlyGrant(scope(), covered, decisionData(month), nullptr);
+            return "grant " + month.toString("MM.yyyy").toStdString() + " to " +
+                   n(static_cast<qint64>(covered.size())) + " requests, decision " + n(decision);
+        }
+        case Action::Withdraw: {
+            // The decisions the window lets go: the newest of their request, and for a common
+            // decision the newest of the school year.
+            std::vector<std::vector<qint64>> newest;
+            for (const auto& row :
+                 keys("SELECT IDDISP, IDCERERE, TIPD IN ('STABILIRE', 'ACORDARE') FROM Dispozitii ORDER BY IDDISP, "
+                      "IDCERERE"))
+                if (IsLastDecisionOfRequest(f_.db(), row[1], row[0]) &&
+                    !(row[2] && FindLaterDecisionInSchoolYear(f_.db(), kSchoolYear, row[0])))
+                    newest.push_back(row);
+            if (newest.empty()) return "withdraw: skipped";
+            const qint64 decision = chosen(newest, s.pick)[0];
+            const qint64 request = chosen(newest, s.pick)[1];
+            const QString kind = textOf(f_.row("SELECT TIPD FROM Dispozitii WHERE IDDISP = ?", {whole(decision)})[0]);
+            DeleteDecision(scope(), request, decision, nullptr);
+            return "withdraw " + kind.toStdString() + " " + n(decision) + " of request " + n(request);
+        }
+        case Action::Recalculate: {
+            const qint64 values[] = {133, 150, 160, 175};
+            voucherValue_ = values[s.detail % 4];
+            RecalculateRequests(scope(), voucherValue_);
+            return "recalculate at " + n(voucherValue_);
+        }
+        case Action::Restart:
+            f_.restart();
+            return "restart";
+        }
+        return "?";
+    }
+
+    // The first rule the folder breaks, none when it holds together.
+    std::optional<std::string> brokenRule() {
+        // Each key names one thing wherever it is held: a request, a child of one request, a
+        // month of one child, a decision of one type.
+        const std::pair<const char*, const char*> owners[] = {
+            {"IDBENEF", "IDCERERE"}, {"IDABS", "IDBENEF"}, {"IDDISP", "TIPD"}};
+        const char* holders[][6] = {{"Benef", "Absente", "DispBenef", "BenefOld", "AbsenteOld", nullptr},
+                                    {"Absente", "AbsenteOld", nullptr},
+                                    {"Dispozitii", nullptr}};
+        for (std::size_t k = 0; k < std::size(owners); ++k) {
+            std::map<qint64, std::string> ownerOf;
+            for (int t = 0; holders[k][t]; ++t)
+                for (const auto& r : f_.rows(std::string("SELECT ") + owners[k].first + ", " + owners[k].second +
+                                             " FROM " + holders[k][t])) {
+                    const auto [it, fresh] = ownerOf.emplace(integerOf(r[0]), r[1].toText());
+                    if (!fresh && it->second != r[1].toText())
+                        return std::string(owners[k].first) + " " + n(integerOf(r[0])) + " held by " +
+                               owners[k].second + " " + it->second + " and " + r[1].toText();
+                }
+        }
+        for (const auto& [table, unique] : std::vector<std::pair<std::string, std::string>>{
+                 {"Cereri", "IDCERERE"}, {"Benef", "IDBENEF"}, {"Absente", "IDABS"}, {"Absente", "IDBENEF, LUNA"},
+                 {"Dispozitii", "IDDISP, IDCERERE"}, {"DispBenef", "IDDISP, IDBENEF"},
+                 {"Cereri", "ANSCOLAR, NRC"}})
+            if (!f_.rows("SELECT " + unique + " FROM " + table + " GROUP BY " + unique + " HAVING COUNT(*) > 1")
+                     .empty())
+                return "two rows of " + table + " share " + unique;
+
+        for (const auto& r : f_.rows("SELECT B.IDBENEF, B.STATUTB, (SELECT A.GRAV FROM Absente A WHERE A.IDBENEF = "
+                                     "B.IDBENEF ORDER BY A.IDABS DESC LIMIT 1) FROM Benef B")) {
+            const bool suspended = !r[2].isNull() && gravitySuspends(static_cast<int>(integerOf(r[2])));
+            if (textOf(r[1]) != (suspended ? ChildStatus::Suspendat : ChildStatus::InPlata))
+                return "child " + n(integerOf(r[0])) + " is " + r[1].toText() + " against its last month";
+        }
+        for (const auto& r : f_.rows("SELECT C.IDCERERE, C.STATUT, C.NRBENEFP, C.TAJUTORP, C.VALTIC, "
+                                     "(SELECT COUNT(*) FROM Benef B WHERE B.IDCERERE = C.IDCERERE AND "
+                                     "B.STATUTB = 'IN PLATA') FROM Cereri C")) {
+            const QString status = textOf(r[1]);
+            const qint64 inPayment = integerOf(r[2]);
+            const qint64 expected = status == RequestStatus::Incetare ? 0 : integerOf(r[5]);
+            if (inPayment != expected)
+                return "request " + n(integerOf(r[0])) + " counts " + n(inPayment) + " in payment, " + n(expected) +
+                       " children are";
+            if (status != RequestStatus::FaraDispozitie && integerOf(r[3]) != inPayment * integerOf(r[4]))
+                return "request " + n(integerOf(r[0])) + " pays " + n(integerOf(r[3])) + " for " + n(inPayment) +
+                       " children at " + n(integerOf(r[4]));
+        }
+        // A decision's rows agree and name live requests; its child list names only its requests.
+        if (!f_.rows("SELECT IDDISP FROM Dispozitii GROUP BY IDDISP HAVING COUNT(DISTINCT TIPD) > 1 OR "
+                     "COUNT(DISTINCT NRD) > 1 OR COUNT(DISTINCT DATAD) > 1")
+                 .empty())
+            return "the rows of one decision disagree";
+        if (!f_.rows("SELECT IDDISP FROM Dispozitii D WHERE NOT EXISTS "
+                     "(SELECT 1 FROM Cereri C WHERE C.IDCERERE = D.IDCERERE)")
+                 .empty())
+            return "a decision row names a request that is gone";
+        if (!f_.rows("SELECT IDDISP FROM DispBenef L WHERE NOT EXISTS (SELECT 1 FROM Dispozitii D "
+                     "WHERE D.IDDISP = L.IDDISP AND D.IDCERERE = L.IDCERERE)")
+                 .empty())
+            return "a decision child list names a request the decision does not cover";
+        // Each copy belongs to the modification it was taken for, and each modification has one.
+        for (const char* copy : {"CereriOld", "BenefOld", "AbsenteOld"})
+            if (!f_.rows(std::string("SELECT IDDISP FROM ") + copy +
+                         " S WHERE NOT EXISTS (SELECT 1 FROM Dispozitii D WHERE D.IDDISP = S.IDDISP AND "
+                         "D.IDCERERE = S.IDCERERE AND D.TIPD = 'MODIFICARE')")
+                     .empty())
+                return std::string("a row of ") + copy + " has no modification of its request";
+        if (!f_.rows("SELECT IDDISP FROM Dispozitii D WHERE TIPD = 'MODIFICARE' AND (SELECT COUNT(*) FROM CereriOld S "
+                     "WHERE S.IDDISP = D.IDDISP AND S.IDCERERE = D.IDCERERE) <> 1")
+                 .empty())
+            return "a modification without its copy of the request";
+        return std::nullopt;
+    }
+};
+
+std::optional<std::string> violationOf(const std::vector<Step>& steps) {
+    Clerk clerk;
+    clerk.run(steps);
+    return clerk.violation;
+}
+
+// Removes steps, in ever smaller stretches, as long as the sequence still breaks a rule; once
+// no single step can go, the sequence is as short as this search finds it.
+std::vector<Step> shrunk(std::vector<Step> steps) {
+    for (std::size_t before = 0; before != steps.size();) {
+        before = steps.size();
+        for (std::size_t stretch = std::max<std::size_t>(steps.size() / 2, 1); stretch >= 1; stretch /= 2) {
+            for (std::size_t from = 0; from + stretch <= steps.size();) {
+                std::vector<Step> shorter = steps;
+                shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(from),
+                              shorter.begin() + static_cast<std::ptrdiff_t>(from + stretch));
+                if (violationOf(shorter))
+                    steps = shorter;
+                else
+                    from += stretch;
+            }
+        }
+    }
+    return steps;
+}
+
+std::uint64_t fromEnvironment(const char* name, std::uint64_t fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+}  // namespace
+
+TEST(RecordsSequence, EveryStepLeavesTheFolderHoldingTogether) {
+    const std::uint64_t totalSteps = fromEnvironment("ZARNIC_SEQUENCE_STEPS", 2000);
+    const std::uint64_t firstSeed = fromEnvironment("ZARNIC_SEQUENCE_SEED", 1);
+    for (std::uint64_t done = 0, seed = firstSeed; done < totalSteps; done += kStepsPerSequence, ++seed) {
+        const int count = static_cast<int>(std::min<std::uint64_t>(kStepsPerSequence, totalSteps - done));
+        Clerk clerk;
+        const std::vector<Step> steps = randomSteps(seed, count);
+        clerk.run(steps);
+        if (!clerk.violation) continue;
+
+        const std::vector<Step> failing(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(clerk.done.size()));
+        Clerk shortest;
+        shortest.run(shrunk(failing));
+        std::ostringstream report;
+        report << "seed " << seed << ": after step " << clerk.done.size() << " " << *clerk.violation
+               << "\nshortest failing sequence (" << shortest.done.size() << " steps), ending in "
+               << shortest.violation.value_or("no violation") << ":\n";
+        for (const std::string& line : shortest.done) report << "  " << line << "\n";
+        FAIL() << report.str();
+    }
+}
