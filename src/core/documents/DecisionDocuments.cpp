@@ -36,8 +36,6 @@ QString localityTypeArticulated(const AuthorityData& authority) {
     return authority.localityTypeIndex == 0 ? authority.localityType() : authority.localityType() + "UI";
 }
 
-QString plainAmount(double value) { return textFromScaled(qRound64(value * 10000.0)); }
-
 struct DecisionRow {
     QDate date;
     QDate start;
@@ -167,7 +165,7 @@ Placeholders individualDecisionPlaceholders(storage::Database& db, const Authori
         {"[LOCS]", requestText(request, "LOCS")},
         {"[MOTIV]", decision.reason},
         {"[REFERAT]", decision.reference},
-        {"[VALTIC]", plainAmount(authority.voucherValue)},
+        {"[VALTIC]", plainNumber(authority.voucherValue)},
         {"[NRC]", wholeText(column(request, "NRC"))},
         {"[DATAC]", dateText(column(request, "DATAC"))},
         {"[NRBENEF]", wholeText(column(request, "NRBENEF"))},

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "core/services/Settings.h"
+#include "core/services/WorkFiles.h"
 
 // The resources live in this library: naming them here keeps them in every program that
 // extracts them (a static library's unreferenced objects are dropped by the linker).
@@ -57,6 +58,14 @@ void ExtractResource(const QString& name, const QString& type, const QString& ta
     if (!file.open(QIODevice::WriteOnly) || file.write(resource.readAll()) != resource.size() || !file.commit())
         throw std::runtime_error(("cannot write " + QDir::toNativeSeparators(target) + ": " + file.errorString())
                                      .toStdString());
+}
+
+QString ExtractTemporaryCopy(const QString& programFolder, const QString& name, const QString& base,
+                             const QString& extension) {
+    const QString copy = TempFileName(programFolder, base, extension);
+    if (copy.isEmpty()) throw std::runtime_error("Nu pot scrie in dosarul temporar al programului!");
+    ExtractResource(name, "MODEL", copy);
+    return copy;
 }
 
 void ExtractMissingFiles(const QString& programFolder, const QString& dataFolder, const Settings& settings) {

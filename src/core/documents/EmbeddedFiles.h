@@ -16,6 +16,11 @@ class Settings;
 // replacing a file there. Throws std::runtime_error naming what is missing or cannot be written.
 void ExtractResource(const QString& name, const QString& type, const QString& target);
 
+// Writes a document resource (type MODEL) to a free file of the program's temporary folder
+// named base<n>extension (TempFileName) and returns its path; throws when none can be written.
+QString ExtractTemporaryCopy(const QString& programFolder, const QString& name, const QString& base,
+                             const QString& extension);
+
 // Writes what is missing: the archive icon into the program folder, the templates into the
 // data folder (the suspension template also once over a user's copy, recorded in
 // UPGRADE/DispSuspend), and removes a template of earlier versions. Throws when a file

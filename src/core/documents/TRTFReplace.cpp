@@ -194,7 +194,8 @@ bool TRTFReplace::ProcessBody() {
     }
     // The line that closes the document: everything but its closing brace, which
     // FinishDocument writes.
-    const QByteArray last = trimmed(line).chopped(trimmed(line).isEmpty() ? 0 : 1);
+    QByteArray last = trimmed(line);
+    if (!last.isEmpty()) last.chop(1);
     if (ok && !last.isEmpty()) ok = writeLine(document, replaced(last));
     document.close();
     clear();

@@ -12,8 +12,6 @@ const QString kConstants = QStringLiteral("CONST");
 constexpr qint64 kDefaultIncomeLimit = 557 * 10000;
 constexpr qint64 kDefaultVoucherValue = 105 * 10000;
 
-qint64 scaledOf(double value) { return qRound64(value * 10000.0); }
-
 double threshold(qint64 scaled, qint64 fallback) { return (scaled < 10000 ? fallback : scaled) / 10000.0; }
 
 }  // namespace
@@ -61,8 +59,8 @@ void AuthorityData::save(const Settings& settings, int schoolYear) const {
     settings.writeInteger(kConstants, "JUDET", countyIndex);
     settings.writeInteger(kConstants, "TIPLOC", localityTypeIndex);
     settings.WriteSetting(kConstants, "CF", fiscalCode);
-    settings.WriteSettingNum(year, "VENITMAX", scaledOf(incomeLimit));
-    settings.WriteSettingNum(year, "VALTICHET", scaledOf(voucherValue));
+    settings.WriteSettingNum(year, "VENITMAX", scaledFromValue(incomeLimit));
+    settings.WriteSettingNum(year, "VALTICHET", scaledFromValue(voucherValue));
     settings.WriteSetting(kConstants, "TIPEXCEL", QString::number(excelFormat));
 }
 

@@ -14,6 +14,9 @@ namespace zarnic {
 qint64 scaledFromText(const QString& text);
 // The shortest plain decimal text of a scaled number: 557, 1.0046, -0.5.
 QString textFromScaled(qint64 scaled);
+// A value in the scaled form, and its shortest plain text (612.5 -> "612.5").
+inline qint64 scaledFromValue(double value) { return qRound64(value * 10000.0); }
+inline QString plainNumber(double value) { return textFromScaled(scaledFromValue(value)); }
 
 // The key that keeps the working days of a month: "Z" + MMyyyy (Z122026).
 QString workingDaysKey(const QDate& month);

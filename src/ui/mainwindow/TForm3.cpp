@@ -22,7 +22,6 @@
 #include "core/documents/EmbeddedFiles.h"
 #include "core/documents/TRTFReplace.h"
 #include "core/services/PasswordHash.h"
-#include "core/services/WorkFiles.h"
 #include "platform/Desktop.h"
 #include "core/services/SchoolYears.h"
 #include "ui/kit/BalloonHint.h"
@@ -502,10 +501,9 @@ void TForm3::RefaModel(const QString& file) {
 }
 
 void TForm3::showEmbeddedDocument(const QString& resource, const QString& extension) {
-    const QString copy = TempFileName(session_.state.programFolder, resource, extension);
+    QString copy;
     try {
-        if (copy.isEmpty()) throw std::runtime_error("Nu pot scrie in dosarul temporar al programului!");
-        ExtractResource(resource, "MODEL", copy);
+        copy = ExtractTemporaryCopy(session_.state.programFolder, resource, resource, extension);
     } catch (const std::exception& e) {
         erori_.Mesaj("Eroare", "\r" + QString::fromStdString(e.what()), MessageKind::Error, MessageButton::OK);
         return;

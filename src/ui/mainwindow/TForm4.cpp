@@ -38,10 +38,6 @@ constexpr int kPasswordLength = 32;
 constexpr int kFiscalCodeDigits = 9;
 const QString kNone = QStringLiteral("-");
 
-qint64 scaledOf(double value) { return qRound64(value * 10000.0); }
-
-QString plainNumber(double value) { return textFromScaled(scaledOf(value)); }
-
 bool holdsAllTables(const QString& folder) {
     const std::string path = QDir::fromNativeSeparators(folder).toStdString();
     const auto& tables = schema::tableList();

@@ -26,7 +26,6 @@
 #include "core/records/ChildOperations.h"
 #include "core/records/DomainRules.h"
 #include "core/records/RowValues.h"
-#include "core/services/WorkFiles.h"
 #include "platform/Desktop.h"
 #include "ui/controls/BandedHeader.h"
 #include "ui/controls/CapitalsValidator.h"
@@ -953,9 +952,7 @@ void TEvidente::PrintCerereBClick() {
         filler.RTFDest = RequestFormPath(session_.state.dataFolder, request);
         // Made once: the user's edits to the form survive until the request changes.
         if (QFile::exists(filler.RTFDest)) return filler.RTFDest;
-        const QString model = TempFileName(session_.state.programFolder, "Cere", ".rtf");
-        if (model.isEmpty()) throw DocumentError("Nu pot scrie in dosarul temporar al programului!");
-        ExtractResource("Cerere", "MODEL", model);
+        const QString model = ExtractTemporaryCopy(session_.state.programFolder, "Cerere", "Cere", ".rtf");
         fillDocument(filler, model,
                      requestFormPlaceholders(*session_.db, session_.authority(), session_.schoolYearText, request));
         return filler.RTFDest;
