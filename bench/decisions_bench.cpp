@@ -168,9 +168,13 @@ const char kWaitForEstablishment[] =
     "TAJUTORP = 0 WHERE ANSCOLAR = ?";
 // Once established, the requests with a suspended child are suspended (their amount in payment
 // stays above 0, so the grant still covers them and the attendance check has children to look at).
+// Only those whose suspended children all have the paid month's attendance: the grant refuses to
+// go ahead while one has none, as the window does.
 const char kSuspendSome[] =
     "UPDATE Cereri SET STATUT = 'SUSPENDARE' WHERE ANSCOLAR = ? AND IDCERERE IN "
-    "(SELECT IDCERERE FROM Benef WHERE STATUTB = 'SUSPENDAT')";
+    "(SELECT IDCERERE FROM Benef WHERE STATUTB = 'SUSPENDAT') AND IDCERERE NOT IN "
+    "(SELECT B.IDCERERE FROM Benef B WHERE B.STATUTB = 'SUSPENDAT' AND NOT EXISTS "
+    "(SELECT 1 FROM Absente A WHERE A.IDBENEF = B.IDBENEF AND A.IDCERERE = B.IDCERERE AND A.LUNA = ?))";
 
 struct Figures {
     std::vector<double> engineChecks, nativeChecks, engineWrite, nativeWrite, durableWrite;
@@ -263,10 +267,10 @@ int main(int argc, char** argv) {
             established = {covered.size(), childrenListed(db, key)};
 
             // (2) Monthly grant.
-            db.execute(kSuspendSome, {Value::of(kYear)});
-            native.execute(kSuspendSome, {Value::of(kYear)});
-            durable->execute(kSuspendSome, {Value::of(kYear)});
             const QString paidMonth = paidMonthKey(kGrant.startDate);
+            db.execute(kSuspendSome, {Value::of(kYear), text(paidMonth)});
+            native.execute(kSuspendSome, {Value::of(kYear), text(paidMonth)});
+            durable->execute(kSuspendSome, {Value::of(kYear), text(paidMonth)});
             std::vector<qint64> inPayment, nativeInPayment;
             grant.engineChecks.push_back(timedMs([&] {
                 suspendedChildFound = FindSuspendedChildWithoutAttendance(db, kYear, paidMonth).has_value();
@@ -331,8 +335,8 @@ int main(int argc, char** argv) {
     std::printf("common decisions and attendance on %s, school year %d\n", source.c_str(), kYear);
     report("establishment (STABILIRE)", established, establishment, 3000);
     report("monthly grant (ACORDARE)", granted, grant, 3000);
-    std::printf("  (its attendance check %s a suspended child without attendance for the month)\n",
-                suspendedChildFound ? "found" : "found no");
+    std::printf("  (its attendance check found %s suspended child without attendance for the month)\n",
+                suspendedChildFound ? "a" : "no");
     const double engineEntry = median(engineEntryMs), nativeEntry = median(nativeEntryMs);
     std::printf("attendance entry (median of %zu entries; engine fastest %.2f ms, slowest %.2f ms)\n",
                 engineEntryMs.size(), *std::min_element(engineEntryMs.begin(), engineEntryMs.end()),
