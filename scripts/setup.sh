@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev zlib1g-dev libzip-dev libpugixml-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf xvfb xauth sqlite3
-  libreoffice-writer-nogui poppler-utils xdg-utils libfile-mimeinfo-perl shared-mime-info desktop-file-utils
+  libreoffice-writer-nogui libreoffice-calc-nogui python3-openpyxl poppler-utils xdg-utils libfile-mimeinfo-perl shared-mime-info desktop-file-utils
 )
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
