@@ -117,8 +117,8 @@ QString FormatAddress(const QString& street, const QString& number, const QStrin
 }
 
 QString decisionTemplateFile(const QString& kind, bool recoversVouchers) {
-    if (kind == DecisionKind::Stabilire) return "DispStabilire.xls";
-    if (kind == DecisionKind::Acordare) return "DispAcordare.xls";
+    if (kind == DecisionKind::Stabilire) return "DispStabilire.xlsx";
+    if (kind == DecisionKind::Acordare) return "DispAcordare.xlsx";
     if (kind == DecisionKind::Suspendare) return "DispSuspendare.rtf";
     if (kind == DecisionKind::Incetare) return recoversVouchers ? "DispIncetareR.rtf" : "DispIncetare.rtf";
     if (kind == DecisionKind::Modificare) return "DispModificare.rtf";

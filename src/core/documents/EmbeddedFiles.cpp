@@ -17,16 +17,19 @@ namespace zarnic {
 
 namespace {
 
-// The templates written into the data folder when missing, in the order they are written.
+// The templates and models written into the data folder when missing, in the order they are written.
 struct TemplateFile {
     const char* file;
     const char* resource;
 };
 constexpr TemplateFile kTemplates[] = {
     {"Cerere.rtf", "Cerere"},           {"DispRespingere.rtf", "DispResping"}, {"DispIncetare.rtf", "DispIncet"},
-    {"DispIncetareR.rtf", "DispIncetR"}, {"DispModificare.rtf", "DispModif"},  {"RefSuspendare.rtf", "RefSuspend"},
-    {"RefRespingere.rtf", "RefResping"}, {"RefIncetare.rtf", "RefIncet"},     {"RefModificare.rtf", "RefModif"},
-    {"RefStabilire.rtf", "RefStab"},     {"RefAcordare.rtf", "RefAcord"},
+    {"DispIncetareR.rtf", "DispIncetR"}, {"DispModificare.rtf", "DispModif"},  {"DispStabilire.xlsx", "DispStab"},
+    {"DispAcordare.xlsx", "DispAcord"},  {"RefSuspendare.rtf", "RefSuspend"},  {"RefRespingere.rtf", "RefResping"},
+    {"RefIncetare.rtf", "RefIncet"},     {"RefModificare.rtf", "RefModif"},    {"RefStabilire.rtf", "RefStab"},
+    {"RefAcordare.rtf", "RefAcord"},     {"Anexa2.xlsx", "Anexa2"},           {"Anexa3.xlsx", "Anexa3"},
+    {"Anexa4.xlsx", "Anexa4"},           {"Anexa5.xlsx", "Anexa5"},           {"Anexa6.xlsx", "Anexa6"},
+    {"Anexa7.xlsx", "Anexa7"},           {"Anexa8.xlsx", "Anexa8"},           {"AJPIS.xlsx", "AJPIS"},
 };
 
 constexpr char kSuspensionFile[] = "DispSuspendare.rtf";
@@ -48,6 +51,13 @@ QString resourcePath(const QString& name, const QString& type) {
 }
 
 }  // namespace
+
+std::vector<DataFolderModel> SpreadsheetModels() {
+    std::vector<DataFolderModel> models;
+    for (const TemplateFile& t : kTemplates)
+        if (QString(t.file).endsWith(".xlsx")) models.push_back({t.file, t.resource});
+    return models;
+}
 
 void ExtractResource(const QString& name, const QString& type, const QString& target) {
     const QString path = resourcePath(name, type);

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace zarnic {
 
 class Settings;
@@ -26,6 +28,14 @@ QString ExtractTemporaryCopy(const QString& programFolder, const QString& name, 
 // UPGRADE/DispSuspend), and removes a template of earlier versions. Throws when a file
 // cannot be written.
 void ExtractMissingFiles(const QString& programFolder, const QString& dataFolder, const Settings& settings);
+
+// A spreadsheet model the data folder holds: its file name there and its resource.
+struct DataFolderModel {
+    QString file;
+    QString resource;
+};
+// The spreadsheet models ExtractMissingFiles writes into the data folder, in its order.
+std::vector<DataFolderModel> SpreadsheetModels();
 
 // The file name of the archive icon in the program folder.
 inline constexpr char kArchiveIconFile[] = "ico1.ico";

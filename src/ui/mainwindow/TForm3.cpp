@@ -170,8 +170,8 @@ struct TemplateEntry {
 
 const TemplateEntry kTemplates[] = {
     {{"Cerere - Anexa 1"}, "Cerere.rtf"},
-    {{"Dispozitii", "Stabilire"}, "DispStabilire.xls"},
-    {{"Dispozitii", "Acordare"}, "DispAcordare.xls"},
+    {{"Dispozitii", "Stabilire"}, "DispStabilire.xlsx"},
+    {{"Dispozitii", "Acordare"}, "DispAcordare.xlsx"},
     {{"Dispozitii", "Modificare"}, "DispModificare.rtf"},
     {{"Dispozitii", "Suspendare"}, "DispSuspendare.rtf"},
     {{"Dispozitii", "Incetare", "Doar incetare"}, "DispIncetare.rtf"},
@@ -181,9 +181,9 @@ const TemplateEntry kTemplates[] = {
     {{"Referate", "Modificare"}, "RefModificare.rtf"},
     {{"Referate", "Suspendare"}, "RefSuspendare.rtf"},
     {{"Referate", "Incetare"}, "RefIncetare.rtf"},
-    {{"Lista beneficiari AJPIS"}, "AJPIS.xls"},
-    {{"Anexa 2 - Centralizator prezenta"}, "Anexa2.xls"},
-    {{"Anexa 4 - Situatia tichetelor distribuite"}, "Anexa4.xls"},
+    {{"Lista beneficiari AJPIS"}, "AJPIS.xlsx"},
+    {{"Anexa 2 - Centralizator prezenta"}, "Anexa2.xlsx"},
+    {{"Anexa 4 - Situatia tichetelor distribuite"}, "Anexa4.xlsx"},
 };
 
 }  // namespace
@@ -297,12 +297,6 @@ void TForm3::buildMenus() {
     for (const TemplateEntry& entry : kTemplates) {
         QMenu* leaf = submenuAt(templates, entry.path);
         const QString file = entry.file;
-        // The spreadsheet models come with the spreadsheets.
-        if (!file.endsWith(".rtf")) {
-            unofferedItem(leaf, "Editeaza modelul", file);
-            unofferedItem(leaf, "Refa modelul initial", file);
-            continue;
-        }
         connect(fileItem(leaf, "Editeaza modelul", file), &QAction::triggered, this, [this, file] { OpenModel(file); });
         connect(fileItem(leaf, "Refa modelul initial", file), &QAction::triggered, this,
                 [this, file] { RefaModel(file); });

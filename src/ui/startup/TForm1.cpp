@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "core/backup/BackupArchive.h"
+#include "core/documents/EarlierModels.h"
 #include "core/documents/EmbeddedFiles.h"
 #include "core/services/ChangeLog.h"
 #include "core/services/Counters.h"
@@ -166,6 +167,9 @@ bool TForm1::RunStartup() {
     session_.db = sx_.get();
     schema::CreateTables(*sx_);
     TrimLog(*sx_);
+    // Before the missing models are written: a model an earlier version left as .xls is
+    // carried over first.
+    ConvertEarlierModels(*sx_, *settings_, state_.userIdentity);
     ExtractMissingFiles(state_.programFolder, state_.dataFolder, *settings_);
     UpgradeData(*sx_, *settings_, QDate::currentDate(), state_.programFolder);
     // After the upgrade, which may write thresholds and local-authority data.

@@ -14,6 +14,8 @@ namespace {
 const QStringList kTemplates = {"Cerere.rtf",        "DispRespingere.rtf", "DispIncetare.rtf", "DispIncetareR.rtf",
                                 "DispModificare.rtf", "DispSuspendare.rtf", "RefSuspendare.rtf", "RefRespingere.rtf",
                                 "RefIncetare.rtf",    "RefModificare.rtf",  "RefStabilire.rtf",  "RefAcordare.rtf"};
+const QStringList kModels = {"DispStabilire.xlsx", "DispAcordare.xlsx", "Anexa2.xlsx", "Anexa3.xlsx", "Anexa4.xlsx",
+                             "Anexa5.xlsx",        "Anexa6.xlsx",       "Anexa7.xlsx", "Anexa8.xlsx", "AJPIS.xlsx"};
 
 class EmbeddedFilesTest : public ::testing::Test {
 protected:
@@ -49,16 +51,28 @@ TEST_F(EmbeddedFilesTest, WritesEveryTemplateAndTheIcon) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(content(data + "/" + name).startsWith("{\\rtf1"));
     }
+    for (const QString& name : kModels) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(content(data + "/" + name).startsWith("PK\3\4"));
+    }
+    // Only the models above live in the data folder; the agency reports' and the exports'
+    // models are written to temporary copies when used.
+    for (const char* name : {"AJPIS2016.xlsx", "AJPISBZ.xlsx", "ExpB.xlsx", "ExpC.xlsx"})
+        EXPECT_FALSE(QFile::exists(data + "/" + name)) << name;
     EXPECT_TRUE(content(program + "/ico1.ico").startsWith(QByteArray("\0\0\1\0", 4)));
 }
 
 TEST_F(EmbeddedFilesTest, RecreatesExactlyTheDeletedTemplate) {
     ExtractMissingFiles(program, data, settings);
     write(data + "/RefModificare.rtf", "{\\rtf1 the user's own}");
-    const auto before = dataFiles();
-    QFile::remove(data + "/Cerere.rtf");
-    ExtractMissingFiles(program, data, settings);
-    EXPECT_EQ(dataFiles(), before);
+    write(data + "/Anexa4.xlsx", "PK the user's own");
+    for (const char* deleted : {"Cerere.rtf", "Anexa5.xlsx"}) {
+        SCOPED_TRACE(deleted);
+        const auto before = dataFiles();
+        QFile::remove(data + "/" + deleted);
+        ExtractMissingFiles(program, data, settings);
+        EXPECT_EQ(dataFiles(), before);
+    }
 }
 
 TEST_F(EmbeddedFilesTest, SuspensionTemplateIsReplacedOnce) {

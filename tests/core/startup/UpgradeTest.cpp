@@ -83,17 +83,39 @@ TEST_F(UpgradeTest, CurrentVersionOnlyAddsAMissingReportColumn) {
     EXPECT_EQ(request(1), (std::vector<Value>{Value::of(120), Value::of(240), Value::of(-120), Value::of(-1)}));
 }
 
-// The termination template of versions before 1.0035 is replaced once by the program's own;
-// a later version's copy, edited by the user, stays.
-TEST_F(UpgradeTest, OldTerminationTemplateIsReplaced) {
-    const QString termination = programFolder() + "/DispIncetare.rtf";
-    for (const qint64 version : {qint64{10034}, qint64{10035}}) {
-        SCOPED_TRACE(version);
-        settings.WriteSettingNum("CONST", "Versiune", version);
-        zarnic::testing::writeFile(termination.toStdString(), "{\\rtf1 edited by the user}");
+// Templates an upgrade replaces: the common decisions' models and the termination decision
+// before 1.0035, the attendance annex before 1.0038; a later version's copies, edited by the
+// user, stay.
+TEST_F(UpgradeTest, TemplatesOfOlderVersionsAreReplaced) {
+    struct Case {
+        qint64 version;
+        bool decisionsReplaced;
+        bool annexReplaced;
+    };
+    const Case cases[] = {{10009, true, true},   {10034, true, true},   {10035, false, true},
+                          {10037, false, true},  {10038, false, false}, {10046, false, false}};
+    const auto bytes = [&](const QString& name) {
+        QFile file(programFolder() + "/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        settings.WriteSettingNum("CONST", "Versiune", c.version);
+        const std::pair<const char*, bool> files[] = {{"DispIncetare.rtf", c.decisionsReplaced},
+                                                      {"DispAcordare.xlsx", c.decisionsReplaced},
+                                                      {"DispStabilire.xlsx", c.decisionsReplaced},
+                                                      {"Anexa2.xlsx", c.annexReplaced},
+                                                      {"Anexa4.xlsx", false}};
+        for (const auto& [name, replaced] : files)
+            zarnic::testing::writeFile((programFolder() + "/" + name).toStdString(), "edited by the user");
         UpgradeData(*db, settings, kToday, programFolder());
-        QFile file(termination);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll().contains("edited by the user"), version >= 10035);
+        for (const auto& [name, replaced] : files) {
+            SCOPED_TRACE(name);
+            const QByteArray now = bytes(name);
+            EXPECT_EQ(now == "edited by the user", !replaced);
+            if (replaced) {
+                EXPECT_TRUE(now.startsWith(QString(name).endsWith(".rtf") ? "{\\rtf1" : "PK\3\4"));
+            }
+        }
     }
 }

@@ -496,9 +496,60 @@ private slots:
         QCOMPARE(files.value("Cerere - Anexa 1/Editeaza modelul"), QString("Cerere.rtf"));
         QCOMPARE(files.value("Dispozitii/Incetare/Incetare cu recuperare/Refa modelul initial"),
                  QString("DispIncetareR.rtf"));
-        QCOMPARE(files.value("Dispozitii/Stabilire/Editeaza modelul"), QString("DispStabilire.xls"));
+        QCOMPARE(files.value("Dispozitii/Stabilire/Editeaza modelul"), QString("DispStabilire.xlsx"));
         QCOMPARE(files.value("Referate/Incetare/Editeaza modelul"), QString("RefIncetare.rtf"));
-        QCOMPARE(files.value("Anexa 4 - Situatia tichetelor distribuite/Refa modelul initial"), QString("Anexa4.xls"));
+        QCOMPARE(files.value("Anexa 4 - Situatia tichetelor distribuite/Refa modelul initial"), QString("Anexa4.xlsx"));
+    }
+
+    // The spreadsheet rows open and restore their workbooks as the RTF rows do.
+    void spreadsheetTemplateItemsOpenAndRestoreTheirModels() {
+        const QString data = run->session.state.dataFolder;
+        ExtractMissingFiles(run->session.state.programFolder, data, *run->settings);
+        QMenu* templates = run->form3.findChild<QMenu*>("PopupMenu2")->actions().first()->menu();
+        const auto item = [&](const QStringList& path) {
+            const QMenu* menu = templates;
+            QAction* found = nullptr;
+            for (const QString& caption : path) {
+                found = nullptr;
+                for (QAction* action : menu->actions())
+                    if (action->text() == caption) found = action;
+                if (!found) return found;
+                if (found->menu()) menu = found->menu();
+            }
+            return found;
+        };
+        const auto bytes = [&](const QString& name) {
+            QFile file(data + "/" + name);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QList<std::pair<QStringList, QString>> rows = {
+            {{"Dispozitii", "Stabilire"}, "DispStabilire.xlsx"},
+            {{"Dispozitii", "Acordare"}, "DispAcordare.xlsx"},
+            {{"Lista beneficiari AJPIS"}, "AJPIS.xlsx"},
+            {{"Anexa 2 - Centralizator prezenta"}, "Anexa2.xlsx"},
+            {{"Anexa 4 - Situatia tichetelor distribuite"}, "Anexa4.xlsx"}};
+        platform::recordOpenedDocuments(true);
+        for (const auto& [path, file] : rows) {
+            const QByteArray model = bytes(file);
+            QVERIFY2(model.startsWith("PK"), qPrintable(file));
+            QAction* edit = item(path + QStringList{"Editeaza modelul"});
+            QAction* restore = item(path + QStringList{"Refa modelul initial"});
+            QVERIFY(edit && restore && edit->isEnabled() && restore->isEnabled());
+            edit->trigger();
+            QCOMPARE(platform::takeOpenedDocuments(), QStringList{QDir(data).filePath(file)});
+
+            QFile edited(data + "/" + file);
+            QVERIFY(edited.open(QIODevice::WriteOnly));
+            edited.write("edited by the user");
+            edited.close();
+            TErori::queueAnswer(MessageResult::Yes);
+            TErori::queueAnswer(MessageResult::OK);
+            restore->trigger();
+            QCOMPARE(titles(TErori::takeCalls()),
+                     (QStringList{"Restabilire Model initial", "Restabilire Model initial"}));
+            QCOMPARE(bytes(file), model);
+        }
+        platform::recordOpenedDocuments(false);
     }
 
     void closingQuestions_data() {
