@@ -39,6 +39,7 @@ PLAIN = Style()
 BOLD = Style(bold=True)
 TITLE = Style(bold=True, size=12, h="center")
 TITLE_LEFT = Style(bold=True, size=11)
+CENTER_BOLD = Style(bold=True, h="center")
 SUBTITLE = Style(bold=True, h="center", wrap=True)
 RIGHT = Style(h="right")
 RIGHT_BOLD = Style(bold=True, h="right")
@@ -56,7 +57,7 @@ TOTAL = Style(bold=True, border=True, h="right", fmt=MONEY)
 # A total of a form filled by hand: an empty form shows no "0".
 HAND_TOTAL = Style(bold=True, border=True, h="right", fmt=MONEY_HIDE_ZERO)
 MARKER = Style(italic=True, size=8)
-SIGNATURE = Style(bold=True, h="center")
+SIGNATURE = CENTER_BOLD
 SIGN_LINE = Style(h="center")
 PARAGRAPH = Style(size=11, h="justify", v="top", wrap=True)
 PARAGRAPH_BOLD = Style(bold=True, size=11, h="center", v="top", wrap=True)
@@ -206,8 +207,8 @@ def anexa2():
     # the empty cells on both sides.
     s.put("E4", "S I T U A Ţ I A     C E N T R A L I Z A T O A R E", TITLE)
     s.put("E5", "privind prezenţa preşcolarilor beneficiari ai stimulentului educaţional pentru luna [LUNA]",
-          Style(bold=True, h="center"))
-    s.put("E6", "an şcolar [ANSCOLAR]", Style(bold=True, h="center"))
+          CENTER_BOLD)
+    s.put("E6", "an şcolar [ANSCOLAR]", CENTER_BOLD)
     s.put("C8", "   Număr de zile din lună cu activitate în grădiniţă conform structurii anului şcolar", PLAIN)
     s.put("I8", "", CENTER)
     headings = ["Nr. crt.", "Numele copilului", "Prenumele copilului", "CNP-ul copilului", "Numele reprezentantului",
@@ -239,7 +240,7 @@ def anexa4():
     s.merge("A3:G3", "S I T U A T I A    A N A L I T I C A", TITLE)
     s.merge("A4:G4", "a tichetelor sociale pentru grădiniţă distribuite titularilor de către unitatea "
                      "administrativ-teritorială", SUBTITLE)
-    s.merge("C5:E5", "in luna [luna] anul [anul]", Style(bold=True, h="center"))
+    s.merge("C5:E5", "in luna [luna] anul [anul]", CENTER_BOLD)
     s.put("A7", "U.A.T. [UAT]", BOLD)
     s.put("A8", "Adresa: [Adresa]")
     s.put("A9", "Cod fiscal: [CUI]")
@@ -277,7 +278,7 @@ def ajpis():
     s.put("A1", "U.A.T. [UAT]", TITLE_LEFT)
     s.merge("A2:H2", "LISTA ", TITLE)
     s.merge("A3:H3", "CU DATELE DE IDENTIFICARE ALE BENEFICIARILOR DE STIMULENT EDUCATIONAL", TITLE)
-    s.merge("A4:H4", "in luna [Luna] anul [ANUL]", Style(bold=True, h="center"))
+    s.merge("A4:H4", "in luna [Luna] anul [ANUL]", CENTER_BOLD)
     for column, text in [("A", "Nr. crt."),
                          ("B", "Nume si prenume reprezentant legal (parinte, asistent maternal, tutore)"),
                          ("C", "C.N.P."), ("D", "Nume si prenume copil beneficiar"), ("E", "C.N.P. copil"),
@@ -401,35 +402,25 @@ def decision(kind):
 
 # The remaining forms of the set, which the office fills by hand: (title lines, columns
 # with their widths, which columns take amounts and are summed, signatures).
+SERIES_COLUMNS = [("Nr. crt.", 6), ("Seria tichetelor (de la … la …)", 32), ("Număr tichete", 14),
+                  ("Valoarea nominală (lei)", 14), ("Valoarea totală (lei)", 16)]
+MONTH_LINE = "în luna ............ anul ........"
+MAYOR_AND_CLERK = [("B", "Primar,"), ("E", "Întocmit,")]
 HAND_FORMS = {
     3: (["SITUAȚIA CENTRALIZATOARE",
-         "privind numărul beneficiarilor și necesarul de tichete sociale pentru grădiniță",
-         "pentru luna ............ anul ........"],
+         "privind numărul beneficiarilor și necesarul de tichete sociale pentru grădiniță", MONTH_LINE],
         [("Nr. crt.", 6), ("Unitatea de învățământ", 36), ("Număr copii beneficiari", 14),
          ("Număr tichete necesare", 14), ("Valoarea nominală a tichetului (lei)", 14),
          ("Valoarea totală (lei)", 14), ("Observații", 24)],
         [3, 4, 6], [("B", "Primar,"), ("F", "Întocmit,")]),
-    5: (["PROCES-VERBAL DE PREDARE-PRIMIRE",
-         "a tichetelor sociale pentru grădiniță",
+    5: (["PROCES-VERBAL DE PREDARE-PRIMIRE", "a tichetelor sociale pentru grădiniță",
          "încheiat astăzi ......................"],
-        [("Nr. crt.", 6), ("Seria tichetelor (de la … la …)", 34), ("Număr tichete", 14),
-         ("Valoarea nominală (lei)", 14), ("Valoarea totală (lei)", 16), ("Observații", 26)],
-        [3, 5], [("B", "Am predat,"), ("E", "Am primit,")]),
-    6: (["SITUAȚIA",
-         "tichetelor sociale pentru grădiniță nedistribuite titularilor",
-         "în luna ............ anul ........"],
-        [("Nr. crt.", 6), ("Seria tichetelor (de la … la …)", 32), ("Număr tichete", 14),
-         ("Valoarea nominală (lei)", 14), ("Valoarea totală (lei)", 16), ("Motivul nedistribuirii", 32)],
-        [3, 5], [("B", "Primar,"), ("E", "Întocmit,")]),
-    7: (["SITUAȚIA",
-         "tichetelor sociale pentru grădiniță anulate, pierdute sau deteriorate",
-         "în luna ............ anul ........"],
-        [("Nr. crt.", 6), ("Seria tichetelor (de la … la …)", 32), ("Număr tichete", 14),
-         ("Valoarea nominală (lei)", 14), ("Valoarea totală (lei)", 16), ("Situația (anulat / pierdut / "
-                                                                          "deteriorat)", 32)],
-        [3, 5], [("B", "Primar,"), ("E", "Întocmit,")]),
-    8: (["RAPORT",
-         "privind tichetele sociale pentru grădiniță primite, distribuite și rămase",
+        SERIES_COLUMNS + [("Observații", 26)], [3, 5], [("B", "Am predat,"), ("E", "Am primit,")]),
+    6: (["SITUAȚIA", "tichetelor sociale pentru grădiniță nedistribuite titularilor", MONTH_LINE],
+        SERIES_COLUMNS + [("Motivul nedistribuirii", 32)], [3, 5], MAYOR_AND_CLERK),
+    7: (["SITUAȚIA", "tichetelor sociale pentru grădiniță anulate, pierdute sau deteriorate", MONTH_LINE],
+        SERIES_COLUMNS + [("Situația (anulat / pierdut / deteriorat)", 32)], [3, 5], MAYOR_AND_CLERK),
+    8: (["RAPORT", "privind tichetele sociale pentru grădiniță primite, distribuite și rămase",
          "în anul școlar ....................."],
         [("Nr. crt.", 6), ("Luna", 14), ("Număr tichete primite", 14), ("Număr tichete distribuite", 14),
          ("Număr tichete rămase", 14), ("Valoarea tichetelor distribuite (lei)", 18), ("Observații", 28)],
@@ -449,7 +440,7 @@ def hand_form(number):
     s.put("A1", "U.A.T. ..............................................", BOLD)
     s.put("A2", "Județul ..........................................", BOLD)
     for i, text in enumerate(titles):
-        s.merge("A%d:%s%d" % (4 + i, last, 4 + i), text, TITLE if i == 0 else Style(bold=True, h="center"))
+        s.merge("A%d:%s%d" % (4 + i, last, 4 + i), text, TITLE if i == 0 else CENTER_BOLD)
     s.row(9, "A", [c for c, _ in columns], HEAD)
     s.height(9, 40)
     first, stop = 10, 10 + HAND_ROWS
