@@ -91,6 +91,31 @@ private slots:
         QVERIFY(TErori::takeCalls().isEmpty());
     }
 
+    // A model an earlier version left as .xls is dealt with before the missing models are
+    // written: without LibreOffice it stays, the program's own .xlsx comes beside it, and
+    // the change log says so.
+    void earlierModelIsLeftBesideTheFreshOneWithoutLibreOffice() {
+        makeTables(program + "/Data");
+        const QString earlier = program + "/Data/Anexa2.xls";
+        zarnic::testing::writeFile(earlier.toStdString(), "the user's annex 2");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(root.filePath("no-programs")));
+        {
+            Start start(program, {});
+            const bool started = start.form1.RunStartup();
+            qputenv("PATH", path);
+            QVERIFY(started);
+            QStringList actions;
+            for (const auto& row : start.form1.Sx().query("SELECT ACTIUNE FROM Log ORDER BY IDLOG").rows)
+                actions << QString::fromStdString(row.at(0).toText());
+            QCOMPARE(actions, QStringList{"Model Anexa2.xls neconvertit (LibreOffice lipseste): scris modelul nou "
+                                          "Anexa2.xlsx"});
+        }
+        QCOMPARE(zarnic::testing::readFile(earlier.toStdString()), std::string("the user's annex 2"));
+        QVERIFY(QString::fromStdString(zarnic::testing::readFile((program + "/Data/Anexa2.xlsx").toStdString()))
+                    .startsWith("PK"));
+    }
+
     void countersFollowTheTablesAtEveryStart() {
         {
             Start first(program, {});
