@@ -252,12 +252,17 @@ struct Database::Impl final : TableHost {
     void commit() {
         const auto actions = std::move(commitActions);
         commitActions.clear();
-        for (const auto& [key, action] : actions) action();
+        const auto runActions = [&actions] {
+            for (const auto& [key, action] : actions) action();
+        };
         std::vector<CachedTable*> dirty;
         for (auto& t : tables)
             if (t && t->dirty()) dirty.push_back(t.get());
-        if (dirty.empty()) return;
-        StampMap next = commitTables(dirty, stamps.value_or(StampMap{}), journal, lock, random,
+        if (dirty.empty()) {
+            runActions();
+            return;
+        }
+        StampMap next = commitTables(dirty, stamps.value_or(StampMap{}), journal, lock, random, runActions,
                                      [this](const std::string& name) { step(name); });
         for (CachedTable* t : dirty) t->committed(next[t->stampKey()]);
         stamps = std::move(next);

@@ -74,10 +74,13 @@ public:
     // Runs the statements that operation issues as one atomic operation. Nested calls
     // join the outer operation.
     void atomically(const std::function<void()>& operation);
-    // Inside an operation: runs action once the operation's statements are done, before its
-    // journal is written, still under the exclusive lock; registered once per key, dropped
-    // (and destroyed) when the operation fails. Lets several changes of a file outside the
-    // tables, made by one operation, be written together. Outside an operation: runs it now.
+    // Inside an operation: runs action once the operation's statements are done, on a thread of
+    // its own while the journal is written, and before any table file is touched, still under
+    // the exclusive lock (so the action must not use this connection); registered once per key,
+    // dropped (and destroyed) when the operation fails. A failing action fails the operation
+    // with every table as it was. Lets several changes of a file outside the tables, made by one
+    // operation, be written together, their flush overlapping the journal's. Outside an
+    // operation: runs it now.
     void atCommit(const std::string& key, std::function<void()> action);
 
     // Rewrites a table without its deleted rows through a scratch copy that replaces it.

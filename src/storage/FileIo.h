@@ -26,8 +26,9 @@ enum class Flush { Now, Later };
 void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create,
                   Flush flush = Flush::Now);
 // Flushes the files to the disk at once (each on a thread of its own where that lets the
-// file system join the flushes into one), then returns or throws naming the first failure.
-void flushFiles(const std::vector<std::string>& paths);
+// file system join the flushes into one), with the entries of `folder` too when one is named
+// (files just created there), then returns or throws naming the first failure.
+void flushFiles(const std::vector<std::string>& paths, const std::string& folder = {});
 void writeWhole(const std::string& path, const std::string& bytes);  // a new file
 void syncFolder(const std::string& folder);
 // Asks for the memory of a large buffer to come in large pages where the system offers them:

@@ -53,7 +53,7 @@ void writeRegions(const std::string& path, const std::vector<FileRegion>& region
     if (flushing == Flush::Now) flush(f.fd, path);
 }
 
-void flushFiles(const std::vector<std::string>& paths) {
+void flushFiles(const std::vector<std::string>& paths, const std::string& folder) {
     std::vector<std::string> failures(paths.size());
     auto flushOne = [&](std::size_t i) {
         try {
@@ -65,6 +65,7 @@ void flushFiles(const std::vector<std::string>& paths) {
         }
     };
     std::vector<std::thread> others;
+    if (!folder.empty()) others.emplace_back(syncFolder, folder);
     for (std::size_t i = 1; i < paths.size(); ++i) others.emplace_back(flushOne, i);
     if (!paths.empty()) flushOne(0);
     for (std::thread& t : others) t.join();

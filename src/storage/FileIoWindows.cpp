@@ -33,7 +33,8 @@ void writeRegions(const std::string& path, const std::vector<FileRegion>& region
     if (!ok) throw StorageError(path + ": write failed");
 }
 
-void flushFiles(const std::vector<std::string>& paths) {
+// NTFS orders directory updates itself: the folder needs no flush of its own.
+void flushFiles(const std::vector<std::string>& paths, const std::string&) {
     for (const std::string& path : paths) {
         HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -94,8 +94,12 @@ void Journal::write(const std::vector<JournalEntry>& entries) const {
         }
     }
     putU64(out, crc32(0L, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size())));
-    fileio::writeWhole(path_, out);
-    fileio::syncFolder(folder_);
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+    fileio::writeRegions(path_, {FileRegion{0, out}}, static_cast<std::int64_t>(out.size()), true,
+                         fileio::Flush::Later);
+    // The journal's bytes and its entry in the folder reach the disk together.
+    fileio::flushFiles({path_}, folder_);
 }
 
 void Journal::remove() const {

@@ -10,8 +10,8 @@
 //     untouched, so a crash here loses nothing but the operation itself.
 //  2. write(): the journal receives, for every file the operation changes, its original
 //     size (or "absent" for a file the operation creates) and the original bytes of every
-//     region that will be overwritten; it ends with a checksum and is flushed to disk,
-//     then the folder entry is flushed too.
+//     region that will be overwritten; it ends with a checksum and is flushed to disk
+//     together with its entry in the folder; no table file is touched before both are.
 //  3. The table files are written, then flushed.
 //  4. remove(): deleting the journal is the commit point. The deletion is not flushed to
 //     the folder at once (as SQLite's journal_mode=DELETE with synchronous=FULL): after a

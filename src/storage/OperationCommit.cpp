@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <future>
 
 namespace zarnic::storage {
 
@@ -20,7 +21,8 @@ LocalDate LocalDate::today() {
 }
 
 StampMap commitTables(const std::vector<CachedTable*>& dirty, const StampMap& current, const Journal& journal,
-                      FolderLock& lock, std::mt19937_64& random, const std::function<void(const std::string&)>& step) {
+                      FolderLock& lock, std::mt19937_64& random, const std::function<void()>& alongsideJournal,
+                      const std::function<void(const std::string&)>& step) {
     // One journal per folder; the data folder's is written last and removed first.
     std::vector<std::pair<Journal, std::vector<JournalEntry>>> journals;
     journals.emplace_back(journal, std::vector<JournalEntry>{});
@@ -35,8 +37,13 @@ StampMap commitTables(const std::vector<CachedTable*>& dirty, const StampMap& cu
     for (CachedTable* t : dirty) next[t->stampKey()] = random() | 1;
     const LocalDate today = LocalDate::today();
     try {
-        for (auto j = journals.rbegin(); j != journals.rend(); ++j)
-            if (!j->second.empty()) j->first.write(j->second);
+        {
+            // The future waits for the thread when it goes, also when a journal write throws.
+            std::future<void> alongside = std::async(std::launch::async, alongsideJournal);
+            for (auto j = journals.rbegin(); j != journals.rend(); ++j)
+                if (!j->second.empty()) j->first.write(j->second);
+            alongside.get();
+        }
         step("journal");
         lock.writeStamps(next);
         std::vector<std::string> written;

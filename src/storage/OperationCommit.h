@@ -3,7 +3,10 @@
 // Called under the folder's exclusive lock, after the operation's statements changed only
 // the cached table images. In order:
 //  1. the journal receives the original bytes of every region the tables will overwrite
-//     and is flushed (see Journal.h);
+//     and is flushed (see Journal.h); meanwhile, on a thread of its own, the operation's
+//     writes outside the tables run (the identifier counters of the settings file), so their
+//     flush and the journal's cost one wait, not two. Both end before any table is touched:
+//     a crash can leave counters ahead of the tables (a gap), never behind them;
 //  2. the change stamps of the changed tables get fresh random values, so that every other
 //     connection drops its cached images of them;
 //  3. each table file is written, then all of them are flushed together;
@@ -36,9 +39,11 @@ struct LocalDate {
     static LocalDate today();
 };
 
-// Writes every dirty table as above; returns the stamps after the commit. `step` is told
-// "journal", "table <name>" and "commit" as each step ends.
+// Writes every dirty table as above, running `alongsideJournal` during step 1; returns the
+// stamps after the commit. `step` is told "journal", "table <name>" and "commit" as each step
+// ends.
 StampMap commitTables(const std::vector<CachedTable*>& dirty, const StampMap& current, const Journal& journal,
-                      FolderLock& lock, std::mt19937_64& random, const std::function<void(const std::string&)>& step);
+                      FolderLock& lock, std::mt19937_64& random, const std::function<void()>& alongsideJournal,
+                      const std::function<void(const std::string&)>& step);
 
 }  // namespace zarnic::storage
