@@ -13,12 +13,25 @@ bool DelDir(const QString& folder) {
     return !QFileInfo::exists(folder);
 }
 
+namespace {
+
+// Only Windows refuses to delete a file a program has open. An office suite marks a document
+// it has open with a lock file beside it (".~lock.<name>#"), on every system: a file so marked
+// is still the user's, even where the system would let it go.
+bool openInAnOfficeProgram(const QString& path) {
+    const QFileInfo file(path);
+    return QFileInfo::exists(file.dir().filePath(".~lock." + file.fileName() + "#"));
+}
+
+}  // namespace
+
 QString TempFileName(const QString& programFolder, const QString& base, const QString& extension) {
     const QString temporary = QDir(programFolder).filePath("TEMP");
     QDir().mkpath(temporary);
     for (int n = 0; n <= 999; ++n) {
         const QString candidate = QDir(temporary).filePath(base + QString::number(n) + extension);
-        if (!QFileInfo::exists(candidate) || QFile::remove(candidate)) return candidate;
+        if (!QFileInfo::exists(candidate)) return candidate;
+        if (!openInAnOfficeProgram(candidate) && QFile::remove(candidate)) return candidate;
     }
     return {};
 }

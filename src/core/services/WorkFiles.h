@@ -8,7 +8,8 @@ namespace zarnic {
 // Deletes a folder with everything in it; true when nothing of it is left.
 bool DelDir(const QString& folder);
 // The first of programFolder/TEMP/<base><n><extension>, n = 0..999, that is free or can
-// be freed; empty when all are held by other programs.
+// be freed (a file an office program marks as open is not); empty when all are held by
+// other programs.
 QString TempFileName(const QString& programFolder, const QString& base, const QString& extension);
 // A fresh, empty programFolder/TMP<n> (n = 0..99); empty when none can be had.
 QString MakePrivateDir(const QString& programFolder);

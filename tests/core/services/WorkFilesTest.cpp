@@ -46,6 +46,16 @@ TEST_F(WorkFilesTest, TempFileNameMovesOnPastNamesThatCannotBeFreed) {
     EXPECT_TRUE(QFileInfo(at("TEMP/Susp0.dbf")).isDir());
 }
 
+TEST_F(WorkFilesTest, TempFileNameLeavesAWorkbookTheOfficeHoldsOpen) {
+    QDir().mkpath(at("TEMP"));
+    fileAt("TEMP/XLSTmp0.xlsx");
+    fileAt("TEMP/.~lock.XLSTmp0.xlsx#");
+    fileAt("TEMP/XLSTmp1.xlsx");
+    EXPECT_EQ(TempFileName(folder, "XLSTmp", ".xlsx"), at("TEMP/XLSTmp1.xlsx"));
+    EXPECT_TRUE(QFile::exists(at("TEMP/XLSTmp0.xlsx")));
+    EXPECT_FALSE(QFile::exists(at("TEMP/XLSTmp1.xlsx")));
+}
+
 TEST_F(WorkFilesTest, TempFileNameGivesUpAfterAThousandNames) {
     for (int n = 0; n <= 999; ++n) QDir().mkpath(at("TEMP/Anx2" + QString::number(n) + ".dbf"));
     EXPECT_EQ(TempFileName(folder, "Anx2", ".dbf"), "");
