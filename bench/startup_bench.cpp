@@ -21,6 +21,7 @@
 
 #include "app/ProgramWindows.h"
 #include "core/services/Settings.h"
+#include "platform/Desktop.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ protected:
 int startOnce(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // A start writes the updater beside the program; the benchmark starts neither it nor an update.
+    zarnic::platform::recordStartedPrograms(true);
     zarnic::ProgramWindows windows(QString::fromLocal8Bit(argv[2]), {});
     ReadyWhenShown ready;
     windows.form3.installEventFilter(&ready);

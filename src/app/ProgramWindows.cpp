@@ -1,9 +1,14 @@
 #include "ProgramWindows.h"
 
+// The updater the start-up writes beside the program (resource UpDate/UpDate).
+static void initEmbeddedUpdater() { Q_INIT_RESOURCE(updater); }
+
 namespace zarnic {
 
-ProgramWindows::ProgramWindows(const QString& programFolder, const QStringList& arguments)
-    : form1(session, erori, contor, form3, programFolder, arguments) {
+ProgramWindows::ProgramWindows(const QString& programFolder, const QStringList& arguments,
+                               const QByteArray& updatePublicKey)
+    : form1(session, erori, contor, form3, programFolder, arguments, updatePublicKey) {
+    initEmbeddedUpdater();
     QObject::connect(&form3, &TForm3::recordsRequested, &records.evidente, &TEvidente::OpenRecords);
 }
 

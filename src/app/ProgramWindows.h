@@ -2,6 +2,7 @@
 // program's order, each given the collaborators it uses.
 #pragma once
 
+#include "core/net/UpdateFiles.h"
 #include "core/services/Session.h"
 #include "ui/kit/TContor.h"
 #include "ui/kit/TErori.h"
@@ -15,7 +16,10 @@ namespace zarnic {
 
 class ProgramWindows {
 public:
-    ProgramWindows(const QString& programFolder, const QStringList& arguments);
+    // updatePublicKey: what a pending update must be signed with (the build's own key unless a
+    // test says otherwise).
+    ProgramWindows(const QString& programFolder, const QStringList& arguments,
+                   const QByteArray& updatePublicKey = builtInUpdateChannel().publicKey);
 
     Session session;
     TErori erori;

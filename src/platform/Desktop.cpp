@@ -16,6 +16,12 @@ QStringList& recorded() {
     return documents;
 }
 
+bool recordingPrograms = false;
+QList<StartedProgram>& recordedPrograms() {
+    static QList<StartedProgram> programs;
+    return programs;
+}
+
 }  // namespace
 
 bool openDocument(const QString& path) {
@@ -27,11 +33,19 @@ bool openDocument(const QString& path) {
 }
 
 bool startProgram(const QString& path, const QStringList& arguments, const QString& workingFolder) {
+    if (recordingPrograms) {
+        recordedPrograms() << StartedProgram{path, arguments, workingFolder};
+        return true;
+    }
     return QProcess::startDetached(path, arguments, workingFolder);
 }
 
 void recordOpenedDocuments(bool record) { recording = record; }
 
 QStringList takeOpenedDocuments() { return std::exchange(recorded(), {}); }
+
+void recordStartedPrograms(bool record) { recordingPrograms = record; }
+
+QList<StartedProgram> takeStartedPrograms() { return std::exchange(recordedPrograms(), {}); }
 
 }  // namespace zarnic::platform

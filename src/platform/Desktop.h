@@ -16,4 +16,15 @@ bool startProgram(const QString& path, const QStringList& arguments, const QStri
 void recordOpenedDocuments(bool record);
 QStringList takeOpenedDocuments();
 
+// For tests and benchmarks: while recording, startProgram() starts nothing and notes the
+// program with its arguments; takeStartedPrograms() hands the notes over and clears them.
+struct StartedProgram {
+    QString path;
+    QStringList arguments;
+    QString workingFolder;
+    bool operator==(const StartedProgram&) const = default;
+};
+void recordStartedPrograms(bool record);
+QList<StartedProgram> takeStartedPrograms();
+
 }  // namespace zarnic::platform

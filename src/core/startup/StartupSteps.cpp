@@ -3,25 +3,31 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/net/UpdateFiles.h"
+#include "core/net/UpdateSignature.h"
 #include "core/services/Schema.h"
 #include "core/services/WorkFiles.h"
-#include "platform/MachineInfo.h"
 
 namespace zarnic {
 
 namespace {
-
-constexpr const char* kPendingUpdate = "UpZarnic";
 
 // Whole days since 30 December 1899, the day numbering the settings keep.
 qint64 dayNumber(const QDate& date) { return QDate(1899, 12, 30).daysTo(date); }
 
 }  // namespace
 
-QString pendingUpdate(const QString& programFolder) {
-    const QString update = QDir(programFolder).filePath(kPendingUpdate + platform::executableSuffix());
-    QFile file(update);
-    return file.exists() && file.open(QIODevice::ReadOnly) ? update : QString();
+PendingUpdate pendingUpdate(const QString& programFolder, const QByteArray& publicKey) {
+    const QDir folder(programFolder);
+    const QString update = folder.filePath(pendingUpdateFileName());
+    const QString signatureFile = folder.filePath(pendingUpdateSignatureName());
+    if (!QFile::exists(update)) return {};
+    QFile signature(signatureFile);
+    const QByteArray listed = signature.open(QIODevice::ReadOnly) ? signature.read(1024) : QByteArray();
+    if (fileSignatureMatches(update, listed, publicKey)) return {update, false};
+    QFile::remove(update);
+    QFile::remove(signatureFile);
+    return {{}, true};
 }
 
 QString backupWorkFolder(const QString& machineFolder) {

@@ -14,9 +14,15 @@
 
 namespace zarnic {
 
-// The updater the companion program left beside the program for the next start; empty when
-// there is none that can be read.
-QString pendingUpdate(const QString& programFolder);
+// The update the companion program left beside the program for the next start ("UpZarnic"
+// with its signature in "UpZarnic.sig"). Only a file whose signature checks out with
+// `publicKey` is offered to be started; any other is deleted, with its signature, and
+// reported as rejected.
+struct PendingUpdate {
+    QString path;           // empty when there is nothing to start
+    bool rejected = false;  // a file was there and has been deleted
+};
+PendingUpdate pendingUpdate(const QString& programFolder, const QByteArray& publicKey);
 
 // The first of DIR1 ... DIR99 in the machine folder's TEMP folder that can be emptied and
 // given a Data folder; empty when none can (each may be held by another running program).

@@ -10,6 +10,7 @@
 #include "core/backup/BackupArchive.h"
 #include "core/documents/EarlierModels.h"
 #include "core/documents/EmbeddedFiles.h"
+#include "core/net/UpdateFiles.h"
 #include "core/services/ChangeLog.h"
 #include "core/services/Counters.h"
 #include "core/services/Schema.h"
@@ -44,10 +45,11 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
 QString programVersionText() { return QString::number(kProgramVersion / 10000.0, 'f', 4); }
 
 TForm1::TForm1(Session& session, TErori& erori, TContor& contor, TForm3& form3, QString programFolder,
-               QStringList arguments)
+               QStringList arguments, QByteArray updatePublicKey)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       launchFolder_(std::move(programFolder)),
       arguments_(std::move(arguments)),
+      updatePublicKey_(std::move(updatePublicKey)),
       session_(session),
       erori_(erori),
       contor_(contor),
@@ -167,6 +169,8 @@ bool TForm1::RunStartup() {
     session_.db = sx_.get();
     schema::CreateTables(*sx_);
     TrimLog(*sx_);
+    if (updateRejected_)
+        AddLog(*sx_, *settings_, state_.userIdentity, "Actualizare stearsa: semnatura nu corespunde");
     // Before the missing models are written: a model an earlier version left as .xls is
     // carried over first.
     ConvertEarlierModels(*sx_, *settings_, state_.userIdentity);
@@ -181,6 +185,7 @@ bool TForm1::RunStartup() {
     ResetIdCounters(*settings_, *sx_);
     if (state_.serverMode()) form3_.setPanelText(1, "Lucru in retea: " + QDir::toNativeSeparators(state_.dataFolder));
     form3_.setWindowTitle("Zarnic  ver." + programVersionText());
+    startUpdater();
 
     unsetCursor();
     hide();
@@ -188,10 +193,24 @@ bool TForm1::RunStartup() {
 }
 
 bool TForm1::startPendingUpdate() {
-    const QString update = pendingUpdate(state_.programFolder);
-    if (update.isEmpty()) return false;
+    const PendingUpdate update = pendingUpdate(state_.programFolder, updatePublicKey_);
+    updateRejected_ = update.rejected;
+    if (update.path.isEmpty()) return false;
     const QString self = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-    return platform::startProgram(update, {"\"" + self + "\""}, state_.programFolder);
+    return platform::startProgram(update.path, {self}, state_.programFolder);
+}
+
+void TForm1::startUpdater() {
+    const QString updater = QDir(state_.programFolder).filePath(updaterFileName());
+    // A file that cannot be replaced belongs to an updater still running: it is left alone.
+    if (QFileInfo::exists(updater) && !QFile::remove(updater)) return;
+    ExtractResource("UpDate", "UpDate", updater);
+    QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner | QFile::ExeUser);
+    const QString locality = session_.authority().locality.trimmed();
+    platform::startProgram(updater,
+                           {"71", programVersionText(), QString::number(session_.authority().countyIndex),
+                            locality.isEmpty() ? "nespecificata" : locality},
+                           state_.programFolder);
 }
 
 bool TForm1::enterBackupMode() {

@@ -21,11 +21,12 @@ class TForm3;
 class TForm1 : public QDialog {
     Q_OBJECT
 public:
-    // programFolder: the executable's folder; arguments: the command line after the program.
-    // It fills in the session, reports through the message dialog and the progress window, and
-    // hands over to the main window.
+    // programFolder: the executable's folder; arguments: the command line after the program;
+    // updatePublicKey: what a pending update must be signed with. It fills in the session,
+    // reports through the message dialog and the progress window, and hands over to the main
+    // window.
     TForm1(Session& session, TErori& erori, TContor& contor, TForm3& form3, QString programFolder,
-           QStringList arguments);
+           QStringList arguments, QByteArray updatePublicKey);
     ~TForm1() override;
 
     // Steps 1 to 25 of start-up: false when the run ends here (a pending update was
@@ -46,12 +47,15 @@ private slots:
 private:
     void showStep(const QString& text);
     bool startPendingUpdate();
+    void startUpdater();
     bool enterBackupMode();
     void chooseServerMode();
     void dailyPack();
 
     QString launchFolder_;
     QStringList arguments_;
+    QByteArray updatePublicKey_;
+    bool updateRejected_ = false;
     Session& session_;
     TErori& erori_;
     TContor& contor_;

@@ -1,0 +1,26 @@
+// What one run of the updater is built with: where it asks, the key it checks against, and
+// its pauses (the start pause, the pause before the check, the status window's stay, the
+// steps of its slide, the time a stalled exchange is given).
+#pragma once
+
+#include <chrono>
+
+#include "core/net/UpdateFiles.h"
+
+namespace zarnic::updater {
+
+using std::chrono::milliseconds;
+
+struct UpdaterSetup {
+    UpdateChannel channel;
+    milliseconds startPause{4000};
+    milliseconds checkPause{5000};
+    milliseconds closePause{4000};
+    milliseconds slideStep{5};
+    milliseconds stallTime{30000};
+};
+
+// The update list is a few lines a version: anything past this is not one.
+inline constexpr qint64 kUpdateListLimit = 1024 * 1024;
+
+}  // namespace zarnic::updater
