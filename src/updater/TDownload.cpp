@@ -134,8 +134,8 @@ void TDownload::CheckUpTimer() {
         viewUp_.Bar->setValue(0);
         const UpdateCode downloaded = downloadUpdate(transfer_, offer, run_.ownFolder, run_.ownName,
                                                      setup_.channel.publicKey);
+        if (downloaded == UpdateCode::Stopped) return;  // the updater is ending
         emit trayText("Finalizare actualizare...");
-        if (downloaded == UpdateCode::Stopped) return;
         if (downloaded != UpdateCode::Newer) {
             erori_.Mesaj("Actualizare program", "\rEroare la actualizare!", MessageKind::Error, MessageButton::OK);
             viewUp_.hide();

@@ -59,9 +59,9 @@ UpdateCode UpdateTransfer::fetch(const QUrl& url, QIODevice& sink, qint64 limit)
     if (!reply->isFinished()) loop.exec();
     // The loop also ends when the application quits: an answer cut short is no answer.
     if (!reply->isFinished()) fail(UpdateCode::ConnectionFailed);
-    if (code == UpdateCode::Newer) take();
     if (stopRequested_) code = UpdateCode::Stopped;
-    else if (code == UpdateCode::Newer && reply->error() != QNetworkReply::NoError) code = UpdateCode::ConnectionFailed;
+    if (code == UpdateCode::Newer) take();
+    if (code == UpdateCode::Newer && reply->error() != QNetworkReply::NoError) code = UpdateCode::ConnectionFailed;
     reply_ = nullptr;
     reply->deleteLater();
     return code;
