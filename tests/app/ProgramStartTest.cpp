@@ -26,6 +26,9 @@ private slots:
         QVERIFY(programFolder.isValid());
         program = programFolder.filePath("Zarnic");
         QVERIFY(QFile::copy(ZARNIC_PROGRAM, program));
+        // An updater file that cannot be replaced: the program starts no updater, which would
+        // ask the build's update server.
+        QVERIFY(QDir().mkpath(programFolder.filePath("UpGrade/held")));
     }
 
     void opensTheDataFolderBesideItAndASecondStartHandsOver() {

@@ -1,5 +1,6 @@
 // The start-up sequence, run in this process against a program folder of its own: the
-// three working modes, what it writes, the daily pack and the pending update.
+// three working modes, what it writes, the daily pack, the pending update and the updater.
+// Nothing is really started: the programs a start would start are recorded.
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -10,9 +11,11 @@
 #include "core/backup/BackupArchive.h"
 #include "core/services/Schema.h"
 #include "core/services/Settings.h"
+#include "platform/Desktop.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
 #include "support/TestFolder.h"
+#include "support/UpdateSigning.h"
 #include "ui/kit/TErori.h"
 
 using namespace zarnic;
@@ -49,9 +52,23 @@ private:
     QString program;
     QString machine;
 
+    zarnic::testing::TestSigningKey updateKey;
+
     Settings machineSettings() const { return Settings(program + "/Data", machine); }
 
+    void writeFile(const QString& name, const QByteArray& bytes) {
+        QFile file(program + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // The updater the start wrote and started, with what it was told.
+    platform::StartedProgram updaterStarted(const QString& county, const QString& locality) const {
+        return {program + "/UpGrade", {"71", "1.0046", county, locality}, program};
+    }
+
 private slots:
+    void initTestCase() { platform::recordStartedPrograms(true); }
+
     void init() {
         QVERIFY(root.isValid());
         program = root.filePath(QString("program-%1").arg(QDateTime::currentMSecsSinceEpoch()));
@@ -60,6 +77,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(program + "-config"));
         machine = program + "-config/Zarnic";
         TErori::clearAnswers();
+        platform::takeStartedPrograms();
     }
 
     void firstStartOnAnEmptyProgramFolder() {
@@ -89,6 +107,31 @@ private slots:
         QCOMPARE(start.form3.windowTitle(), QString("Zarnic  ver.1.0046"));
         QVERIFY(!start.form1.isVisible());
         QVERIFY(TErori::takeCalls().isEmpty());
+
+        QCOMPARE(platform::takeStartedPrograms(), QList{updaterStarted("0", "nespecificata")});
+        const QFileInfo updater(program + "/UpGrade");
+        QVERIFY(updater.isExecutable());
+        QVERIFY(updater.size() > 10000);
+    }
+
+    void theUpdaterIsToldTheCountyAndLocality() {
+        makeTables(program + "/Data");
+        machineSettings().WriteSetting("CONST", "JUDET", "12");
+        machineSettings().WriteSetting("CONST", "LOCALIT", "  SAT NOU  ");
+        writeFile("UpGrade", "an older updater");
+        Start start(program, {});
+        QVERIFY(start.form1.RunStartup());
+        QCOMPARE(platform::takeStartedPrograms(), QList{updaterStarted("12", "SAT NOU")});
+        QVERIFY(QFileInfo(program + "/UpGrade").size() > 10000);  // written afresh
+    }
+
+    void anUpdaterThatCannotBeReplacedIsNotStarted() {
+        // A file that cannot be deleted, as the one of an updater still running on Windows.
+        QVERIFY(QDir().mkpath(program + "/UpGrade/held"));
+        Start start(program, {});
+        QVERIFY(start.form1.RunStartup());
+        QVERIFY(platform::takeStartedPrograms().isEmpty());
+        QVERIFY(QFileInfo(program + "/UpGrade/held").isDir());
     }
 
     // A model an earlier version left as .xls is dealt with before the missing models are
@@ -265,22 +308,39 @@ private slots:
         QCOMPARE(calls[0].text, "\rNu pot scrie in " + QDir::toNativeSeparators(machine + "/TEMP") + " !");
     }
 
-    void pendingUpdateIsStartedInsteadOfTheProgram() {
-        const QString marker = program + "/started-with";
-        QFile update(program + "/UpZarnic");
-        QVERIFY(update.open(QIODevice::WriteOnly));
-        update.write(("#!/bin/sh\necho \"$@\" > '" + marker + "'\n").toUtf8());
-        update.close();
-        update.setPermissions(update.permissions() | QFile::ExeOwner);
-        Start start(program, {});
+    void aSignedPendingUpdateIsStartedInsteadOfTheProgram() {
+        const QByteArray update = "#!/bin/sh\necho the new version\n";
+        writeFile("UpZarnic", update);
+        writeFile("UpZarnic.sig", updateKey.sign(update) + "\n");
+        Start start(program, {}, updateKey.publicKey());
         QVERIFY(!start.form1.RunStartup());
-        // The file appears before the script has written its line: wait for the line itself.
-        const auto written = [&] {
-            QFile file(marker);
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-        };
-        QTRY_COMPARE(written(), "\"" + QDir::toNativeSeparators(QCoreApplication::applicationFilePath()) + "\"");
+        const QString self = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+        QCOMPARE(platform::takeStartedPrograms(), QList<platform::StartedProgram>({{program + "/UpZarnic", {self}, program}}));
         QVERIFY(!QFile::exists(program + "/Data/Cereri.dbf"));  // nothing of the run itself
+    }
+
+    void aPendingUpdateThatDoesNotVerifyIsDeleted_data() {
+        QTest::addColumn<QByteArray>("signature");  // "-": no signature file
+        const QByteArray update = "#!/bin/sh\necho the new version\n";
+        const zarnic::testing::TestSigningKey otherKey;
+        QTest::newRow("no signature file") << QByteArray("-");
+        QTest::newRow("empty signature") << QByteArray();
+        QTest::newRow("signature of other bytes") << updateKey.sign(update + " ");
+        QTest::newRow("signed with another key") << otherKey.sign(update);
+    }
+    void aPendingUpdateThatDoesNotVerifyIsDeleted() {
+        QFETCH(QByteArray, signature);
+        writeFile("UpZarnic", "#!/bin/sh\necho the new version\n");
+        if (signature != "-") writeFile("UpZarnic.sig", signature);
+        Start start(program, {}, updateKey.publicKey());
+        QVERIFY(start.form1.RunStartup());
+        QVERIFY(!QFile::exists(program + "/UpZarnic"));
+        QVERIFY(!QFile::exists(program + "/UpZarnic.sig"));
+        // The start went on as usual, started only the updater, and logged what it deleted.
+        QCOMPARE(platform::takeStartedPrograms(), QList{updaterStarted("0", "nespecificata")});
+        const auto rows = start.form1.Sx().query("SELECT ACTIUNE FROM Log").rows;
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(rows[0][0].toText()), QString("Actualizare stearsa: semnatura nu corespunde"));
     }
 };
 
