@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "cli/ReleaseCommands.h"
 #include "core/backup/BackupArchive.h"
 #include "core/services/Schema.h"
 #include "storage/Database.h"
@@ -34,7 +35,11 @@ int usage() {
                  "  zarnic-cli pack DIR                 pack every table of the table list\n"
                  "  zarnic-cli check DIR                validate every .dbf table of the folder\n"
                  "  zarnic-cli archive DIR FILE         write a backup archive of the folder's non-empty files\n"
-                 "  zarnic-cli extract FILE DIR         unpack a backup archive into DIR\n";
+                 "  zarnic-cli extract FILE DIR         unpack a backup archive into DIR\n"
+                 "  zarnic-cli release-key KEYFILE      make an update key pair: the secret key into KEYFILE,\n"
+                 "                                      the public key printed for the build\n"
+                 "  zarnic-cli release KEYFILE FILE ADDRESS VERSION\n"
+                 "                                      print the update-list lines offering FILE, signed\n";
     return 2;
 }
 
@@ -186,6 +191,18 @@ int main(int argc, char** argv) {
         }
         if (command == "extract" && argc == 4) {
             extractArchive(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
+            return 0;
+        }
+        if (command == "release-key" && argc == 3) {
+            std::cout << "ZARNIC_UPDATE_PUBLIC_KEY=" << zarnic::cli::makeReleaseKey(QFile::decodeName(argv[2])).toStdString()
+                      << '\n';
+            return 0;
+        }
+        if (command == "release" && argc == 6) {
+            const QStringList lines = zarnic::cli::releaseListLines(
+                QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), QString::fromLocal8Bit(argv[4]),
+                QString::fromLocal8Bit(argv[5]));
+            for (const QString& line : lines) std::cout << line.toStdString() << '\n';
             return 0;
         }
     } catch (const std::exception& e) {
