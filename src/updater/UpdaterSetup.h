@@ -3,6 +3,9 @@
 // steps of its slide, the time a stalled exchange is given).
 #pragma once
 
+#include <QCryptographicHash>
+#include <QString>
+
 #include <chrono>
 
 #include "core/net/UpdateFiles.h"
@@ -19,6 +22,12 @@ struct UpdaterSetup {
     milliseconds slideStep{5};
     milliseconds stallTime{30000};
 };
+
+// The name one user's running updater answers to: a second start finds it there, brings it
+// forward and ends.
+inline QString updaterInstanceName(const QString& homeFolder) {
+    return "Actualizare-" + QCryptographicHash::hash(homeFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+}
 
 // The update list is a few lines a version: anything past this is not one.
 inline constexpr qint64 kUpdateListLimit = 1024 * 1024;

@@ -3,7 +3,6 @@
 // once whether a newer version exists, offers it, downloads it on the user's word and
 // removes its own executable as it ends.
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QNetworkProxyFactory>
 
@@ -17,10 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
-    // One updater per user: a second start brings the running one forward and ends.
-    const QByteArray user = QDir::homePath().toUtf8();
-    zarnic::platform::SingleInstance instance(
-        "Actualizare-" + QCryptographicHash::hash(user, QCryptographicHash::Sha1).toHex().left(16));
+    zarnic::platform::SingleInstance instance(zarnic::updater::updaterInstanceName(QDir::homePath()));
     if (!instance.becomePrimary()) return 0;
 
     const zarnic::updater::UpdaterSetup setup{zarnic::builtInUpdateChannel()};

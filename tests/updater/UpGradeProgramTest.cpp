@@ -1,0 +1,65 @@
+// The updater as the main program starts it: a process of its own, in a folder of its own.
+// Each run here ends, or is ended, before the check would ask the build's update server.
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "updater/UpdaterSetup.h"
+
+class UpGradeProgramTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder;
+    QString updater;
+
+    void start(QProcess& process, const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", folder.path());  // this test's own user: its own running instance
+        process.setProcessEnvironment(environment);
+        process.start(updater, arguments);
+        QVERIFY(process.waitForStarted());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder.isValid());
+        updater = folder.filePath("UpGrade");
+        QVERIFY(QFile::copy(UPGRADE_PROGRAM, updater));
+    }
+
+    void aSecondStartLeavesItToTheRunningOne() {
+        QProcess first;
+        start(first, {"71", "1.0046", "0", "nespecificata"});
+        const auto firstListens = [&] {
+            QLocalSocket probe;
+            probe.connectToServer(zarnic::updater::updaterInstanceName(folder.path()));
+            return probe.waitForConnected(100);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(firstListens(), 3000);
+        QProcess second;
+        start(second, {"71", "1.0046", "0", "nespecificata"});
+        QVERIFY(second.waitForFinished(3000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);  // still in its pause before the check
+        QVERIFY(QFile::exists(updater));
+        first.kill();
+        first.waitForFinished();
+    }
+
+    void fewerThanFourArgumentsEndWithoutACheck() {
+        QProcess process;
+        start(process, {"71", "1.0046", "0"});
+        QVERIFY(process.waitForFinished(15000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(QFile::exists(updater));
+    }
+};
+
+QTEST_GUILESS_MAIN(UpGradeProgramTest)
+#include "UpGradeProgramTest.moc"
