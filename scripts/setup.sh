@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libsqlite3-dev zlib1g-dev libzip-dev libpugixml-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-dbf xvfb xauth sqlite3
+  python3 python3-dbf xvfb xauth sqlite3 curl
   libreoffice-writer-nogui libreoffice-calc-nogui python3-openpyxl poppler-utils xdg-utils libfile-mimeinfo-perl shared-mime-info desktop-file-utils
 )
 if [ "${1:-}" = fuzz ]; then
