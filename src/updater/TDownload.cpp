@@ -68,6 +68,8 @@ TDownload::TDownload(const UpdaterSetup& setup, TViewUp& viewUp, TErori& erori, 
     layout->addWidget(new QLabel("Modificari aduse programului:", this));
     layout->addWidget(ModiList, 1);
     layout->addLayout(buttons);
+    // A dialog of fixed content: nothing to maximize or stretch.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     CheckUp = new QTimer(this);
     CheckUp->setObjectName("CheckUp");
