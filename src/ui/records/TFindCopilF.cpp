@@ -148,9 +148,6 @@ void TFindCopilF::buildLayout() {
 
     BenefGrid = makeRecordsGrid("BenefGrid", filtered_, this);
     BenefGrid->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {115, 115, BenefGrid->fontMetrics().horizontalAdvance("0000000000000") + 16, 85, 115, 115, 55,
-                          80};
-    for (int column = 0; column < int(std::size(widths)); ++column) BenefGrid->setColumnWidth(column, widths[column]);
     BenefGrid->installEventFilter(this);
     connect(BenefGrid, &QAbstractItemView::doubleClicked, this, &TFindCopilF::BenefGridDblClick);
     connect(BenefGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFindCopilF::BenefGridTitleClick);
@@ -204,6 +201,7 @@ qint64 TFindCopilF::RunSearch() {
     for (QLineEdit* field : {NumeS, PrenumeS, NumeB, PrenumeB}) field->clear();  // and so no filter
     filtered_->sort(-1);  // the order the list is read in
     children_->load(*session_.db, kChildrenOfYear, {whole(session_.schoolYear)});
+    fitColumns(BenefGrid, *children_);
     moveToChild(-1);
     exec();
     children_->clear();
