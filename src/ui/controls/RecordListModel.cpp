@@ -6,6 +6,7 @@
 #include <QDate>
 
 #include "core/records/DomainRules.h"
+#include "core/services/TextRules.h"
 #include "ui/controls/BandedHeader.h"
 
 namespace zarnic {
@@ -166,7 +167,7 @@ RequestFilterModel::RequestFilterModel(QObject* parent) : QSortFilterProxyModel(
 }
 
 void RequestFilterModel::setTerms(const QString& surnamePrefix, qint64 number) {
-    surnamePrefix_ = surnamePrefix;
+    surnamePrefix_ = StoredText(surnamePrefix);
     number_ = number;
     invalidateFilter();
 }

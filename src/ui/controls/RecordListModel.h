@@ -82,8 +82,9 @@ private:
     std::size_t last_ = 0;
 };
 
-// The requests' search filter: applicant surnames that begin with a text and a request number
-// (each term only when given); sorting compares the raw values.
+// The requests' search filter: applicant surnames that begin with a text, compared as the tables
+// store it (StoredText), and a request number (each term only when given); sorting compares the
+// raw values.
 class RequestFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:

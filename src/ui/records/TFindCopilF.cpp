@@ -17,7 +17,9 @@
 
 #include "core/records/DomainRules.h"
 #include "core/records/RowValues.h"
+#include "core/services/TextRules.h"
 #include "ui/controls/CapitalsValidator.h"
+#include "ui/controls/DialogParts.h"
 #include "ui/controls/RecordListModel.h"
 #include "ui/controls/RecordsStyle.h"
 
@@ -60,10 +62,12 @@ public:
         setSortRole(RecordListModel::kValueRole);
     }
 
-    // Each non-blank text keeps the rows whose field begins with it, exactly as typed.
+    // Each non-blank text keeps the rows whose field begins with it, the text compared as the
+    // tables store it.
     void setTerms(const QString& applicantSurname, const QString& applicantFirstName, const QString& childSurname,
                   const QString& childFirstName) {
-        terms_ = {applicantSurname, applicantFirstName, childSurname, childFirstName};
+        terms_ = {StoredText(applicantSurname), StoredText(applicantFirstName), StoredText(childSurname),
+                  StoredText(childFirstName)};
         invalidateFilter();
     }
 
