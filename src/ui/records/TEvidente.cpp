@@ -29,6 +29,7 @@
 #include "platform/Desktop.h"
 #include "ui/controls/BandedHeader.h"
 #include "ui/controls/CapitalsValidator.h"
+#include "ui/controls/DialogParts.h"
 #include "ui/controls/RecordsStyle.h"
 #include "ui/controls/TNumericF.h"
 #include "ui/decisions/TAddDispF.h"
@@ -166,7 +167,9 @@ QPushButton* TEvidente::makeButton(const char* name, const QString& text, void (
                                    QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
+    // No default button: Enter in the search fields presses nothing; on a button it presses it.
     button->setAutoDefault(false);
+    pressOnEnter({button});
     connect(button, &QPushButton::clicked, this, handler);
     return button;
 }

@@ -171,10 +171,12 @@ void TFindCopilF::buildLayout() {
     // is not part of the program yet, so the button stays off until it is.
     ExportB->setEnabled(false);
     for (QPushButton* button : {MemoBut, ExportB}) {
-        // Enter in a search field must not choose a child: only the grid chooses with Enter.
+        // Enter in a search field must not choose a child: only the grid chooses with Enter, and
+        // a button once it has the focus.
         button->setAutoDefault(false);
         button->setMinimumWidth(180);
     }
+    pressOnEnter({MemoBut, ExportB});
 
     // The applicant's names, then the child's, and the buttons level with the fields.
     auto* search = new QGridLayout;
