@@ -116,6 +116,34 @@ private slots:
         });
     }
 
+    // A title without a band has both header rows: "Suspen- dat" breaks onto two lines.
+    void aTwoLineTitleWraps() {
+        windows_->whileOpen([&] {
+            auto* view = child<QTableView>(&windows_->evidente, "AbsGrid");
+            const int width = view->columnWidth(5);
+            QVERIFY(width < view->fontMetrics().horizontalAdvance("Suspen- dat"));
+            QVERIFY(width > view->fontMetrics().horizontalAdvance("Suspen-"));
+        });
+    }
+
+    // A press on a row dragged down into the empty part of the grid leaves the row highlighted: it
+    // is still the row the buttons act on.
+    void aPressDraggedOffTheRowsKeepsTheRowHighlighted() {
+        windows_->whileOpen([&] {
+            QVERIFY(QTest::qWaitForWindowExposed(&windows_->evidente));
+            auto* view = child<QTableView>(&windows_->evidente, "CereriGrid");
+            QWidget* rows = view->viewport();
+            const QPoint onRow = view->visualRect(view->model()->index(0, 2)).center();
+            const QPoint belowRows(onRow.x(), rows->height() - 4);
+            QVERIFY(!view->indexAt(belowRows).isValid());
+            QTest::mousePress(rows, Qt::LeftButton, {}, onRow);
+            QTest::mouseMove(rows, belowRows);
+            QTest::mouseRelease(rows, Qt::LeftButton, {}, belowRows);
+            QCOMPARE(view->currentIndex().row(), 0);
+            QVERIFY(view->selectionModel()->isRowSelected(0, {}));
+        });
+    }
+
     // Every value fits its column: none is cut or hidden behind the scroll bar.
     void valuesFitTheirColumns() {
         windows_->whileOpen([&] {
