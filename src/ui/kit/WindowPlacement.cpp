@@ -82,11 +82,12 @@ void WindowPlacement::place(QWidget* window) {
     const QMargins frame = expectedFrame(window);
     const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QSize client = window->size().boundedTo(area.size() - frameExtra).expandedTo(window->minimumSize());
-    if (client != window->size()) window->resize(client);
     const QWidget* owner = ownerOf(window);
     const QRect placed = fittedFrame(area, client + frameExtra, owner ? owner->frameGeometry() : area);
-    // A window's position is that of its frame.
-    window->move(placed.topLeft());
+    // The inside of the frame is set, not the frame's corner: a window manager that has not framed
+    // the window yet would put the frame's corner where the inside was meant to be, a title bar
+    // higher (over the strip).
+    window->setGeometry(QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), client));
 }
 
 }  // namespace zarnic

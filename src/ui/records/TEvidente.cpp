@@ -324,6 +324,7 @@ QWidget* TEvidente::buildAttendancePanel() {
     Label8->setObjectName("Label8");
     layout->addWidget(Label8);
     AbsGrid = makeRecordsGrid("AbsGrid", attendance_, panel);
+    AbsGrid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(AbsGrid, 1);
     auto* buttons = new QHBoxLayout;
     AddAbsB = makeButton("AddAbsB", "&Adauga Prezenta", &TEvidente::AddAbsBClick, panel);

@@ -116,13 +116,14 @@ private slots:
         });
     }
 
-    // A title without a band has both header rows: "Suspen- dat" breaks onto two lines.
+    // A title without a band has both header rows: "Fara disp" over its one-letter marks breaks
+    // onto two lines rather than widening its column.
     void aTwoLineTitleWraps() {
         windows_->whileOpen([&] {
-            auto* view = child<QTableView>(&windows_->evidente, "AbsGrid");
-            const int width = view->columnWidth(5);
-            QVERIFY(width < view->fontMetrics().horizontalAdvance("Suspen- dat"));
-            QVERIFY(width > view->fontMetrics().horizontalAdvance("Suspen-"));
+            auto* view = child<QTableView>(&windows_->evidente, "CereriGrid");
+            const int width = view->columnWidth(1);
+            QVERIFY(width < view->fontMetrics().horizontalAdvance("Fara disp"));
+            QVERIFY(width > view->fontMetrics().horizontalAdvance("Fara"));
         });
     }
 
