@@ -84,10 +84,12 @@ void WindowPlacement::place(QWidget* window) {
     const QSize client = window->size().boundedTo(area.size() - frameExtra).expandedTo(window->minimumSize());
     const QWidget* owner = ownerOf(window);
     const QRect placed = fittedFrame(area, client + frameExtra, owner ? owner->frameGeometry() : area);
-    // The inside of the frame is set, not the frame's corner: a window manager that has not framed
-    // the window yet would put the frame's corner where the inside was meant to be, a title bar
+    if (client != window->size()) window->resize(client);
+    // A window's position is that of its frame, once the window manager has framed it. Before, the
+    // position given is taken for the inside of the frame, and the frame would come a title bar
     // higher (over the strip).
-    window->setGeometry(QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), client));
+    const bool framed = !frameMarginsOf(window).isNull();
+    window->move(placed.topLeft() + (framed ? QPoint() : QPoint(frame.left(), frame.top())));
 }
 
 }  // namespace zarnic
