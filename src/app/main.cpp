@@ -6,6 +6,7 @@
 #include "app/ProgramWindows.h"
 #include "platform/MachineInfo.h"
 #include "platform/SingleInstance.h"
+#include "ui/kit/WindowPlacement.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     if (!instance.becomePrimary()) return 0;
 
     zarnic::ProgramWindows windows(QCoreApplication::applicationDirPath(), QCoreApplication::arguments().mid(1));
+    zarnic::WindowPlacement::setMainStrip(&windows.form3);
+    zarnic::WindowPlacement::placeEveryWindow();
     QObject::connect(&instance, &zarnic::platform::SingleInstance::activationRequested, [&] {
         bringForward(windows.form3.isVisible() ? static_cast<QWidget*>(&windows.form3) : &windows.form1);
     });

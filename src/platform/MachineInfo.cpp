@@ -6,6 +6,9 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <pwd.h>
+#include <unistd.h>
 #endif
 
 namespace zarnic::platform {
@@ -22,11 +25,21 @@ QString machineFolder() {
 #endif
 }
 
+QString accountName() {
+#ifdef Q_OS_WIN
+    wchar_t buffer[257];
+    DWORD size = 257;
+    if (GetUserNameW(buffer, &size) && size > 1) return QString::fromWCharArray(buffer, static_cast<int>(size - 1));
+#else
+    if (const passwd* account = getpwuid(geteuid())) return QString::fromLocal8Bit(account->pw_name);
+#endif
+    // The system keeps no name for the account: what the session says, if anything.
+    return qEnvironmentVariable("USERNAME", qEnvironmentVariable("USER"));
+}
+
 QString userIdentity() {
-    QString user = qEnvironmentVariable("USERNAME");
-    if (user.isEmpty()) user = qEnvironmentVariable("USER");
-    if (user.isEmpty()) user = "Unknown";
-    return QSysInfo::machineHostName() + " - " + user;
+    const QString user = accountName();
+    return QSysInfo::machineHostName() + " - " + (user.isEmpty() ? QStringLiteral("Unknown") : user);
 }
 
 QString executableSuffix() {

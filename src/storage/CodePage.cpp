@@ -262,4 +262,6 @@ std::string CodePage::encode(std::string_view utf8, std::size_t maxChars) const 
     return out;
 }
 
+std::string CodePage::storedForm(std::string_view utf8) const { return decode(encode(utf8)); }
+
 }  // namespace zarnic::storage

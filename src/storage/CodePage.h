@@ -27,6 +27,8 @@ public:
     std::string decode(std::string_view bytes) const;
     // Table bytes for UTF-8 text; at most maxChars characters are produced.
     std::string encode(std::string_view utf8, std::size_t maxChars = std::string::npos) const;
+    // UTF-8 text as it reads back once stored: decode(encode(utf8)).
+    std::string storedForm(std::string_view utf8) const;
 
     CodePage(std::uint8_t driverId, const char* name, const char16_t* highHalf);
 

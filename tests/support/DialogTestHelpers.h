@@ -86,15 +86,19 @@ inline void setDate(QWidget* window, const char* name, const QDate& date) {
     child<QDateEdit>(window, name)->setDate(date);
 }
 
-// Types into a field after selecting its text; an empty text clears the field.
+// Types into a field after selecting its text; an empty text clears the field. Letters beyond
+// ASCII ("ș", "Ţ") arrive as the text of a key a keyboard layout gives them by.
 inline void typeInto(QWidget* window, const char* name, const QString& text) {
     QWidget* widget = child<QWidget>(window, name);
     if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(widget, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(widget, text);
+    if (text.isEmpty()) QTest::keyClick(widget, Qt::Key_Backspace);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 inline void press(QWidget* window, const char* button) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "storage/CodePage.h"
+
 namespace zarnic {
 
 namespace {
@@ -29,6 +31,11 @@ bool allEmailCharacters(QStringView part) {
 }
 
 }  // namespace
+
+QString StoredText(const QString& text) {
+    // The program writes its tables in Windows-1250, as the existing data folders are.
+    return QString::fromStdString(storage::CodePage::windows1250().storedForm(text.toStdString()));
+}
 
 QString CleanText(const QString& text) {
     static const QRegularExpression spaceRuns(QStringLiteral(" {2,}"));

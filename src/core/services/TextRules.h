@@ -10,6 +10,10 @@ namespace zarnic {
 // Trims, turns every double quote into a space and every run of spaces into one space.
 // A quote at the very end of the trimmed text leaves one trailing space.
 QString CleanText(const QString& text);
+// The text as the tables give it back once stored: the letters their code page lacks become the
+// nearest ones it holds (the comma-below "ș", "ț" the cedilla "ş", "ţ"). A typed search text goes
+// through it before it is compared with stored names, so that "ș" and "ş" are one letter.
+QString StoredText(const QString& text);
 // "(A)(B)(C)" becomes "(A) AND (B) AND (C)"; blank text becomes empty.
 QString JoinFilters(const QString& text);
 // Every occurrence of searched, left to right, replaced; the replacement is not searched

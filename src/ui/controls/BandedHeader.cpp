@@ -1,14 +1,57 @@
 #include "BandedHeader.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QStyleOptionHeader>
 
 namespace zarnic {
 
+namespace {
+
+// The narrowest width `text` takes on at most two lines broken at a space.
+int twoLineWidth(const QFontMetrics& metrics, const QString& text) {
+    const QStringList words = text.split(' ', Qt::SkipEmptyParts);
+    int narrowest = metrics.horizontalAdvance(text);
+    for (int lineBreak = 1; lineBreak < words.size(); ++lineBreak)
+        narrowest = std::min(narrowest, std::max(metrics.horizontalAdvance(words.mid(0, lineBreak).join(' ')),
+                                                 metrics.horizontalAdvance(words.mid(lineBreak).join(' '))));
+    return narrowest;
+}
+
+}  // namespace
+
 BandedHeader::BandedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
     setHighlightSections(false);
-    setDefaultAlignment(Qt::AlignCenter);
+    // Titles are given room to show whole (titleWidth): they wrap rather than lose letters.
+    setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    setTextElideMode(Qt::ElideNone);
+}
+
+int BandedHeader::titleWidth(int logicalIndex) const {
+    const QString title = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 2;
+    return margins + (bandOf(logicalIndex).isEmpty() ? twoLineWidth(fontMetrics(), title)
+                                                     : fontMetrics().horizontalAdvance(title));
+}
+
+int BandedHeader::bandWidth(int logicalIndex) const {
+    const QString band = bandOf(logicalIndex);
+    if (band.isEmpty()) return 0;
+    return 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 2 + fontMetrics().horizontalAdvance(band);
+}
+
+QList<int> BandedHeader::bandColumns(int logicalIndex) const {
+    const QString band = bandOf(logicalIndex);
+    if (band.isEmpty()) return {};
+    int first = visualIndex(logicalIndex);
+    int last = first;
+    while (first > 0 && bandOf(this->logicalIndex(first - 1)) == band) --first;
+    while (last + 1 < count() && bandOf(this->logicalIndex(last + 1)) == band) ++last;
+    QList<int> columns;
+    for (int visual = first; visual <= last; ++visual) columns << this->logicalIndex(visual);
+    return columns;
 }
 
 QString BandedHeader::bandOf(int logicalIndex) const {
@@ -37,12 +80,9 @@ void BandedHeader::paintSection(QPainter* painter, const QRect& rect, int sectio
 
     // The band is painted across every column that shares it and clipped to this column, so
     // the neighbours together show one caption.
-    int first = visualIndex(section);
-    int last = first;
-    while (first > 0 && bandOf(logicalIndex(first - 1)) == band) --first;
-    while (last + 1 < count() && bandOf(logicalIndex(last + 1)) == band) ++last;
-    const int left = sectionViewportPosition(logicalIndex(first));
-    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    const QList<int> columns = bandColumns(section);
+    const int left = sectionViewportPosition(columns.first());
+    const int right = sectionViewportPosition(columns.last()) + sectionSize(columns.last());
     QStyleOptionHeader option;
     initStyleOption(&option);
     option.rect = QRect(left, rect.top(), right - left, bandHeight);

@@ -1,5 +1,6 @@
 // A grid header of two rows: each column's band over its title; a column without a band has its
-// title across both rows. The model names each column's band through headerData with kBandRole.
+// title across both rows, broken onto two lines at a space when its column is narrower than the
+// title ("Suspen- dat"). The model names each column's band through headerData with kBandRole.
 #pragma once
 
 #include <QHeaderView>
@@ -14,6 +15,14 @@ class BandedHeader : public QHeaderView {
 public:
     explicit BandedHeader(QWidget* parent = nullptr);
     QSize sizeHint() const override;
+
+    // The narrowest width that shows the column's title whole: on one line under a band, on up to
+    // two lines without one.
+    int titleWidth(int logicalIndex) const;
+    // The width the caption of the column's band needs across all of its columns; 0 without a band.
+    int bandWidth(int logicalIndex) const;
+    // The columns that share the band of `logicalIndex`, in their visual order; none without a band.
+    QList<int> bandColumns(int logicalIndex) const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int section) const override;

@@ -20,6 +20,12 @@ namespace {
 
 constexpr int kShownTextCharacters = 32;
 
+bool isEnter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 // Turns Enter in the field it watches into the Tab of its window, which moves the focus on. It
 // sits on the field itself, and on an editable list's own line edit (which would otherwise take
 // the key for itself), so that it sees the key before the field does.
@@ -29,12 +35,23 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        if (!isEnter(event)) return false;
         // A Tab given to the window walks its tab order from the field that has the focus.
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(static_cast<QWidget*>(watched)->window(), &tab);
+        return true;
+    }
+};
+
+class EnterPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!isEnter(event)) return false;
+        auto* button = static_cast<QPushButton*>(watched);
+        if (button->isEnabled()) button->click();
         return true;
     }
 };
@@ -104,6 +121,10 @@ void moveFocusOnEnter(const QList<QWidget*>& fields) {
     }
 }
 
+void pressOnEnter(const QList<QPushButton*>& buttons) {
+    for (QPushButton* button : buttons) button->installEventFilter(new EnterPressesButton(button));
+}
+
 DialogButtons makeDialogButtons(QDialog* dialog, const QString& saveText, const std::function<void()>& onSave) {
     DialogButtons buttons{new QPushButton(saveText, dialog), new QPushButton(QStringLiteral("&Renunt"), dialog),
                           new QHBoxLayout};
@@ -114,6 +135,7 @@ DialogButtons makeDialogButtons(QDialog* dialog, const QString& saveText, const 
         button->setAutoDefault(false);
         buttons.row->addWidget(button);
     }
+    pressOnEnter({buttons.memoBut, buttons.closeBut});
     QObject::connect(buttons.memoBut, &QPushButton::clicked, dialog, onSave);
     QObject::connect(buttons.closeBut, &QPushButton::clicked, dialog, &QDialog::reject);
     return buttons;

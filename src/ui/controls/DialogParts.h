@@ -66,13 +66,18 @@ QLabel* addLabelledField(QGridLayout* grid, const QString& label, QWidget* field
 // editable list must be made editable before.
 void moveFocusOnEnter(const QList<QWidget*>& fields);
 
+// Enter on any of these buttons, while it has the focus, presses it as Space does. They are no
+// default buttons, so that Enter in a field never presses one; without this Enter on them would
+// do nothing.
+void pressOnEnter(const QList<QPushButton*>& buttons);
+
 struct DialogButtons {
     QPushButton* memoBut = nullptr;   // runs the saving checks
     QPushButton* closeBut = nullptr;  // closes without a result, as Escape does
     QHBoxLayout* row = nullptr;       // both, at the right, for the foot of the dialog
 };
 // "MemoBut" with the given caption calls onSave, "CloseBut" "&Renunt" rejects the dialog. Neither
-// is a default button: Enter belongs to the fields.
+// is a default button: Enter belongs to the fields, and presses a button only once it is on it.
 DialogButtons makeDialogButtons(QDialog* dialog, const QString& saveText, const std::function<void()>& onSave);
 
 // Lays the dialog out in a column, the header above its fields and the button row below them; the

@@ -6,6 +6,7 @@
 #include <QDate>
 
 #include "core/records/DomainRules.h"
+#include "core/services/TextRules.h"
 #include "ui/controls/BandedHeader.h"
 
 namespace zarnic {
@@ -111,11 +112,22 @@ int RecordListModel::rowOfKey(qint64 key) const {
     return -1;
 }
 
-QVariant RecordListModel::valueAt(int row, std::size_t field) const {
-    const std::vector<QVariant>& values = shown(row);
+QVariant RecordListModel::valueAt(int row, std::size_t field) const { return valueOf(shown(row), field); }
+
+QVariant RecordListModel::valueOf(const std::vector<QVariant>& values, std::size_t field) const {
     if (field < readCount_) return values.at(field);
     // Calculated when shown or asked for: a list holds many more rows than anyone looks at.
     return calculate_(*this, values).at(field - readCount_);
+}
+
+int RecordListModel::widestText(int column, const QFontMetrics& metrics, int sampleRows) const {
+    const std::size_t field = columnIndex_.at(column);
+    const char* name = columns_.at(column).field;
+    const std::size_t step = std::max<std::size_t>(1, rows_.size() / std::max(1, sampleRows));
+    int widest = 0;
+    for (std::size_t i = 0; i < rows_.size(); i += step)
+        widest = std::max(widest, metrics.horizontalAdvance(displayed(valueOf(rows_[i], field), name)));
+    return widest;
 }
 
 QVariant RecordListModel::value(int row, const char* field) const { return valueAt(row, fieldIndex(field)); }
@@ -155,7 +167,7 @@ RequestFilterModel::RequestFilterModel(QObject* parent) : QSortFilterProxyModel(
 }
 
 void RequestFilterModel::setTerms(const QString& surnamePrefix, qint64 number) {
-    surnamePrefix_ = surnamePrefix;
+    surnamePrefix_ = StoredText(surnamePrefix);
     number_ = number;
     invalidateFilter();
 }

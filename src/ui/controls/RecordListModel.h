@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QSortFilterProxyModel>
 #include <QVariant>
 
@@ -55,6 +56,10 @@ public:
     int rowOfKey(qint64 key) const;  // -1 when not shown
     QVariant value(int row, const char* field) const;
     int fieldIndex(const char* field) const;
+    // How wide, in `metrics`, the widest text of `column` is over every row read (not only the
+    // rows of the current parent, so that a grid's columns keep their widths as the selection
+    // moves), looking at no more than sampleRows rows spread evenly through a long list.
+    int widestText(int column, const QFontMetrics& metrics, int sampleRows = 2000) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -64,6 +69,7 @@ public:
 private:
     const std::vector<QVariant>& shown(int row) const { return rows_.at(first_ + row); }
     QVariant valueAt(int row, std::size_t field) const;
+    QVariant valueOf(const std::vector<QVariant>& values, std::size_t field) const;
 
     std::vector<ListColumn> columns_;
     std::vector<const char*> fields_;  // read fields, then calculated fields
@@ -76,8 +82,9 @@ private:
     std::size_t last_ = 0;
 };
 
-// The requests' search filter: applicant surnames that begin with a text and a request number
-// (each term only when given); sorting compares the raw values.
+// The requests' search filter: applicant surnames that begin with a text, compared as the tables
+// store it (StoredText), and a request number (each term only when given); sorting compares the
+// raw values.
 class RequestFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:

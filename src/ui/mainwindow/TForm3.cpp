@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -362,6 +363,16 @@ void TForm3::deleteOldManualFiles() const {
 }
 
 void TForm3::popUpUnder(QMenu* menu, QToolButton* button) {
+    // The open menu holds the mouse, so the button never hears the pointer leave it and would keep
+    // its hover colour: once the menu closes the button forgets the pointer unless it is back on it.
+    connect(
+        menu, &QMenu::aboutToHide, button,
+        [button] {
+            if (button->rect().contains(button->mapFromGlobal(QCursor::pos()))) return;
+            button->setAttribute(Qt::WA_UnderMouse, false);
+            button->update();
+        },
+        Qt::SingleShotConnection);
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 

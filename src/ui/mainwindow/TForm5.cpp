@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/controls/DialogParts.h"
+
 namespace zarnic {
 
 TForm5::TForm5(QWidget* parent)
@@ -28,6 +30,7 @@ TForm5::TForm5(QWidget* parent)
     // Enter in the box confirms; Escape (QDialog's own) closes without confirming.
     CheckBut->setDefault(true);
     CloseBut->setAutoDefault(false);
+    pressOnEnter({CloseBut});  // not the default button's press
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -29,6 +29,7 @@
 #include "platform/Desktop.h"
 #include "ui/controls/BandedHeader.h"
 #include "ui/controls/CapitalsValidator.h"
+#include "ui/controls/DialogParts.h"
 #include "ui/controls/RecordsStyle.h"
 #include "ui/controls/TNumericF.h"
 #include "ui/decisions/TAddDispF.h"
@@ -49,6 +50,9 @@ using storage::Value;
 namespace {
 
 const char kListeazaDispozitia[] = "Listati Dispozitia de modificare!";
+
+// The width of the column of search fields and buttons beside the requests and children grids.
+constexpr int kSideWidth = 260;
 
 // The lists read only the rows of the school year's requests: the rows of other years could
 // never be shown, since every list below the requests follows a request of the year.
@@ -163,7 +167,9 @@ QPushButton* TEvidente::makeButton(const char* name, const QString& text, void (
                                    QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
+    // No default button: Enter in the search fields presses nothing; on a button it presses it.
     button->setAutoDefault(false);
+    pressOnEnter({button});
     connect(button, &QPushButton::clicked, this, handler);
     return button;
 }
@@ -173,10 +179,10 @@ void TEvidente::buildLayout() {
 
     auto* header = new QWidget(this);
     auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(8, 4, 8, 4);
+    headerLayout->setContentsMargins(8, 0, 8, 0);
     QLabel* title = panelTitle("Evidenta cereri / absente / dispozitii", header);
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     title->setFont(titleFont);
     headerLayout->addWidget(title);
     headerLayout->addStretch(1);
@@ -229,7 +235,9 @@ QWidget* TEvidente::buildRequestsPanel() {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(panelTitle(" Cereri", panel), 0, 0, 1, 2);
 
+    // Laid out compactly: on a 768-pixel screen under the main strip every row counts.
     auto* side = new QVBoxLayout;
+    side->setSpacing(4);
     side->addWidget(panelTitle("Cautare dupa:", panel));
     NumeS = new QLineEdit(panel);
     NumeS->setObjectName("NumeS");
@@ -238,14 +246,15 @@ QWidget* TEvidente::buildRequestsPanel() {
     NrC = new TNumericF(panel);
     NrC->setObjectName("NrC");
     NrC->setMaskInt(10);
-    side->addWidget(new QLabel("Nume solicitant", panel));
-    side->addWidget(NumeS);
-    side->addWidget(new QLabel("Numar cerere", panel));
-    side->addWidget(NrC);
-    side->addSpacing(6);
+    auto* search = new QGridLayout;
+    search->addWidget(new QLabel("Nume solicitant", panel), 0, 0);
+    search->addWidget(NumeS, 0, 1);
+    search->addWidget(new QLabel("Numar cerere", panel), 1, 0);
+    search->addWidget(NrC, 1, 1);
+    side->addLayout(search);
     CopilFindB = makeButton("CopilFindB", "Cauta un copil beneficiar", &TEvidente::CopilFindBClick, panel);
     side->addWidget(CopilFindB);
-    side->addSpacing(12);
+    side->addSpacing(4);
     side->addWidget(panelTitle("Cereri:", panel));
     AddCerereB = makeButton("AddCerereB", "Adauga", &TEvidente::AddCerereBClick, panel);
     EditCerereB = makeButton("EditCerereB", "Modifica", &TEvidente::EditCerereBClick, panel);
@@ -254,16 +263,20 @@ QWidget* TEvidente::buildRequestsPanel() {
     // Exporting comes with the spreadsheets; until then the button stays in place, disabled.
     ExpCereriB = new QPushButton("Exporta tabelul in Excel", panel);
     ExpCereriB->setObjectName("ExpCereriB");
-    for (QPushButton* button : {AddCerereB, EditCerereB, DelCerereB, PrintCerereB, ExpCereriB}) side->addWidget(button);
+    auto* requestButtons = new QGridLayout;
+    requestButtons->addWidget(AddCerereB, 0, 0);
+    requestButtons->addWidget(EditCerereB, 0, 1);
+    requestButtons->addWidget(DelCerereB, 1, 0);
+    requestButtons->addWidget(PrintCerereB, 1, 1);
+    requestButtons->addWidget(ExpCereriB, 2, 0, 1, 2);
+    side->addLayout(requestButtons);
     side->addStretch(1);
     auto* sideWidget = new QWidget(panel);
     sideWidget->setLayout(side);
-    sideWidget->setFixedWidth(190);
+    sideWidget->setFixedWidth(kSideWidth);
     layout->addWidget(sideWidget, 1, 0);
 
     CereriGrid = makeRecordsGrid("CereriGrid", filtered_, panel);
-    for (const char* wide : {"STATUT", "NUMES", "PRENUMES", "CNPS", "STRADAS", "LOCS"})
-        CereriGrid->setColumnWidth(requests_->fieldIndex(wide) - 1, 120);
     layout->addWidget(CereriGrid, 1, 1);
     layout->setColumnStretch(1, 1);
 
@@ -280,19 +293,22 @@ QWidget* TEvidente::buildChildrenPanel() {
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* side = new QVBoxLayout;
+    side->setSpacing(4);
     side->addWidget(panelTitle(" Beneficiarii cererii", panel));
     AddBenefB = makeButton("AddBenefB", "Adauga Beneficiar", &TEvidente::AddBenefBClick, panel);
     EditBenefB = makeButton("EditBenefB", "Modifica Beneficiar", &TEvidente::EditBenefBClick, panel);
     DelbenefB = makeButton("DelbenefB", "Sterge Beneficiar", &TEvidente::DelbenefBClick, panel);
-    for (QPushButton* button : {AddBenefB, EditBenefB, DelbenefB}) side->addWidget(button);
+    auto* childButtons = new QGridLayout;
+    childButtons->addWidget(AddBenefB, 0, 0);
+    childButtons->addWidget(EditBenefB, 0, 1);
+    childButtons->addWidget(DelbenefB, 1, 0);
+    side->addLayout(childButtons);
     side->addStretch(1);
     auto* sideWidget = new QWidget(panel);
     sideWidget->setLayout(side);
-    sideWidget->setFixedWidth(190);
+    sideWidget->setFixedWidth(kSideWidth);
     layout->addWidget(sideWidget);
     BenefGrid = makeRecordsGrid("BenefGrid", children_, panel);
-    for (int column : {1, 2, 4}) BenefGrid->setColumnWidth(column, 150);
-    BenefGrid->setColumnWidth(3, 120);
     BenefGrid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(BenefGrid, 1);
     connect(BenefGrid, &QAbstractItemView::doubleClicked, this, &TEvidente::BenefGridDblClick);
@@ -308,7 +324,7 @@ QWidget* TEvidente::buildAttendancePanel() {
     Label8->setObjectName("Label8");
     layout->addWidget(Label8);
     AbsGrid = makeRecordsGrid("AbsGrid", attendance_, panel);
-    AbsGrid->horizontalHeader()->setDefaultSectionSize(84);
+    AbsGrid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(AbsGrid, 1);
     auto* buttons = new QHBoxLayout;
     AddAbsB = makeButton("AddAbsB", "&Adauga Prezenta", &TEvidente::AddAbsBClick, panel);
@@ -326,8 +342,6 @@ QWidget* TEvidente::buildDecisionsPanel() {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(panelTitle(" Dispozitii eliberate", panel));
     DispGrid = makeRecordsGrid("DispGrid", decisions_, panel);
-    const int widths[] = {60, 80, 110, 80, 70, 120, 110};
-    for (int column = 0; column < int(std::size(widths)); ++column) DispGrid->setColumnWidth(column, widths[column]);
     DispGrid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(DispGrid, 1);
     auto* buttons = new QGridLayout;
@@ -372,8 +386,10 @@ std::string TEvidente::listStatement(List list) {
 
 void TEvidente::loadList(List list) {
     RecordListModel* const models[] = {requests_, children_, attendance_, decisions_};
-    RecordListModel* model = models[list == Requests ? 0 : list == Children ? 1 : list == Attendance ? 2 : 3];
-    model->load(*session_.db, listStatement(list), {Value::of(session_.schoolYear)});
+    QTableView* const grids[] = {CereriGrid, BenefGrid, AbsGrid, DispGrid};
+    const int index = list == Requests ? 0 : list == Children ? 1 : list == Attendance ? 2 : 3;
+    models[index]->load(*session_.db, listStatement(list), {Value::of(session_.schoolYear)});
+    fitColumns(grids[index], *models[index]);
 }
 
 void TEvidente::OpenRecords() {

@@ -17,7 +17,9 @@
 
 #include "core/records/DomainRules.h"
 #include "core/records/RowValues.h"
+#include "core/services/TextRules.h"
 #include "ui/controls/CapitalsValidator.h"
+#include "ui/controls/DialogParts.h"
 #include "ui/controls/RecordListModel.h"
 #include "ui/controls/RecordsStyle.h"
 
@@ -60,10 +62,12 @@ public:
         setSortRole(RecordListModel::kValueRole);
     }
 
-    // Each non-blank text keeps the rows whose field begins with it, exactly as typed.
+    // Each non-blank text keeps the rows whose field begins with it, the text compared as the
+    // tables store it.
     void setTerms(const QString& applicantSurname, const QString& applicantFirstName, const QString& childSurname,
                   const QString& childFirstName) {
-        terms_ = {applicantSurname, applicantFirstName, childSurname, childFirstName};
+        terms_ = {StoredText(applicantSurname), StoredText(applicantFirstName), StoredText(childSurname),
+                  StoredText(childFirstName)};
         invalidateFilter();
     }
 
@@ -148,9 +152,6 @@ void TFindCopilF::buildLayout() {
 
     BenefGrid = makeRecordsGrid("BenefGrid", filtered_, this);
     BenefGrid->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {115, 115, BenefGrid->fontMetrics().horizontalAdvance("0000000000000") + 16, 85, 115, 115, 55,
-                          80};
-    for (int column = 0; column < int(std::size(widths)); ++column) BenefGrid->setColumnWidth(column, widths[column]);
     BenefGrid->installEventFilter(this);
     connect(BenefGrid, &QAbstractItemView::doubleClicked, this, &TFindCopilF::BenefGridDblClick);
     connect(BenefGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFindCopilF::BenefGridTitleClick);
@@ -170,10 +171,12 @@ void TFindCopilF::buildLayout() {
     // is not part of the program yet, so the button stays off until it is.
     ExportB->setEnabled(false);
     for (QPushButton* button : {MemoBut, ExportB}) {
-        // Enter in a search field must not choose a child: only the grid chooses with Enter.
+        // Enter in a search field must not choose a child: only the grid chooses with Enter, and
+        // a button once it has the focus.
         button->setAutoDefault(false);
         button->setMinimumWidth(180);
     }
+    pressOnEnter({MemoBut, ExportB});
 
     // The applicant's names, then the child's, and the buttons level with the fields.
     auto* search = new QGridLayout;
@@ -204,6 +207,7 @@ qint64 TFindCopilF::RunSearch() {
     for (QLineEdit* field : {NumeS, PrenumeS, NumeB, PrenumeB}) field->clear();  // and so no filter
     filtered_->sort(-1);  // the order the list is read in
     children_->load(*session_.db, kChildrenOfYear, {whole(session_.schoolYear)});
+    fitColumns(BenefGrid, *children_);
     moveToChild(-1);
     exec();
     children_->clear();

@@ -27,6 +27,18 @@ TEST(TextRulesTest, CleanText) {
     for (const auto& c : cases) EXPECT_EQ(CleanText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
+TEST(TextRulesTest, StoredText) {
+    const TextCase cases[] = {
+        {"ȚÂR", "ŢÂR"},                    // the comma-below letters become the stored cedilla ones
+        {"ȘTEFĂNESCU", "ŞTEFĂNESCU"},
+        {"șoțî", "şoţî"},
+        {"ŞTEFAN", "ŞTEFAN"},              // already as stored
+        {"ION-POP", "ION-POP"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StoredText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
 TEST(TextRulesTest, JoinFilters) {
     const TextCase cases[] = {
         {"(A)(B)", "(A) AND (B)"},

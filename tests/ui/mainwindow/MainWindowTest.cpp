@@ -437,6 +437,34 @@ private slots:
         QVERIFY(!run->form3.isVisible());
     }
 
+    // The menus of "Rapoarte" and "Utilitare" take the mouse while they are up; once one closes
+    // with the pointer elsewhere its button shows no hover any more.
+    void menuButtonsLoseTheirHoverWhenTheMenuCloses_data() {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<QString>("menuName");
+        QTest::newRow("Rapoarte") << "MBut2" << "PopupMenu1";
+        QTest::newRow("Utilitare") << "MBut3" << "PopupMenu2";
+    }
+    void menuButtonsLoseTheirHoverWhenTheMenuCloses() {
+        QFETCH(QString, buttonName);
+        QFETCH(QString, menuName);
+        run->form3.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&run->form3));
+        run->unlock();
+        QToolButton* menuButton = run->button(buttonName.toLatin1().constData());
+        auto* menu = run->form3.findChild<QMenu*>(menuName);
+        QTest::mouseMove(menuButton);
+        QTRY_VERIFY(menuButton->underMouse());
+        QTest::mouseClick(menuButton, Qt::LeftButton);
+        QTRY_VERIFY(menu->isVisible());
+        // The pointer goes down into the menu, which closes without a choice. Under X11 the menu's
+        // grab keeps the button from hearing the pointer leave; here it would hear it.
+        QCursor::setPos(menu->mapToGlobal(menu->rect().center()));
+        menuButton->setAttribute(Qt::WA_UnderMouse, true);
+        menu->close();
+        QTRY_VERIFY(!menuButton->underMouse());
+    }
+
     void menusHoldEveryItem() {
         QStringList reports;
         collectCaptions(run->form3.findChild<QMenu*>("PopupMenu1"), "", reports);

@@ -183,6 +183,31 @@ private slots:
         });
     }
 
+    // Names are stored with the code page's cedilla letters; "ș" and "ş", "ț" and "ţ" are one letter
+    // to the user, however they are typed.
+    void romanianLettersFindTheStoredNames_data() {
+        QTest::addColumn<QString>("applicantSurname");
+        QTest::addColumn<QString>("childFirstName");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("comma below, in capitals") << "ȚÂR" << "" << QStringList({"ŢÂRLEA ŞTEFAN"});
+        QTest::newRow("comma below, in small letters") << "țâr" << "ștef" << QStringList({"ŢÂRLEA ŞTEFAN"});
+        QTest::newRow("cedilla, as stored") << "ŢÂRLEA" << "Ş" << QStringList({"ŢÂRLEA ŞTEFAN"});
+        QTest::newRow("without the marks: another name") << "TAR" << "" << QStringList();
+    }
+    void romanianLettersFindTheStoredNames() {
+        QFETCH(QString, applicantSurname);
+        QFETCH(QString, childFirstName);
+        QFETCH(QStringList, shown);
+        addSample();
+        const qint64 request = folder().addRequest(RequestRow{.number = 7, .surname = "ȚÂRLEA", .firstName = "ION"});
+        folder().addChild(request, ChildStatus::InPlata, "ȚÂRLEA", "ȘTEFAN", "5150808123456", "GRADINITA 2");
+        search([&] {
+            typeInto(dialog.get(), "NumeS", applicantSurname);
+            typeInto(dialog.get(), "PrenumeB", childFirstName);
+            QCOMPARE(children(), shown);
+        });
+    }
+
     void emptyingTheFieldsShowsEveryChildAgainAndKeepsTheSelection() {
         addSample();
         search([&] {

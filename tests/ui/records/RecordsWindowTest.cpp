@@ -163,6 +163,29 @@ private slots:
         });
     }
 
+    // Surnames are stored with the code page's cedilla letters; typed with the comma-below ones (as
+    // a Romanian keyboard gives them) they find the same requests.
+    void searchFilterTakesBothFormsOfRomanianLetters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("comma below") << "ȚÂR" << QStringList({"ŢÂRLEA", "ŢÂRŞOAGĂ"});
+        QTest::newRow("comma below, small letters") << "țârș" << QStringList({"ŢÂRŞOAGĂ"});
+        QTest::newRow("cedilla") << "ŢÂRL" << QStringList({"ŢÂRLEA"});
+        QTest::newRow("without the marks") << "TAR" << QStringList({"TARAN"});
+    }
+    void searchFilterTakesBothFormsOfRomanianLetters() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        sample({{1, 12, "ȚÂRLEA", RequestStatus::Acordare},
+                {2, 13, "ŢÂRŞOAGĂ", RequestStatus::Acordare},
+                {3, 14, "TARAN", RequestStatus::Acordare}});
+        whileOpen([&] {
+            typeInto(evidente(), "NumeS", typed);
+            QCOMPARE(column("NUMES"), shown);
+            QCOMPARE(count(), QString::number(shown.size()));
+        });
+    }
+
     // The rows are read when the list opens; filtering works on them and reads nothing more.
     void searchFilterWorksOnTheRowsRead() {
         sample({{1, 12, "IONESCU", RequestStatus::Acordare}});
