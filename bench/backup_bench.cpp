@@ -26,16 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using zarnic::bench::median;
 using zarnic::bench::ScratchFolder;
+using zarnic::bench::shellQuote;
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "zarnic-bench-backup: %s\n", why.c_str());
     std::exit(1);
-}
-
-std::string shellQuote(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
 }
 
 struct Measure {

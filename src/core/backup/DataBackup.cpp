@@ -50,7 +50,7 @@ std::optional<QString> copyInto(const QStringList& files, const QString& folder,
 }
 
 // The reason the unpacked archive cannot replace the data folder, if any: an entry that did
-// not come out whole, no file worth restoring, or a table the codec refuses.
+// not come out whole, no file worth restoring, or a table whose header the codec refuses.
 std::optional<QString> unusableUnpack(const QString& archive, const QString& unpack, Progress* progress,
                                       QStringList& files) {
     QStringList problems;
@@ -62,7 +62,9 @@ std::optional<QString> unusableUnpack(const QString& archive, const QString& unp
     for (const QString& file : *listed) {
         if (!isTableFile(file)) continue;
         try {
-            storage::DbfTable::load(file.toStdString());
+            // Every check that refuses a table is one of its header; the rows are not read,
+            // so that checking takes no memory by the table's size.
+            storage::DbfTable::readFields(file.toStdString());
         } catch (const std::exception& e) {
             return QString::fromStdString(e.what());
         }

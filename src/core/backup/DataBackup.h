@@ -10,7 +10,7 @@
 //
 // Restore never loses the current data. At each moment one of these holds the whole of it:
 //  1. the archive is unpacked into a fresh scratch folder and checked - every entry inflated
-//     to its size, every table read by the codec; the data folder is not touched yet;
+//     to its size, every table's header accepted by the codec; the data folder is not touched yet;
 //  2. with the folder to itself (no other program has a table open), the previous "DataBAK"
 //     is removed and the data folder is renamed to "DataBAK" - from here "DataBAK" holds the
 //     whole current data;
