@@ -574,6 +574,12 @@ std::string largeFolderArgument(int argc, char** argv) {
     return fromEnvironment && *fromEnvironment ? fromEnvironment : "/tmp/zarnic-bench";
 }
 
+std::string shellQuote(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();

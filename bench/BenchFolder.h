@@ -36,6 +36,9 @@ std::vector<TableCount> generateFolder(const std::string& folder, double scale,
 // /tmp/zarnic-bench.
 std::string largeFolderArgument(int argc, char** argv);
 
+// A text as one word of a POSIX shell's command line.
+std::string shellQuote(const std::string& text);
+
 // The middle value (the mean of the two middle ones for an even count).
 double median(std::vector<double> values);
 

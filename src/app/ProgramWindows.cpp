@@ -10,6 +10,8 @@ ProgramWindows::ProgramWindows(const QString& programFolder, const QStringList& 
     : form1(session, erori, contor, form3, programFolder, arguments, updatePublicKey) {
     initEmbeddedUpdater();
     QObject::connect(&form3, &TForm3::recordsRequested, &records.evidente, &TEvidente::OpenRecords);
+    QObject::connect(&form3, &TForm3::changeLogRequested, &logView, &TLogView::ShowChangeLog);
+    QObject::connect(&form3, &TForm3::suggestionRequested, &sugestii, &TSugestii::ShowSuggestionDialog);
 }
 
 }  // namespace zarnic

@@ -6,9 +6,12 @@
 #include "core/services/Session.h"
 #include "ui/kit/TContor.h"
 #include "ui/kit/TErori.h"
+#include "ui/mainwindow/TForm21.h"
 #include "ui/mainwindow/TForm3.h"
 #include "ui/mainwindow/TForm4.h"
 #include "ui/mainwindow/TForm5.h"
+#include "ui/mainwindow/TLogView.h"
+#include "ui/mainwindow/TSugestii.h"
 #include "ui/records/RecordsWindowSet.h"
 #include "ui/startup/TForm1.h"
 
@@ -26,7 +29,10 @@ public:
     TContor contor;
     TForm4 form4{session, erori};
     TForm5 form5;
-    TForm3 form3{session, erori, form4, form5};
+    TForm21 form21{session, erori, contor};
+    TForm3 form3{session, erori, form4, form5, form21};
+    TLogView logView{session};
+    TSugestii sugestii{session, erori, contor};
     RecordsWindowSet records{session, erori, contor};
     TForm1 form1;  // last: it starts the run with all the others in place
 };

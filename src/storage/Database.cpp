@@ -524,6 +524,28 @@ struct Database::Impl final : TableHost {
         table.discard();
         return true;
     }
+
+    void alone(const std::function<void()>& work) {
+        if (inOperation || readDepth > 0) throw StorageError("the folder cannot be taken alone inside another operation");
+        lock.lock(FolderLock::Mode::Exclusive);
+        std::vector<std::string> held;
+        struct GiveBack {
+            FolderLock& lock;
+            const std::vector<std::string>& held;
+            ~GiveBack() {
+                for (const std::string& key : held) lock.useTableShared(key);
+                lock.unlock();
+            }
+        } giveBack{lock, held};
+        journal.rollbackIfPresent();
+        for (const auto& t : tables) {
+            if (!t) continue;
+            if (!lock.tryUseTableExclusively(t->stampKey()))
+                throw StorageError(folder + ": another program is working with the table " + t->name());
+            held.push_back(t->stampKey());
+        }
+        work();
+    }
 };
 
 Database::Database(const std::string& folder) : Database(folder, Options{}) {}
@@ -587,6 +609,8 @@ void Database::forEachRow(const std::string& sql, const std::vector<Value>& para
 }
 
 void Database::atomically(const std::function<void()>& operation) { d_->operation(operation); }
+
+void Database::alone(const std::function<void()>& work) { d_->alone(work); }
 
 void Database::atCommit(const std::string& key, std::function<void()> action) {
     if (!d_->inOperation) {

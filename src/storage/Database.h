@@ -88,6 +88,14 @@ public:
     // Returns false when there was nothing to remove (the file is left as it is).
     bool packTable(const std::string& name);
 
+    // Runs work while this connection has the folder to itself: the exclusive folder lock
+    // held, a journal left by a crash rolled back, and every table of the folder held
+    // exclusively, so that no other connection - of this process or another, on this
+    // computer or another - has a table open. Throws StorageError without running work when
+    // one has. work may move or replace the folder's files (a restore); this connection
+    // keeps the lock file it opened and must not be used on the folder afterwards then.
+    void alone(const std::function<void()>& work);
+
     struct Impl;
 
 private:

@@ -33,9 +33,16 @@ public:
     }
 
     void answer(const QString& path, HttpAnswer response) { answers_[path] = std::move(response); }
+    // What a path without an answer of its own gets (at first: "404 Not Found").
+    void answerEveryPath(int status, const QByteArray& body) {
+        fallback_ = {body, QByteArray::number(status) + " X"};
+    }
+    // Every path without an answer of its own gets the headers and then nothing more.
+    void neverAnswer() { fallback_ = {"", "200 OK", 0}; }
     // "http://127.0.0.1:port", the server part of an address.
     QString origin() const { return "http://127.0.0.1:" + QString::number(server_.serverPort()); }
     QString url(const QString& path) const { return origin() + path; }
+    QUrl endpoint() const { return QUrl(origin()); }
     // Every request head received, oldest first.
     const QList<QByteArray>& requests() const { return requests_; }
 
@@ -48,7 +55,7 @@ private:
         const QByteArray target = head.split(' ').value(1);
         pending_.remove(socket);
         const auto found = answers_.constFind(QUrl(QString::fromLatin1(target)).path());
-        const HttpAnswer response = found != answers_.constEnd() ? *found : HttpAnswer{"", "404 Not Found"};
+        const HttpAnswer response = found != answers_.constEnd() ? *found : fallback_;
         socket->write("HTTP/1.1 " + response.status + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                       QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n");
         if (response.stallAfter >= 0) {
@@ -61,6 +68,7 @@ private:
 
     QTcpServer server_;
     QMap<QString, HttpAnswer> answers_;
+    HttpAnswer fallback_{"", "404 Not Found"};
     QMap<QTcpSocket*, QByteArray> pending_;
     QList<QByteArray> requests_;
 };

@@ -21,10 +21,9 @@ QString digitsOf(const QString& text) {
     return digits;
 }
 
-bool isEmailCharacter(QChar c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || isAsciiDigit(c) || c == u'-' || c == u'.' ||
-           c == u'_';
-}
+bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+bool isEmailCharacter(QChar c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == u'-' || c == u'.' || c == u'_'; }
 
 bool allEmailCharacters(QStringView part) {
     return std::all_of(part.begin(), part.end(), isEmailCharacter);
@@ -88,11 +87,18 @@ bool CheckEmail(const QString& text) {
     if (at < 3) return false;  // fewer than three characters before it, or none at all
     const QStringView local = QStringView(text).left(at);
     const QStringView domain = QStringView(text).mid(at + 1);
-    if (domain.size() < 5) return false;
-    if (!allEmailCharacters(local) || !allEmailCharacters(domain)) return false;
-    const qsizetype dot = domain.indexOf(u'.');  // -1 when none: the whole domain counts
-    const qsizetype afterDot = domain.size() - (dot + 1);
-    return afterDot == 2 || afterDot == 3;
+    if (domain.size() < 5 || !allEmailCharacters(local)) return false;
+    // The domain as mail servers take it: labels of letters, digits and inner hyphens, and
+    // a last label of letters alone, two or more ("mail.primaria.ro", "x.info").
+    const QList<QStringView> labels = domain.split(u'.');
+    if (labels.size() < 2) return false;
+    for (const QStringView label : labels) {
+        const bool sound = !label.isEmpty() && label.front() != u'-' && label.back() != u'-' &&
+                           std::all_of(label.begin(), label.end(),
+                                       [](QChar c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == u'-'; });
+        if (!sound) return false;
+    }
+    return labels.back().size() >= 2 && std::all_of(labels.back().begin(), labels.back().end(), isAsciiLetter);
 }
 
 const QStringList& monthNames() {

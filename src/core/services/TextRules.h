@@ -24,8 +24,9 @@ QString ReplaceAll(const QString& text, const QString& searched, const QString& 
 bool CheckFiscalCode(const QString& text);
 // Ten digits beginning with 07, 03, 02 or 01; other characters are ignored.
 bool CheckPhone(const QString& text);
-// At least three characters before the at sign and five after it, all letters, digits,
-// "-", "." or "_"; two or three characters after the first dot of the domain.
+// At least three letters, digits, "-", "." or "_" before the at sign; after it a domain of
+// five characters or more made of dot-separated labels of letters, digits and inner hyphens,
+// the last label of two letters or more.
 bool CheckEmail(const QString& text);
 
 // "Ianuarie" .. "Decembrie".

@@ -27,6 +27,7 @@
 #include "core/services/SchoolYears.h"
 #include "ui/kit/BalloonHint.h"
 #include "ui/kit/TErori.h"
+#include "ui/mainwindow/TForm21.h"
 #include "ui/mainwindow/TForm4.h"
 #include "ui/mainwindow/TForm5.h"
 
@@ -198,13 +199,14 @@ bool schoolYearLooksWrong(const QString& schoolYearText, const QDate& today) {
     return (today < schoolStart && year != endYear) || (today >= schoolStart && year >= endYear);
 }
 
-TForm3::TForm3(Session& session, TErori& erori, TForm4& form4, TForm5& form5)
+TForm3::TForm3(Session& session, TErori& erori, TForm4& form4, TForm5& form5, TForm21& form21)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       session_(session),
       erori_(erori),
       form4_(form4),
       form5_(form5),
+      form21_(form21),
       unlockedPicture_(drawnPicture(Picture::Unlocked)) {
     setObjectName("Form3");
     setWindowTitle("Zarnic");
@@ -304,9 +306,10 @@ void TForm3::buildMenus() {
     }
     connect(PopupMenu2->addAction("Manual de utilizare"), &QAction::triggered, this, &TForm3::ManualShow);
     unofferedItem(PopupMenu2, "_______________________________");
-    unofferedItem(PopupMenu2, "Salvare / Incarcare baza de date");
-    unofferedItem(PopupMenu2, "Condica de sugestii");
-    unofferedItem(PopupMenu2, "Istoricul modificarii datelor");
+    connect(PopupMenu2->addAction("Salvare / Incarcare baza de date"), &QAction::triggered, this, &TForm3::SaveBClick);
+    connect(PopupMenu2->addAction("Condica de sugestii"), &QAction::triggered, this, &TForm3::suggestionRequested);
+    connect(PopupMenu2->addAction("Istoricul modificarii datelor"), &QAction::triggered, this,
+            &TForm3::changeLogRequested);
 }
 
 void TForm3::setPanelText(int panel, const QString& text) { panels_[panel]->setText(text); }
@@ -350,9 +353,11 @@ void TForm3::RunMainWindow() {
     show();
     loop.exec();
 
-    AddLog(*session_.db, *session_.settings, session_.state.userIdentity, "Inchidere Program.");
-    session_.settings->writeInteger("CONST", "ANCURENT", AnScolarC->currentIndex());
-    // The automatic backup, when the close asked for it, is made here by the backup work.
+    if (!restored_) {
+        AddLog(*session_.db, *session_.settings, session_.state.userIdentity, "Inchidere Program.");
+        session_.settings->writeInteger("CONST", "ANCURENT", AnScolarC->currentIndex());
+    }
+    if (save_) form21_.BackupAtClose();
     deleteOldManualFiles();
 }
 
@@ -429,6 +434,13 @@ void TForm3::MBut1Click() {
 }
 
 void TForm3::ModelFClick() { close(); }
+
+void TForm3::SaveBClick() {
+    if (!form21_.ShowBackupDialog()) return;
+    restored_ = true;
+    MBut1->hide();  // closes without a question
+    close();
+}
 
 void TForm3::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {

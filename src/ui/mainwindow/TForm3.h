@@ -17,6 +17,7 @@ class QToolButton;
 namespace zarnic {
 
 class TErori;
+class TForm21;
 class TForm4;
 class TForm5;
 
@@ -29,8 +30,9 @@ bool schoolYearLooksWrong(const QString& schoolYearText, const QDate& today);
 class TForm3 : public QMainWindow {
     Q_OBJECT
 public:
-    // form4 and form5 are the administration and password dialogs it opens.
-    TForm3(Session& session, TErori& erori, TForm4& form4, TForm5& form5);
+    // form4 and form5 are the administration and password dialogs it opens, form21 the backup
+    // and restore window, which also makes the automatic backup at close.
+    TForm3(Session& session, TErori& erori, TForm4& form4, TForm5& form5, TForm21& form21);
 
     // The status bar's panels, counted from 0 as the rest of the program names them.
     void setPanelText(int panel, const QString& text);
@@ -54,10 +56,15 @@ public slots:
     // The user manual and the blank request form, from copies in the temporary folder.
     void ManualShow();
     void Anexa1ModeldeCerere1Click();
+    // The backup and restore window; after a restore the program ends without a question.
+    void SaveBClick();
 
 signals:
     // "Evidenta" wants the records window opened.
     void recordsRequested();
+    // "Condica de sugestii" and "Istoricul modificarii datelor" want their windows.
+    void suggestionRequested();
+    void changeLogRequested();
     void closed();
 
 protected:
@@ -86,7 +93,11 @@ private:
     TErori& erori_;
     TForm4& form4_;
     TForm5& form5_;
+    TForm21& form21_;
     bool save_ = false;
+    // The data folder was replaced by a restore: the run's connection and settings belong to
+    // the folder that became "DataBAK", and nothing more is written through them.
+    bool restored_ = false;
     QIcon unlockedPicture_;
 
     QToolButton* MBut1;

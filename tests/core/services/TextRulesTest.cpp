@@ -108,17 +108,23 @@ TEST(TextRulesTest, CheckPhone) {
 
 TEST(TextRulesTest, CheckEmail) {
     const std::pair<const char*, bool> cases[] = {
-        {"abc@abcde.com", true},         {"a.b_c-d@abc-d.ro", true}, {"abc@ab.co", true}, {"ABC@EXEMPLU.RO", true},
-        {"ab@abcde.com", false},                                     // two characters before the at sign
-        {"@abcde.com", false},           {"abc@abcde.comm", false},  // four after the first dot
-        {"abc@abcde.c", false},          {"abc@a.co", false},        // a domain of four characters
-        {"abc@abcdef", false},                                       // no dot
-        {"abc@ab@cd.com", false},                                    // a second at sign
-        {"abc@mail.primaria.ro", false},                             // counted from the first dot
-        {"abc def@abcde.com", false},    {"abc+x@abcde.com", false}, {"abc", false},      {"", false},
+        {"abc@abcde.com", true},         {"a.b_c-d@abc-d.ro", true},   {"abc@ab.co", true}, {"ABC@EXEMPLU.RO", true},
+        {"ana@mail.primaria.ro", true},  {"ion@x.info", true},         {"ion@primaria-1.sector2.ro", true},
+        {"abc@abcde.museum", true},                                    // a last label longer than three letters
+        {"ab@abcde.com", false},                                       // two characters before the at sign
+        {"@abcde.com", false},           {"abc@abcde.c", false},       // a last label of one letter
+        {"abc@a.co", false},                                           // a domain of four characters
+        {"abc@abcdef", false},                                         // no dot
+        {"abc@ab@cd.com", false},                                      // a second at sign
+        {"abc@abcde.ro1", false},        {"abc@abcde.r-o", false},     // a last label not of letters alone
+        {"abc@abc..ro", false},          {"abc@.abcd.ro", false},      {"abc@abcd.ro.", false},  // empty labels
+        {"abc@-abcd.ro", false},         {"abc@abcd-.ro", false},      // a hyphen at a label's edge
+        {"abc@ab_cd.ro", false},                                       // "_" is no domain character
+        {"abc def@abcde.com", false},    {"abc+x@abcde.com", false},   {"abc", false},      {"", false},
     };
     for (const auto& [address, valid] : cases) EXPECT_EQ(CheckEmail(address), valid) << address;
     EXPECT_FALSE(CheckEmail(QString::fromUtf8("ăbc@abcde.com")));
+    EXPECT_FALSE(CheckEmail(QString::fromUtf8("abc@ăbcde.com")));
 }
 
 TEST(TextRulesTest, MonthNamesAndFormatMonth) {

@@ -15,14 +15,19 @@
 #include <functional>
 #include <memory>
 
+#include "core/backup/BackupArchive.h"
 #include "core/documents/EmbeddedFiles.h"
 #include "core/services/PasswordHash.h"
 #include "platform/Desktop.h"
 #include "core/services/Schema.h"
 #include "core/services/Settings.h"
 #include "storage/Database.h"
+#include "support/DialogTestHelpers.h"
 #include "ui/kit/BalloonHint.h"
+#include "ui/kit/FileChoice.h"
+#include "ui/kit/TContor.h"
 #include "ui/kit/TErori.h"
+#include "ui/mainwindow/TForm21.h"
 #include "ui/mainwindow/TForm3.h"
 #include "ui/mainwindow/TForm4.h"
 #include "ui/mainwindow/TForm5.h"
@@ -55,7 +60,9 @@ struct Run {
     TErori erori;
     TForm4 form4{session, erori};
     TForm5 form5;
-    TForm3 form3{session, erori, form4, form5};
+    TContor contor;
+    TForm21 form21{session, erori, contor};
+    TForm3 form3{session, erori, form4, form5, form21};
 
     QToolButton* button(const char* name) { return form3.findChild<QToolButton*>(name); }
     QComboBox* schoolYears() { return form3.findChild<QComboBox*>("AnScolarC"); }
@@ -663,6 +670,67 @@ private slots:
         QCOMPARE(run->settings->ReadSetting("CONST", "ANCURENT"), QString("2"));
         QCOMPARE(run->session.authority().incomeLimit, 640.0);
         for (const char* old : {"Manual.pdf", "Pop1.pdf", "Pop7.pdf"}) QVERIFY(!QFile::exists(program.filePath(old)));
+    }
+
+    QAction* utilityItem(const QString& caption) {
+        for (QAction* item : run->form3.findChild<QMenu*>("PopupMenu2")->actions())
+            if (item->text() == caption) return item;
+        qFatal("no utilities item %s", qPrintable(caption));
+    }
+
+    void utilityItemsAskForTheirWindows() {
+        QSignalSpy suggestions(&run->form3, &TForm3::suggestionRequested);
+        QSignalSpy changeLog(&run->form3, &TForm3::changeLogRequested);
+        utilityItem("Condica de sugestii")->trigger();
+        QCOMPARE(suggestions.count(), 1);
+        QCOMPARE(changeLog.count(), 0);
+        utilityItem("Istoricul modificarii datelor")->trigger();
+        QCOMPARE(changeLog.count(), 1);
+    }
+
+    void closingWithTheBackupArchivesTheClosedDay() {
+        const QString backups = root.filePath("backups-closing");
+        run->settings->WriteMachineSetting("CALESALVARI", backups);
+        QDir().mkpath(backups);
+        run->session.loadAuthority();
+        QTimer::singleShot(0, &run->form3, [&] {
+            run->unlock();
+            TErori::queueAnswer(MessageResult::Yes);  // "Doriti sa facem o copie la datele de azi?"
+            run->form3.close();
+        });
+
+        run->form3.RunMainWindow();
+
+        QCOMPARE(titles(TErori::takeCalls()), QStringList{"Salvare Automata"});
+        const QString archive = QDir(backups).filePath(QDate::currentDate().toString("ddMMyyyy") + "_0.zrn");
+        QVERIFY(QFile::exists(archive));
+        const QString unpacked = root.filePath("closing-archive");
+        QDir().mkpath(unpacked);
+        QVERIFY(!DecompressFiles(archive, unpacked));
+        storage::Database copy(unpacked.toStdString());
+        QCOMPARE(logActions(copy).last(), QString("Inchidere Program. | PC1 - ana"));
+    }
+
+    void aRestoreEndsTheRunWithoutQuestions() {
+        const QString archive = root.filePath("restore.zrn");
+        QTimer::singleShot(0, &run->form3, [&] {
+            QVERIFY(run->form21.AutoBackup(archive));
+            run->unlock();
+            TErori::queueAnswer(MessageResult::Yes);  // the restore's warning
+            TErori::queueAnswer(MessageResult::OK);   // its success
+            FileChoice::setNext(archive);
+            zarnic::testing::actWhenShown(&run->form21, [](QDialog* d) { d->findChild<QPushButton*>("LoadBut")->click(); });
+            utilityItem("Salvare / Incarcare baza de date")->trigger();
+        });
+
+        run->form3.RunMainWindow();
+
+        QCOMPARE(titles(TErori::takeCalls()), (QStringList{"Incarcare date", "Informatie"}));
+        QVERIFY(!run->form3.isVisible());
+        QVERIFY(QFile::exists(run->session.state.programFolder + "/DataBAK/LOG.DBF"));
+        storage::Database restored(run->session.state.dataFolder.toStdString());
+        // Nothing is written into the restored tables: the archive was made after the start.
+        QCOMPARE(logActions(restored), QStringList{"Pornire program | PC1 - ana"});
     }
 
     void startsWithTheStripAndStatusBar() {
