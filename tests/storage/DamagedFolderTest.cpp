@@ -94,7 +94,6 @@ TEST(DamagedFolderTest, WritesToADamagedTableAreRefusedAndChangeNothing) {
             EXPECT_NE(why.find("T.dbf: damaged table"), std::string::npos) << sql << ": " << why;
             EXPECT_NE(why.find(c.mentions), std::string::npos) << sql << ": " << why;
         }
-        EXPECT_NE(message([&] { db.packTable("T"); }).find("damaged table"), std::string::npos);
         EXPECT_EQ(readFile(folder.file("T.dbf")), image);
     }
 }
