@@ -550,8 +550,8 @@ struct Database::Impl final : TableHost {
             if (progress) progress(share);
         };
         const DbfFileScan scan(table.path());
-        const std::size_t deleted = countDeleted(scan, [&](double share) { report(share * kFindingShare); });
-        if (deleted == 0) {
+        const std::vector<std::size_t> deleted = deletedRows(scan, [&](double share) { report(share * kFindingShare); });
+        if (deleted.empty()) {
             report(1.0);
             return false;
         }
@@ -559,7 +559,7 @@ struct Database::Impl final : TableHost {
         StampMap next = stamps.value_or(StampMap{});
         next[table.stampKey()] = random() | 1;
         try {
-            writeLiveRecords(scan, scan.rowCount() - deleted, scratch, table.name(),
+            writeLiveRecords(scan, deleted, scratch, table.name(),
                              [&](double share) { report(kFindingShare + share * (1.0 - kFindingShare)); });
             step("pack written " + table.name());
             lock.writeStamps(next);
@@ -576,52 +576,46 @@ struct Database::Impl final : TableHost {
         return true;
     }
 
-    // The deleted records of a table file, found by their flags; throws, changing nothing,
-    // when the records cannot be told apart.
-    static std::size_t countDeleted(const DbfFileScan& scan, const std::function<void(double)>& progress) {
-        if (!scan.warnings().empty()) throw damagedTableError(scan.header().label(), scan.warnings());
+    // The deleted records of a table file, in order, found by their flags; throws, changing
+    // nothing, when the records cannot be told apart.
+    static std::vector<std::size_t> deletedRows(const DbfFileScan& scan, const std::function<void(double)>& progress) {
+        if (!scan.warnings().empty()) throw damagedTableError(scan.path(), scan.warnings());
         const auto length = static_cast<std::size_t>(scan.header().recordLength());
-        std::size_t deleted = 0;
+        std::vector<std::size_t> deleted;
         std::vector<std::string> problems;
         scan.forEachBlock([&](std::string_view records, std::size_t firstRow) {
             for (std::size_t at = 0; at < records.size(); at += length) {
                 const char flag = records[at];
-                if (flag == DbfTable::kDeletedFlag) ++deleted;
+                if (flag == DbfTable::kDeletedFlag) deleted.push_back(firstRow + at / length);
                 else if (flag != DbfTable::kLiveFlag)
                     problems.push_back("row " + std::to_string(firstRow + at / length + 1) + ": unknown deletion flag");
             }
             progress(static_cast<double>(firstRow + records.size() / length) / static_cast<double>(scan.rowCount()));
             return problems.empty();
         });
-        if (!problems.empty()) throw damagedTableError(scan.header().label(), problems);
+        if (!problems.empty()) throw damagedTableError(scan.path(), problems);
         return deleted;
     }
 
-    // The scratch copy: the header with the new count, the live records as they are, the end
-    // mark; one sequential write, flushed once.
-    void writeLiveRecords(const DbfFileScan& scan, std::size_t liveRows, const std::string& scratch,
+    // The scratch copy: the header with the new count, the runs of live records between the
+    // deleted ones copied as they are, the end mark; one sequential write, flushed once.
+    void writeLiveRecords(const DbfFileScan& scan, const std::vector<std::size_t>& deleted, const std::string& scratch,
                           const std::string& tableName, const std::function<void(double)>& progress) {
         const LocalDate today = LocalDate::today();
+        const std::size_t rows = scan.rowCount();
+        const auto length = static_cast<std::uint64_t>(scan.header().recordLength());
+        const auto recordsAt = static_cast<std::uint64_t>(scan.header().headerLength());
+        fileio::SequentialReader in(scan.path());
         fileio::SequentialWriter out(scratch);
-        out.write(scan.header().headerFor(liveRows, today.year, today.month, today.day));
-        const auto length = static_cast<std::size_t>(scan.header().recordLength());
-        std::string live;
-        bool stepTaken = false;
-        scan.forEachBlock([&](std::string_view records, std::size_t firstRow) {
-            live.clear();
-            for (std::size_t at = 0; at < records.size(); at += length) {
-                // Runs of live records go over in one piece.
-                std::size_t end = at;
-                while (end < records.size() && records[end] != DbfTable::kDeletedFlag) end += length;
-                live.append(records.substr(at, end - at));
-                at = end;
-            }
-            out.write(live);
-            if (!stepTaken) step("pack writing " + tableName);
-            stepTaken = true;
-            progress(static_cast<double>(firstRow + records.size() / length) / static_cast<double>(scan.rowCount()));
-            return true;
-        });
+        out.write(scan.header().headerFor(rows - deleted.size(), today.year, today.month, today.day));
+        std::size_t runStart = 0;
+        for (std::size_t i = 0; i <= deleted.size(); ++i) {
+            const std::size_t runEnd = i < deleted.size() ? deleted[i] : rows;
+            if (runEnd > runStart) out.copy(in, recordsAt + runStart * length, (runEnd - runStart) * length);
+            if (i == 0) step("pack writing " + tableName);
+            progress(static_cast<double>(runEnd) / static_cast<double>(rows));
+            runStart = runEnd + 1;
+        }
         out.write(std::string(1, DbfTable::kEndOfFile));
         out.finish();
     }

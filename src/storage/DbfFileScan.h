@@ -22,6 +22,7 @@ public:
     // Reads and checks the header; throws StorageError naming the file when it is damaged.
     explicit DbfFileScan(const std::string& path);
 
+    const std::string& path() const { return path_; }
     const DbfTable& header() const { return header_; }
     std::size_t rowCount() const { return rows_; }
     std::uint64_t fileSize() const { return fileSize_; }

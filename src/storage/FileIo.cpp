@@ -81,6 +81,18 @@ std::size_t SequentialReader::read(char* into, std::size_t size) {
     return got;
 }
 
+void SequentialWriter::copyThroughMemory(SequentialReader& from, std::uint64_t offset, std::uint64_t size) {
+    std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 20)), '\0');
+    from.seek(offset);
+    while (size > 0) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size()));
+        if (from.read(buffer.data(), wanted) != wanted)
+            throw StorageError(path_ + ": read error: the file ended early (it was changed meanwhile)");
+        write(std::string_view(buffer.data(), wanted));
+        size -= wanted;
+    }
+}
+
 void replaceFile(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(from, to, ec);

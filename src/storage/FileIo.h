@@ -51,6 +51,7 @@ public:
     SequentialReader& operator=(const SequentialReader&) = delete;
 
     std::uint64_t size() const { return size_; }
+    std::FILE* file() const { return file_; }
     void seek(std::uint64_t offset);
     // Up to size bytes from the current position; fewer only where the file ends.
     std::size_t read(char* into, std::size_t size);
@@ -69,11 +70,16 @@ public:
     SequentialWriter& operator=(const SequentialWriter&) = delete;
 
     void write(std::string_view bytes);
+    // Appends size bytes of from, taken at offset, copied by the system where it can (no
+    // pass through this process's memory); leaves from's position anywhere.
+    void copy(SequentialReader& from, std::uint64_t offset, std::uint64_t size);
     // Flushes the file to the disk and closes it; throws when any of it did not get there.
     void finish();
 
 private:
     void close();
+    void wrote(std::uint64_t size);
+    void copyThroughMemory(SequentialReader& from, std::uint64_t offset, std::uint64_t size);
     std::string path_;
     std::intptr_t handle_ = -1;
     std::uint64_t written_ = 0;

@@ -99,7 +99,30 @@ void SequentialWriter::close() {
 
 void SequentialWriter::write(std::string_view bytes) {
     writeAll(static_cast<int>(handle_), bytes.data(), bytes.size(), written_, path_);
-    written_ += bytes.size();
+    wrote(bytes.size());
+}
+
+void SequentialWriter::copy(SequentialReader& from, std::uint64_t offset, std::uint64_t size) {
+#ifdef __linux__
+    auto in = static_cast<off_t>(offset);
+    auto out = static_cast<off_t>(written_);
+    while (size > 0) {
+        const ssize_t n = ::copy_file_range(fileno(from.file()), &in, static_cast<int>(handle_), &out,
+                                            static_cast<std::size_t>(size), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
+        if (n < 0) throw StorageError(path_ + ": write failed: " + errorText());
+        if (n == 0) throw StorageError(path_ + ": read error: the file ended early (it was changed meanwhile)");
+        wrote(static_cast<std::uint64_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::uint64_t>(n);
+    }
+#endif
+    if (size > 0) copyThroughMemory(from, offset, size);  // a file system that copies nothing itself
+}
+
+void SequentialWriter::wrote(std::uint64_t size) {
+    written_ += size;
 #ifdef SYNC_FILE_RANGE_WRITE
     // The disk writes while the rest is prepared; finish() then waits only for the tail.
     constexpr std::uint64_t kStretch = 8u << 20;

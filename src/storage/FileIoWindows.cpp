@@ -68,9 +68,15 @@ void SequentialWriter::write(std::string_view bytes) {
         DWORD written = 0;
         if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) throw StorageError(path_ + ": write failed");
         bytes.remove_prefix(written);
-        written_ += written;
+        wrote(written);
     }
 }
+
+void SequentialWriter::copy(SequentialReader& from, std::uint64_t offset, std::uint64_t size) {
+    copyThroughMemory(from, offset, size);
+}
+
+void SequentialWriter::wrote(std::uint64_t size) { written_ += size; }
 
 void SequentialWriter::finish() {
     const bool flushed = FlushFileBuffers(reinterpret_cast<HANDLE>(handle_));
