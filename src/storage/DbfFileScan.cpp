@@ -16,6 +16,26 @@ bool larger(const Value& a, const Value& b) {
     return numberOf(a) > numberOf(b);
 }
 
+enum class Cell { Blank, Integer, Other };
+
+// A cell of digits, right-aligned as dBASE writes whole numbers, read without decoding it in
+// full: most key cells are such, and a scan reads millions of them. Anything else (a point, a
+// sign, a letter, more digits than 18) is Other, left to dbf::decodeNumber.
+Cell plainInteger(std::string_view raw, std::int64_t& value) {
+    std::size_t at = 0;
+    while (at < raw.size() && raw[at] == ' ') ++at;
+    if (at == raw.size()) return Cell::Blank;
+    if (raw.size() - at > 18) return Cell::Other;
+    std::int64_t n = 0;
+    for (; at < raw.size(); ++at) {
+        const char c = raw[at];
+        if (c < '0' || c > '9') return Cell::Other;
+        n = n * 10 + (c - '0');
+    }
+    value = n;
+    return Cell::Integer;
+}
+
 }  // namespace
 
 DbfFileScan::DbfFileScan(const std::string& path) : path_(path), header_(DbfTable::readHeader(path)) {
@@ -59,8 +79,17 @@ void foldLargestNumbers(std::string_view records, int recordLength, const std::v
         if (records[at] == DbfTable::kDeletedFlag) continue;
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const DbfField& f = columns[c];
-            const Value v = dbf::decodeNumber(records.substr(at + 1 + static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length)), f.decimals);
-            if (!v.isNull() && (largest[c].isNull() || larger(v, largest[c]))) largest[c] = v;
+            const std::string_view raw = records.substr(at + 1 + static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
+            Value& best = largest[c];
+            std::int64_t whole = 0;
+            const Cell cell = f.decimals == 0 ? plainInteger(raw, whole) : Cell::Other;
+            if (cell == Cell::Blank) continue;
+            if (cell == Cell::Integer && best.kind == Value::Kind::Integer) {
+                if (whole > best.integer) best.integer = whole;
+                continue;
+            }
+            const Value v = cell == Cell::Integer ? Value::of(whole) : dbf::decodeNumber(raw, f.decimals);
+            if (!v.isNull() && (best.isNull() || larger(v, best))) best = v;
         }
     }
 }
