@@ -113,8 +113,9 @@ public:
     // dates, unknown deletion flags); empty for a sound table.
     std::vector<std::string> valueProblems() const;
     // Everything wrong with the table: the warnings, then the value problems. A table with
-    // any is damaged: it is read as well as it can be, and never written (a write would
-    // change bytes that could not be read).
+    // any is damaged: it is read as well as it can be, and no statement writes it (a write
+    // would change bytes that could not be read). Pack, which copies records byte for byte,
+    // needs only the warnings and the deletion flags to be sound (see Database.h).
     std::vector<std::string> problems() const;
 
 private:

@@ -14,8 +14,8 @@
 using zarnic::storage::Database;
 using zarnic::storage::DbfField;
 using zarnic::storage::DbfTable;
-using zarnic::storage::StorageError;
 using zarnic::storage::Value;
+using zarnic::testing::errorText;
 using zarnic::testing::readFile;
 using zarnic::testing::TestFolder;
 using zarnic::testing::writeFile;
@@ -40,14 +40,6 @@ std::string writeTable(const TestFolder& folder, std::size_t rows, const std::se
     return image;
 }
 
-std::string message(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const StorageError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 }  // namespace
 
@@ -149,7 +141,7 @@ TEST(PackTest, DamagedTables) {
         writeFile(folder.file("W.dbf"), image);
         Database db(folder.path());
         if (*c.refusal) {
-            const std::string why = message([&] { db.packTable("W"); });
+            const std::string why = errorText([&] { db.packTable("W"); });
             EXPECT_NE(why.find("W.dbf: damaged table"), std::string::npos) << why;
             EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
             EXPECT_EQ(readFile(folder.file("W.dbf")), image);
@@ -217,7 +209,7 @@ TEST(PackTest, LargestNumbersSeeTheRunningOperationAndOtherConnections) {
     Database(folder.path()).execute("INSERT INTO W (K) VALUES (2000000)");
     EXPECT_EQ(largestK(), Value::of(2000000));
 
-    EXPECT_NE(message([&] { db.largestNumbers("W", {"TEXT"}); }).find("holds no numbers"), std::string::npos);
-    EXPECT_NE(message([&] { db.largestNumbers("W", {"NONE"}); }).find("no such column: NONE"), std::string::npos);
-    EXPECT_NE(message([&] { db.largestNumbers("Nowhere", {"K"}); }).find("no such table"), std::string::npos);
+    EXPECT_NE(errorText([&] { db.largestNumbers("W", {"TEXT"}); }).find("holds no numbers"), std::string::npos);
+    EXPECT_NE(errorText([&] { db.largestNumbers("W", {"NONE"}); }).find("no such column: NONE"), std::string::npos);
+    EXPECT_NE(errorText([&] { db.largestNumbers("Nowhere", {"K"}); }).find("no such table"), std::string::npos);
 }

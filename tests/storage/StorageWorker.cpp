@@ -30,6 +30,15 @@ void consistentStep(Database& db) {
     });
 }
 
+// A connection whose process ends abruptly at the named step of a commit or a pack.
+Database::Options dyingAt(const std::string& fatal) {
+    Database::Options options;
+    options.commitStep = [fatal](const std::string& step) {
+        if (step == fatal) _exit(9);
+    };
+    return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,22 +64,12 @@ int main(int argc, char** argv) {
             for (;;) consistentStep(db);
         }
         if (mode == "die-at" && argc == 4) {
-            const std::string fatal = argv[3];
-            Database::Options options;
-            options.commitStep = [&](const std::string& step) {
-                if (step == fatal) _exit(9);
-            };
-            Database db(folder, options);
+            Database db(folder, dyingAt(argv[3]));
             consistentStep(db);
             return 0;
         }
         if (mode == "pack-die-at" && argc == 4) {
-            const std::string fatal = argv[3];
-            Database::Options options;
-            options.commitStep = [&](const std::string& step) {
-                if (step == fatal) _exit(9);
-            };
-            Database db(folder, options);
+            Database db(folder, dyingAt(argv[3]));
             db.packTable("A");
             return 0;
         }
