@@ -39,7 +39,8 @@ void readChangePack(const std::string& bytes) {
                 // A stored value that does not fit its own field (a foreign writer's overflow).
             }
         }
-        const DbfTable again = DbfTable::parse(table.packed().fileImage(), "fuzz again");
+        const std::string copy = table.headerFor(table.rowCount(), 2026, 1, 1) + std::string(table.records()) + '\x1A';
+        const DbfTable again = DbfTable::parse(copy, "fuzz again");
         if (again.fields().size() != table.fields().size()) __builtin_trap();
     } catch (const StorageError&) {
     }

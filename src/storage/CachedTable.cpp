@@ -8,6 +8,19 @@ namespace zarnic::storage {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Adds a region, joined to the last one when it follows it directly: the records of an
+// operation that touched a run of rows go to the disk, and to the journal, as one write.
+void addRegion(std::vector<FileRegion>& regions, std::uint64_t offset, std::string_view bytes) {
+    if (!regions.empty() && regions.back().offset + regions.back().bytes.size() == offset)
+        regions.back().bytes.append(bytes);
+    else
+        regions.push_back({offset, std::string(bytes)});
+}
+
+}  // namespace
+
 FileSignature FileSignature::of(const std::string& path) {
     std::error_code ec;
     FileSignature s;
@@ -20,6 +33,10 @@ FileSignature FileSignature::of(const std::string& path) {
 
 CachedTable::CachedTable(std::string name, std::string path, std::string stampKey)
     : name_(std::move(name)), path_(std::move(path)), stampKey_(std::move(stampKey)) {}
+
+bool CachedTable::current(std::uint64_t stamp) const {
+    return image_ && (changed_ || (stamp == stamp_ && FileSignature::of(path_) == signature_));
+}
 
 void CachedTable::refresh(std::uint64_t stamp) {
     const FileSignature now = FileSignature::of(path_);
@@ -51,14 +68,17 @@ void CachedTable::replaceImage(DbfTable table) {
     wholeFile_ = true;
 }
 
+StorageError damagedTableError(const std::string& path, const std::vector<std::string>& problems) {
+    std::string shown;
+    for (std::size_t i = 0; i < problems.size() && i < 3; ++i) shown += (i ? "; " : "") + problems[i];
+    if (problems.size() > 3) shown += "; ...";
+    return StorageError(path + ": damaged table (" + shown + "); it is not changed: run zarnic-cli check on the folder, " +
+                        "then repair the table or restore it from a backup");
+}
+
 void CachedTable::requireSound() {
     if (!problems_) problems_ = image_->problems();
-    if (problems_->empty()) return;
-    std::string shown;
-    for (std::size_t i = 0; i < problems_->size() && i < 3; ++i) shown += (i ? "; " : "") + (*problems_)[i];
-    if (problems_->size() > 3) shown += "; ...";
-    throw StorageError(path_ + ": damaged table (" + shown + "); it is not changed: run zarnic-cli check on the folder, " +
-                       "then repair the table or restore it from a backup");
+    if (!problems_->empty()) throw damagedTableError(path_, *problems_);
 }
 
 void CachedTable::beginChange() {
@@ -118,7 +138,7 @@ JournalEntry CachedTable::journalEntry() const {
         return e;
     }
     e.regions.push_back({0, originalHeader_});
-    for (const auto& [row, bytes] : originalRecords_) e.regions.push_back({image_->recordOffset(row), bytes});
+    for (const auto& [row, bytes] : originalRecords_) addRegion(e.regions, image_->recordOffset(row), bytes);
     // The end mark, and whatever a foreign writer left after the records, is overwritten.
     const std::uint64_t tailAt = image_->recordOffset(committedRows_);
     if (static_cast<std::int64_t>(tailAt) < signature_.size) {
@@ -140,7 +160,7 @@ void CachedTable::writeChanges(int year, int month, int day) {
     std::vector<FileRegion> regions;
     regions.push_back({0, std::string(image_->header().substr(0, 32))});
     for (const auto& entry : originalRecords_)
-        regions.push_back({image_->recordOffset(entry.first), std::string(image_->record(entry.first))});
+        addRegion(regions, image_->recordOffset(entry.first), image_->record(entry.first));
     FileRegion tail{image_->recordOffset(committedRows_), {}};
     tail.bytes.reserve((image_->rowCount() - committedRows_) * image_->recordLength() + 1);
     for (std::size_t row = committedRows_; row < image_->rowCount(); ++row) tail.bytes.append(image_->record(row));

@@ -31,6 +31,9 @@ struct FileSignature {
     static FileSignature of(const std::string& path);
 };
 
+// The error that refuses to change a damaged table: the file, its first problems, what to do.
+StorageError damagedTableError(const std::string& path, const std::vector<std::string>& problems);
+
 class CachedTable {
 public:
     CachedTable(std::string name, std::string path, std::string stampKey);
@@ -43,6 +46,8 @@ public:
     const DbfTable& image() const { return *image_; }
     // Reads the file when the cached image is not the one on disk.
     void refresh(std::uint64_t stamp);
+    // Whether the image is loaded and still the one on disk (with this operation's changes).
+    bool current(std::uint64_t stamp) const;
     // A table that exists only in this operation so far (CREATE TABLE inside it).
     void adoptNew(DbfTable table);
     // The whole image replaced (ALTER TABLE); the file is rewritten at commit.

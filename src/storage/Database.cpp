@@ -10,7 +10,9 @@
 #include <sqlite3.h>
 
 #include "CachedTable.h"
+#include "DbfFileScan.h"
 #include "DbfModule.h"
+#include "FileIo.h"
 #include "FolderFiles.h"
 #include "FolderLock.h"
 #include "Journal.h"
@@ -480,9 +482,54 @@ struct Database::Impl final : TableHost {
         alteredInOperation.push_back(index);
     }
 
+    // --- reading without loading --------------------------------------------------------
+
+    std::vector<Value> largestNumbers(const std::string& name, const std::vector<std::string>& columns) {
+        CachedTable& table = require(name);
+        const bool takeLock = !inOperation && readDepth == 0;
+        if (takeLock) beginRead();
+        struct Unlock {
+            FolderLock& lock;
+            bool held;
+            ~Unlock() {
+                if (held) lock.unlock();
+            }
+        } unlockFolder{lock, takeLock};
+        std::vector<Value> largest(columns.size());
+        if (table.loaded() && (table.validatedEpoch == epoch || table.current(currentStamp(table)))) {
+            const DbfTable& image = table.image();
+            foldLargestNumbers(image.records(), image.recordLength(), numberColumns(image, columns), largest);
+            return largest;
+        }
+        const DbfFileScan scan(table.path());
+        const std::vector<DbfField> fields = numberColumns(scan.header(), columns);
+        scan.forEachBlock([&](std::string_view records, std::size_t) {
+            foldLargestNumbers(records, scan.header().recordLength(), fields, largest);
+            return true;
+        });
+        return largest;
+    }
+
+    static std::vector<DbfField> numberColumns(const DbfTable& table, const std::vector<std::string>& names) {
+        std::vector<DbfField> fields;
+        for (const std::string& name : names) {
+            const int at = table.fieldIndex(name);
+            if (at < 0) throw StorageError("no such column: " + name + " in " + table.label());
+            const DbfField& field = table.fields()[static_cast<std::size_t>(at)];
+            if (field.type != 'N' && field.type != 'F')
+                throw StorageError("column " + name + " of " + table.label() + " holds no numbers");
+            fields.push_back(field);
+        }
+        return fields;
+    }
+
     // --- pack ---------------------------------------------------------------------------
 
-    bool pack(const std::string& name) {
+    // Finding the deleted rows reads the file; copying the live ones writes and flushes it,
+    // which takes several times longer: the share of the work each is given.
+    static constexpr double kFindingShare = 0.1;
+
+    bool pack(const std::string& name, const std::function<void(double)>& progress) {
         if (inOperation || readDepth > 0) throw StorageError("a table cannot be packed inside another operation");
         CachedTable& table = require(name);
         lock.lock(FolderLock::Mode::Exclusive);
@@ -499,20 +546,22 @@ struct Database::Impl final : TableHost {
             const std::string& key;
             ~BackToShared() { lock.useTableShared(key); }
         } backToShared{lock, table.stampKey()};
-        prepareRead(table);
-        table.requireSound();
-        const DbfTable& image = table.image();
-        bool anyDeleted = false;
-        for (std::size_t r = 0; r < image.rowCount() && !anyDeleted; ++r) anyDeleted = image.isDeleted(r);
-        if (!anyDeleted) return false;
-        DbfTable packed = image.packed();
-        const LocalDate today = LocalDate::today();
-        packed.stampHeader(today.year, today.month, today.day);
+        const auto report = [&](double share) {
+            if (progress) progress(share);
+        };
+        const DbfFileScan scan(table.path());
+        const std::vector<std::size_t> deleted = deletedRows(scan, [&](double share) { report(share * kFindingShare); });
+        if (deleted.empty()) {
+            report(1.0);
+            return false;
+        }
         const std::string scratch = table.path() + kPackScratchSuffix;
         StampMap next = stamps.value_or(StampMap{});
         next[table.stampKey()] = random() | 1;
         try {
-            fileio::writeWhole(scratch, packed.fileImage());
+            writeLiveRecords(scan, deleted, scratch, table.name(),
+                             [&](double share) { report(kFindingShare + share * (1.0 - kFindingShare)); });
+            step("pack written " + table.name());
             lock.writeStamps(next);
             fileio::replaceFile(scratch, table.path());
         } catch (const StorageError&) {
@@ -522,6 +571,8 @@ struct Database::Impl final : TableHost {
         }
         stamps = std::move(next);
         table.discard();
+        step("pack replaced " + table.name());
+        report(1.0);
         return true;
     }
 
@@ -545,6 +596,50 @@ struct Database::Impl final : TableHost {
             held.push_back(t->stampKey());
         }
         work();
+    }
+
+    // The deleted records of a table file, in order, found by their flags; throws, changing
+    // nothing, when the records cannot be told apart.
+    static std::vector<std::size_t> deletedRows(const DbfFileScan& scan, const std::function<void(double)>& progress) {
+        if (!scan.warnings().empty()) throw damagedTableError(scan.path(), scan.warnings());
+        const auto length = static_cast<std::size_t>(scan.header().recordLength());
+        std::vector<std::size_t> deleted;
+        std::vector<std::string> problems;
+        scan.forEachBlock([&](std::string_view records, std::size_t firstRow) {
+            for (std::size_t at = 0; at < records.size(); at += length) {
+                const char flag = records[at];
+                if (flag == DbfTable::kDeletedFlag) deleted.push_back(firstRow + at / length);
+                else if (flag != DbfTable::kLiveFlag)
+                    problems.push_back("row " + std::to_string(firstRow + at / length + 1) + ": unknown deletion flag");
+            }
+            progress(static_cast<double>(firstRow + records.size() / length) / static_cast<double>(scan.rowCount()));
+            return problems.empty();
+        });
+        if (!problems.empty()) throw damagedTableError(scan.path(), problems);
+        return deleted;
+    }
+
+    // The scratch copy: the header with the new count, the runs of live records between the
+    // deleted ones copied as they are, the end mark; one sequential write, flushed once.
+    void writeLiveRecords(const DbfFileScan& scan, const std::vector<std::size_t>& deleted, const std::string& scratch,
+                          const std::string& tableName, const std::function<void(double)>& progress) {
+        const LocalDate today = LocalDate::today();
+        const std::size_t rows = scan.rowCount();
+        const auto length = static_cast<std::uint64_t>(scan.header().recordLength());
+        const auto recordsAt = static_cast<std::uint64_t>(scan.header().headerLength());
+        fileio::SequentialReader in(scan.path());
+        fileio::SequentialWriter out(scratch);
+        out.write(scan.header().headerFor(rows - deleted.size(), today.year, today.month, today.day));
+        std::size_t runStart = 0;
+        for (std::size_t i = 0; i <= deleted.size(); ++i) {
+            const std::size_t runEnd = i < deleted.size() ? deleted[i] : rows;
+            if (runEnd > runStart) out.copy(in, recordsAt + runStart * length, (runEnd - runStart) * length);
+            if (i == 0) step("pack writing " + tableName);
+            progress(static_cast<double>(runEnd) / static_cast<double>(rows));
+            runStart = runEnd + 1;
+        }
+        out.write(std::string(1, DbfTable::kEndOfFile));
+        out.finish();
     }
 };
 
@@ -622,6 +717,12 @@ void Database::atCommit(const std::string& key, std::function<void()> action) {
     d_->commitActions.emplace_back(key, std::move(action));
 }
 
-bool Database::packTable(const std::string& name) { return d_->pack(name); }
+std::vector<Value> Database::largestNumbers(const std::string& table, const std::vector<std::string>& columns) {
+    return d_->largestNumbers(table, columns);
+}
+
+bool Database::packTable(const std::string& name, const std::function<void(double)>& progress) {
+    return d_->pack(name, progress);
+}
 
 }  // namespace zarnic::storage

@@ -19,6 +19,14 @@
 //    rolled back keeps the folder closed: every statement fails, saying why and what to do.
 //  - A table file that cannot be used (damaged, unreadable, its name taken twice in other
 //    letter case) fails only the statements that name it.
+//  - Pack replaces a table file whole: under the exclusive lock, with no other program
+//    using the table, it writes the live records to a scratch copy beside it, flushes it,
+//    changes the table's stamp, then renames the copy over the table. Killed before the
+//    rename, it leaves the table as it was and a scratch copy the next program removes;
+//    after it, the packed table. A table whose records cannot be told apart (a header that
+//    disagrees with the file, a record that is neither live nor deleted) is not packed.
+//    Live records are copied byte for byte, never decoded and encoded again, so a cell that
+//    cannot be read is kept exactly as it was.
 #pragma once
 
 #include <chrono>
@@ -42,8 +50,9 @@ class Database {
 public:
     struct Options {
         std::chrono::milliseconds lockTimeout{30000};
-        // Called at each step of a commit ("journal", "table <name>", "commit"): a seam
-        // for tests that stop a writer between two steps.
+        // Called at each step of a commit ("journal", "table <name>", "commit") and of a
+        // pack ("pack writing <name>", "pack written <name>", "pack replaced <name>"): a
+        // seam for tests that stop a writer between two steps.
         std::function<void(const std::string& step)> commitStep;
     };
 
@@ -83,10 +92,17 @@ public:
     // operation: runs it now.
     void atCommit(const std::string& key, std::function<void()> action);
 
+    // The largest number of each given column (N or F) over the table's live rows, Null
+    // where no row holds one: what MAX() answers, without loading a table this connection
+    // has not loaded already - one pass over the records of its file, keeping none.
+    std::vector<Value> largestNumbers(const std::string& table, const std::vector<std::string>& columns);
+
     // Rewrites a table without its deleted rows through a scratch copy that replaces it.
-    // Throws when another connection uses it or it is damaged; a failure removes the copy.
-    // Returns false when there was nothing to remove (the file is left as it is).
-    bool packTable(const std::string& name);
+    // Finds them by the records' deletion flags alone; a table without any costs one read
+    // of its file and is left as it is (returns false). Throws when another connection
+    // uses the table or its records cannot be told apart; a failure removes the copy.
+    // progress, when given, hears the share of the work done (0 to 1) as it goes.
+    bool packTable(const std::string& name, const std::function<void(double share)>& progress = {});
 
     // Runs work while this connection has the folder to itself: the exclusive folder lock
     // held, a journal left by a crash rolled back, and every table of the folder held

@@ -17,7 +17,6 @@ constexpr std::size_t kDBase3FieldSize = 32;
 constexpr std::size_t kDBase7HeaderSize = 68;
 constexpr std::size_t kDBase7FieldSize = 48;
 constexpr char kFieldTerminator = 0x0D;
-constexpr char kEndOfFile = 0x1A;
 
 std::uint32_t readU32(std::string_view b, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
@@ -38,6 +37,13 @@ void writeU32(std::string& b, std::size_t at, std::uint32_t v) {
 void writeU16(std::string& b, std::size_t at, std::uint16_t v) {
     b[at] = static_cast<char>(v & 0xFF);
     b[at + 1] = static_cast<char>(v >> 8);
+}
+
+// The last-update date of the header, bytes 1 to 3.
+void writeDate(std::string& header, int year, int month, int day) {
+    header[1] = static_cast<char>(std::clamp(year - 1900, 0, 255));
+    header[2] = static_cast<char>(month);
+    header[3] = static_cast<char>(day);
 }
 
 std::string upper(std::string_view s) {
@@ -257,7 +263,7 @@ DbfTable DbfTable::parse(std::string fileImage, const std::string& label) {
     return t;
 }
 
-std::vector<DbfField> DbfTable::readFields(const std::string& path) {
+DbfTable DbfTable::readHeader(const std::string& path) {
     std::string image = fileio::readPrefix(path, kDBase3HeaderSize);
     if (image.size() == kDBase3HeaderSize)
         image = fileio::readPrefix(path, std::max<std::size_t>(readU16(image, 8), kDBase3HeaderSize));
@@ -265,8 +271,10 @@ std::vector<DbfField> DbfTable::readFields(const std::string& path) {
     t.label_ = path;
     t.image_ = std::move(image);
     t.parseImage(true);
-    return t.fields_;
+    return t;
 }
+
+std::vector<DbfField> DbfTable::readFields(const std::string& path) { return readHeader(path).fields_; }
 
 void DbfTable::parseImage(bool headerOnly) {
     auto fail = [&](const std::string& why) { throw StorageError(label_ + ": damaged table: " + why); };
@@ -309,20 +317,13 @@ void DbfTable::parseImage(bool headerOnly) {
     if (offset + 1 != recordLength_)
         fail("record length " + std::to_string(recordLength_) + " disagrees with the fields (" + std::to_string(offset + 1) + ")");
 
-    if (headerOnly) return;
-    const std::size_t available = (image_.size() - headerLength_) / recordLength_;
-    rowCount_ = declaredRows;
-    if (available < declaredRows) {
-        warnings_.push_back("header counts " + std::to_string(declaredRows) + " rows, the file holds " + std::to_string(available));
-        rowCount_ = available;
+    if (headerOnly) {
+        rowCount_ = declaredRows;
+        return;
     }
-    const std::size_t end = headerLength_ + rowCount_ * recordLength_;
-    const std::size_t trailing = image_.size() - end;
-    if (available > rowCount_ && image_[end] != kEndOfFile)
-        warnings_.push_back("header counts " + std::to_string(declaredRows) + " rows, the file holds " + std::to_string(available));
-    else if (trailing > 1 || (trailing == 1 && image_[end] != kEndOfFile))
-        warnings_.push_back(std::to_string(trailing) + " bytes after the last record");
-    image_.resize(end);
+    rowCount_ = recordsHeld(declaredRows, image_.size() - headerLength_, recordLength_,
+                            [&](std::size_t at) { return image_[headerLength_ + at]; }, warnings_);
+    image_.resize(headerLength_ + rowCount_ * recordLength_);
 }
 
 DbfTable DbfTable::create(const std::vector<DbfField>& fields, const std::string& label) {
@@ -448,23 +449,15 @@ void DbfTable::replaceRecord(std::size_t row, std::string_view encoded) {
     image_[recordOffset(row)] = flag;
 }
 
-void DbfTable::setDeleted(std::size_t row, bool deleted) { image_[recordOffset(row)] = deleted ? '*' : ' '; }
+void DbfTable::setDeleted(std::size_t row, bool deleted) { image_[recordOffset(row)] = deleted ? kDeletedFlag : kLiveFlag; }
 
-void DbfTable::stampHeader(int year, int month, int day) {
-    image_[1] = static_cast<char>(std::clamp(year - 1900, 0, 255));
-    image_[2] = static_cast<char>(month);
-    image_[3] = static_cast<char>(day);
-}
+void DbfTable::stampHeader(int year, int month, int day) { writeDate(image_, year, month, day); }
 
-DbfTable DbfTable::packed() const {
-    DbfTable t = *this;
-    t.image_.resize(headerLength_);
-    t.rowCount_ = 0;
-    t.warnings_.clear();
-    writeU32(t.image_, 4, 0);
-    for (std::size_t r = 0; r < rowCount_; ++r)
-        if (!isDeleted(r)) t.appendRecord(record(r));
-    return t;
+std::string DbfTable::headerFor(std::size_t rows, int year, int month, int day) const {
+    std::string h(header());
+    writeDate(h, year, month, day);
+    writeU32(h, 4, static_cast<std::uint32_t>(rows));
+    return h;
 }
 
 DbfTable DbfTable::withAddedField(const DbfField& field) const {
@@ -520,7 +513,7 @@ std::vector<std::string> DbfTable::valueProblems() const {
     };
     for (std::size_t r = 0; r < rowCount_; ++r) {
         const char flag = record(r)[0];
-        if (flag != ' ' && flag != '*') note(r, "unknown deletion flag");
+        if (flag != kLiveFlag && flag != kDeletedFlag) note(r, "unknown deletion flag");
         for (std::size_t c = 0; c < fields_.size(); ++c) {
             const DbfField& f = fields_[c];
             bool ok = true;

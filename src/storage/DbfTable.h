@@ -44,8 +44,17 @@ public:
     static DbfTable load(const std::string& path);
     // Same checks on bytes already in memory; label names them in errors.
     static DbfTable parse(std::string fileImage, const std::string& label);
+    // A table file's header alone, checked as load() checks it: fields, lengths, layout and
+    // the header's warnings; rowCount() is the count the header declares, unchecked.
+    static DbfTable readHeader(const std::string& path);
     // The fields of a table file, from its header alone.
     static std::vector<DbfField> readFields(const std::string& path);
+    // The records a file holds after its header of bodySize bytes, as load() counts them: the
+    // header's count, fewer when the file ends early. byteAt(offset) reads one byte of that
+    // body; what is wrong with the count or the bytes after the records goes to warnings.
+    template <typename ByteAt>
+    static std::size_t recordsHeld(std::uint32_t declared, std::size_t bodySize, int recordLength, ByteAt byteAt,
+                                   std::vector<std::string>& warnings);
     // A new, empty dBASE III+ table in Windows-1250.
     static DbfTable create(const std::vector<DbfField>& fields, const std::string& label);
 
@@ -62,10 +71,15 @@ public:
     // a numeric field without room for its decimals, ...).
     const std::vector<std::string>& warnings() const { return warnings_; }
 
-    bool isDeleted(std::size_t row) const { return record(row)[0] == '*'; }
+    static constexpr char kLiveFlag = ' ';
+    static constexpr char kDeletedFlag = '*';
+    static constexpr char kEndOfFile = 0x1A;
+    bool isDeleted(std::size_t row) const { return record(row)[0] == kDeletedFlag; }
     std::string_view record(std::size_t row) const {
         return std::string_view(image_).substr(headerLength_ + row * recordLength_, recordLength_);
     }
+    // Every record, back to back.
+    std::string_view records() const { return std::string_view(image_).substr(headerLength_, rowCount_ * recordLength_); }
     std::string_view rawField(std::size_t row, int column) const {
         const DbfField& f = fields_[column];
         return record(row).substr(1 + f.offset, f.length);
@@ -84,8 +98,9 @@ public:
     // kept current by every append.
     void stampHeader(int year, int month, int day);
 
-    // A copy without the deleted rows, header kept.
-    DbfTable packed() const;
+    // The header as it reads for a copy of the table holding `rows` records, last updated on
+    // the given day: what a copy written record by record starts with.
+    std::string headerFor(std::size_t rows, int year, int month, int day) const;
     // A copy with one more field at the end; every row gets it blank.
     DbfTable withAddedField(const DbfField& field) const;
 
@@ -98,8 +113,9 @@ public:
     // dates, unknown deletion flags); empty for a sound table.
     std::vector<std::string> valueProblems() const;
     // Everything wrong with the table: the warnings, then the value problems. A table with
-    // any is damaged: it is read as well as it can be, and never written (a write would
-    // change bytes that could not be read).
+    // any is damaged: it is read as well as it can be, and no statement writes it (a write
+    // would change bytes that could not be read). Pack, which copies records byte for byte,
+    // needs only the warnings and the deletion flags to be sound (see Database.h).
     std::vector<std::string> problems() const;
 
 private:
@@ -117,6 +133,25 @@ private:
     std::size_t rowCount_ = 0;
     std::vector<std::string> warnings_;
 };
+
+template <typename ByteAt>
+std::size_t DbfTable::recordsHeld(std::uint32_t declared, std::size_t bodySize, int recordLength, ByteAt byteAt,
+                                  std::vector<std::string>& warnings) {
+    const std::size_t available = bodySize / static_cast<std::size_t>(recordLength);
+    const std::string counts = "header counts " + std::to_string(declared) + " rows, the file holds ";
+    std::size_t rows = declared;
+    if (available < declared) {
+        warnings.push_back(counts + std::to_string(available));
+        rows = available;
+    }
+    const std::size_t end = rows * static_cast<std::size_t>(recordLength);
+    const std::size_t trailing = bodySize - end;
+    if (available > rows && byteAt(end) != kEndOfFile)
+        warnings.push_back(counts + std::to_string(available));
+    else if (trailing > 1 || (trailing == 1 && byteAt(end) != kEndOfFile))
+        warnings.push_back(std::to_string(trailing) + " bytes after the last record");
+    return rows;
+}
 
 // Field decoding shared with the SQL module, which reads straight from record bytes.
 namespace dbf {

@@ -13,25 +13,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct File {
-    std::FILE* f;
-    ~File() {
-        if (f) std::fclose(f);
-    }
-};
+std::size_t sizeOf(const std::string& path);
 
 // Up to size bytes from offset into bytes (whose capacity is kept); fewer only where the
 // file ends.
 std::string readInto(std::string bytes, const std::string& path, std::uint64_t offset, std::size_t size) {
-    errno = 0;
-    File in{std::fopen(path.c_str(), "rb")};
-    if (!in.f) throw StorageError(path + ": cannot open the file: " + std::strerror(errno));
-    if (offset > 0 && std::fseek(in.f, static_cast<long>(offset), SEEK_SET) != 0)
-        throw StorageError(path + ": read error: " + std::strerror(errno));
+    SequentialReader in(path);
+    if (offset > 0) in.seek(offset);
     bytes.resize(size);
-    const std::size_t got = std::fread(bytes.data(), 1, size, in.f);
-    if (std::ferror(in.f)) throw StorageError(path + ": read error: " + std::strerror(errno ? errno : EIO));
-    bytes.resize(got);
+    bytes.resize(in.read(bytes.data(), size));
     return bytes;
 }
 
@@ -69,6 +59,38 @@ void writeWhole(const std::string& path, const std::string& bytes) {
     std::error_code ignored;
     fs::remove(path, ignored);
     writeRegions(path, {FileRegion{0, bytes}}, static_cast<std::int64_t>(bytes.size()), true);
+}
+
+SequentialReader::SequentialReader(const std::string& path) : path_(path), size_(sizeOf(path)) {
+    errno = 0;
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) throw StorageError(path + ": cannot open the file: " + std::strerror(errno));
+}
+
+SequentialReader::~SequentialReader() { std::fclose(file_); }
+
+void SequentialReader::seek(std::uint64_t offset) {
+    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)
+        throw StorageError(path_ + ": read error: " + std::strerror(errno));
+}
+
+std::size_t SequentialReader::read(char* into, std::size_t size) {
+    errno = 0;
+    const std::size_t got = std::fread(into, 1, size, file_);
+    if (std::ferror(file_)) throw StorageError(path_ + ": read error: " + std::strerror(errno ? errno : EIO));
+    return got;
+}
+
+void SequentialWriter::copyThroughMemory(SequentialReader& from, std::uint64_t offset, std::uint64_t size) {
+    std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 20)), '\0');
+    from.seek(offset);
+    while (size > 0) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size()));
+        if (from.read(buffer.data(), wanted) != wanted)
+            throw StorageError(path_ + ": read error: the file ended early (it was changed meanwhile)");
+        write(std::string_view(buffer.data(), wanted));
+        size -= wanted;
+    }
 }
 
 void replaceFile(const std::string& from, const std::string& to) {

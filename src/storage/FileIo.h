@@ -3,10 +3,17 @@
 // whose caller flushes it with flushFiles() before anything depends on it (a commit writes
 // all its tables, then flushes them together). Every failure throws, naming the file and
 // what the system said ("No space left on device", "read error: Input/output error").
+//
+// A scan reads a file front to back through a SequentialReader, never holding all of it; a
+// SequentialWriter writes a new file front to back and flushes it once, at finish(), having
+// asked the system to start writing it out long before, so that the flush waits only for
+// the last stretch.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarnic::storage {
@@ -35,6 +42,49 @@ void syncFolder(const std::string& folder);
 // filling a table's image page by page costs more than reading it.
 void preferLargePages(char* buffer, std::size_t size);
 void replaceFile(const std::string& from, const std::string& to);  // atomic rename
+
+class SequentialReader {
+public:
+    explicit SequentialReader(const std::string& path);  // throws when the file cannot be opened
+    ~SequentialReader();
+    SequentialReader(const SequentialReader&) = delete;
+    SequentialReader& operator=(const SequentialReader&) = delete;
+
+    std::uint64_t size() const { return size_; }
+    std::FILE* file() const { return file_; }
+    void seek(std::uint64_t offset);
+    // Up to size bytes from the current position; fewer only where the file ends.
+    std::size_t read(char* into, std::size_t size);
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::uint64_t size_ = 0;
+};
+
+class SequentialWriter {
+public:
+    explicit SequentialWriter(const std::string& path);  // a new file, replacing one of that name
+    ~SequentialWriter();  // closes without flushing: a writer not finished wrote nothing to rely on
+    SequentialWriter(const SequentialWriter&) = delete;
+    SequentialWriter& operator=(const SequentialWriter&) = delete;
+
+    void write(std::string_view bytes);
+    // Appends size bytes of from, taken at offset, copied by the system where it can (no
+    // pass through this process's memory); leaves from's position anywhere.
+    void copy(SequentialReader& from, std::uint64_t offset, std::uint64_t size);
+    // Flushes the file to the disk and closes it; throws when any of it did not get there.
+    void finish();
+
+private:
+    void close();
+    void wrote(std::uint64_t size);
+    void copyThroughMemory(SequentialReader& from, std::uint64_t offset, std::uint64_t size);
+    std::string path_;
+    std::intptr_t handle_ = -1;
+    std::uint64_t written_ = 0;
+    std::uint64_t writingOut_ = 0;  // bytes the system was asked to start writing out
+};
 }  // namespace fileio
 
 }  // namespace zarnic::storage

@@ -1,5 +1,5 @@
 // The POSIX half of the engine's file I/O: positioned writes, then fdatasync (at once, or for
-// several files together on threads of their own).
+// several files together on threads of their own), and new files written front to back.
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -83,6 +83,62 @@ void preferLargePages(char* buffer, std::size_t size) {
     (void)buffer;
     (void)size;
 #endif
+}
+
+SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {
+    handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (handle_ < 0) throw StorageError(path + ": cannot open for writing: " + errorText());
+}
+
+SequentialWriter::~SequentialWriter() { close(); }
+
+void SequentialWriter::close() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = -1;
+}
+
+void SequentialWriter::write(std::string_view bytes) {
+    writeAll(static_cast<int>(handle_), bytes.data(), bytes.size(), written_, path_);
+    wrote(bytes.size());
+}
+
+void SequentialWriter::copy(SequentialReader& from, std::uint64_t offset, std::uint64_t size) {
+#ifdef __linux__
+    auto in = static_cast<off_t>(offset);
+    auto out = static_cast<off_t>(written_);
+    while (size > 0) {
+        const ssize_t n = ::copy_file_range(fileno(from.file()), &in, static_cast<int>(handle_), &out,
+                                            static_cast<std::size_t>(size), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
+        if (n < 0) throw StorageError(path_ + ": write failed: " + errorText());
+        if (n == 0) throw StorageError(path_ + ": read error: the file ended early (it was changed meanwhile)");
+        wrote(static_cast<std::uint64_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::uint64_t>(n);
+    }
+#endif
+    if (size > 0) copyThroughMemory(from, offset, size);  // a file system that copies nothing itself
+}
+
+void SequentialWriter::wrote(std::uint64_t size) {
+    written_ += size;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk writes while the rest is prepared; finish() then waits only for the tail.
+    constexpr std::uint64_t kStretch = 8u << 20;
+    if (written_ - writingOut_ >= kStretch) {
+        ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(writingOut_),
+                          static_cast<off_t>(written_ - writingOut_), SYNC_FILE_RANGE_WRITE);  // advice only
+        writingOut_ = written_;
+    }
+#endif
+}
+
+void SequentialWriter::finish() {
+    flush(static_cast<int>(handle_), path_);
+    const int fd = static_cast<int>(handle_);
+    handle_ = -1;
+    if (::close(fd) != 0) throw StorageError(path_ + ": write failed: " + errorText());
 }
 
 void syncFolder(const std::string& folder) {

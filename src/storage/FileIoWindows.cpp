@@ -1,5 +1,8 @@
-// The Windows half of the engine's file I/O: overlapped writes, then FlushFileBuffers.
+// The Windows half of the engine's file I/O: overlapped writes, then FlushFileBuffers; new
+// files written front to back.
 #include <windows.h>
+
+#include <algorithm>
 
 #include "FileIo.h"
 #include "Value.h"
@@ -42,6 +45,43 @@ void flushFiles(const std::vector<std::string>& paths, const std::string&) {
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
         if (!ok) throw StorageError(path + ": flush to disk failed");
     }
+}
+
+SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw StorageError(path + ": cannot open for writing");
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+}
+
+SequentialWriter::~SequentialWriter() { close(); }
+
+void SequentialWriter::close() {
+    if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
+}
+
+void SequentialWriter::write(std::string_view bytes) {
+    HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) throw StorageError(path_ + ": write failed");
+        bytes.remove_prefix(written);
+        wrote(written);
+    }
+}
+
+void SequentialWriter::copy(SequentialReader& from, std::uint64_t offset, std::uint64_t size) {
+    copyThroughMemory(from, offset, size);
+}
+
+void SequentialWriter::wrote(std::uint64_t size) { written_ += size; }
+
+void SequentialWriter::finish() {
+    const bool flushed = FlushFileBuffers(reinterpret_cast<HANDLE>(handle_));
+    close();
+    if (!flushed) throw StorageError(path_ + ": flush to disk failed");
 }
 
 void syncFolder(const std::string&) {}  // NTFS orders directory updates itself

@@ -1,9 +1,12 @@
 // The start-up sequence, run in this process against a program folder of its own: the
 // three working modes, what it writes, the daily pack, the pending update and the updater.
 // Nothing is really started: the programs a start would start are recorded.
+#include <algorithm>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -189,11 +192,18 @@ private slots:
             QVERIFY(start.form1.RunStartup());
         }
         QCOMPARE(storage::DbfTable::load(log.toStdString()).rowCount(), std::size_t{2});
-        // Last packed yesterday: packed now.
+        // Last packed yesterday: packed now, the splash window's bar moving table by table to its end.
         machineSettings().WriteSettingNum("CONST", "LASTPACK", (todayNumber() - 1) * 10000);
         {
             Start start(program, {});
+            auto* bar = start.form1.findChild<QProgressBar*>("Bar1");
+            QVERIFY(bar);
+            QList<int> positions;
+            QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { positions << value; });
             QVERIFY(start.form1.RunStartup());
+            QVERIFY2(positions.size() > static_cast<int>(schema::tableList().size()), qPrintable(QString::number(positions.size())));
+            QVERIFY(std::is_sorted(positions.begin(), positions.end()));
+            QCOMPARE(positions.last(), bar->maximum());
         }
         QCOMPARE(storage::DbfTable::load(log.toStdString()).rowCount(), std::size_t{1});
         QCOMPARE(machineSettings().ReadSettingNum("CONST", "LASTPACK"), todayNumber() * 10000);

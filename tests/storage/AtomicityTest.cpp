@@ -1,5 +1,5 @@
-// All or nothing: failed operations, writers killed at any moment, concurrent writers,
-// and pack against a table another connection uses.
+// All or nothing: failed operations, writers and packs killed at any moment, concurrent
+// writers, and pack against a table another connection or process uses.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -57,6 +57,20 @@ pid_t spawn(const std::string& command, int out = -1) {
         execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    return pid;
+}
+
+// Starts a command and waits until it has printed the line it is expected to say first.
+pid_t spawnAndHear(const std::string& command, const std::string& line) {
+    int said[2];
+    if (pipe(said) != 0) return -1;
+    const pid_t pid = spawn(command, said[1]);
+    close(said[1]);
+    std::string heard;
+    char c = 0;
+    while (heard.find('\n') == std::string::npos && read(said[0], &c, 1) == 1) heard += c;
+    close(said[0]);
+    EXPECT_EQ(heard, line + "\n");
     return pid;
 }
 
@@ -139,15 +153,8 @@ TEST_F(AtomicityTest, WriterKilledAtRandomMoments) {
     std::int64_t lastSteps = 0;
     for (int round = 0; round < 25; ++round) {
         SCOPED_TRACE(round);
-        int said[2];
-        ASSERT_EQ(pipe(said), 0);
-        const pid_t pid = spawn(worker(folder, "loop"), said[1]);
-        close(said[1]);
-        std::string heard;
-        char c = 0;
-        while (heard.find('\n') == std::string::npos && read(said[0], &c, 1) == 1) heard += c;
-        close(said[0]);
-        ASSERT_EQ(heard, "committed\n");
+        const pid_t pid = spawnAndHear(worker(folder, "loop"), "committed");
+        ASSERT_FALSE(HasFailure());
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
         kill(pid, SIGKILL);
         int status = 0;
@@ -229,6 +236,52 @@ TEST_F(AtomicityTest, PackRefusedWhileAnotherConnectionUsesTheTable) {
     EXPECT_EQ(single(db, "SELECT COUNT(*) FROM A"), 49);
     EXPECT_EQ(std::filesystem::file_size(folder.file("A.dbf")), 32u * 3 + 1 + 49u * 31 + 1);
     EXPECT_FALSE(db.packTable("A"));  // nothing left to remove
+}
+
+TEST_F(AtomicityTest, PackRefusedWhileAnotherProcessUsesTheTable) {
+    Database db(folder.path());
+    db.execute("DELETE FROM A WHERE TAG = 'row 1'");
+    const std::string before = readFile(folder.file("A.dbf"));
+    const pid_t holder = spawnAndHear(worker(folder, "hold"), "holding");
+    try {
+        db.packTable("A");
+        ADD_FAILURE() << "pack succeeded while another process had the table";
+    } catch (const StorageError& e) {
+        EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readFile(folder.file("A.dbf")), before);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("A.dbf.zpk")));
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(db.packTable("A"));
+    EXPECT_EQ(single(db, "SELECT COUNT(*) FROM A"), 49);
+}
+
+// A pack that dies at any of its steps leaves the table as it was or packed, never part of
+// either; the next connection removes the scratch copy and sees all the live rows.
+TEST_F(AtomicityTest, PackDyingAtEachStep) {
+    struct Case {
+        const char* step;
+        bool packed;
+    };
+    const Case cases[] = {{"pack writing A", false}, {"pack written A", false}, {"pack replaced A", true}};
+    constexpr std::uintmax_t kPackedSize = 32 * 3 + 1 + 47 * 31 + 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        TestFolder fresh;
+        ASSERT_EQ(runCommand(worker(fresh, "prepare")), 0);
+        Database(fresh.path()).execute("DELETE FROM A WHERE TAG IN ('row 0', 'row 7', 'row 49')");
+        const std::string before = readFile(fresh.file("A.dbf"));
+        EXPECT_NE(runCommand(worker(fresh, "pack-die-at " + shellQuote(c.step))), 0);
+        EXPECT_EQ(std::filesystem::exists(fresh.file("A.dbf.zpk")), !c.packed);
+        if (c.packed) EXPECT_EQ(std::filesystem::file_size(fresh.file("A.dbf")), kPackedSize);
+        else EXPECT_EQ(readFile(fresh.file("A.dbf")), before);
+        Database db(fresh.path());
+        EXPECT_FALSE(std::filesystem::exists(fresh.file("A.dbf.zpk")));
+        EXPECT_EQ(single(db, "SELECT COUNT(*) FROM A"), 47);
+        EXPECT_EQ(db.packTable("A"), !c.packed);  // what was left to do
+        EXPECT_EQ(std::filesystem::file_size(fresh.file("A.dbf")), kPackedSize);
+    }
 }
 
 TEST_F(AtomicityTest, WriterWaitsForAnotherWriterThenTimesOut) {

@@ -153,10 +153,11 @@ TEST(DbfTableTest, DeletedRowsHeaderAndPack) {
     ASSERT_EQ(reread.rowCount(), 3u);
     EXPECT_TRUE(reread.isDeleted(1));
     EXPECT_FALSE(reread.isDeleted(2));
-    const DbfTable packed = reread.packed();
-    ASSERT_EQ(packed.rowCount(), 2u);
-    EXPECT_EQ(packed.value(1, 0), Value::of(2));
-    EXPECT_EQ(static_cast<unsigned char>(packed.fileImage()[4]), 2);
+    // The header a copy of two rows starts with: the count and the day changed, the rest kept.
+    const std::string header = reread.headerFor(2, 2027, 1, 2);
+    ASSERT_EQ(header.size(), static_cast<std::size_t>(reread.headerLength()));
+    EXPECT_EQ(header.substr(0, 8), std::string("\x03\x7f\x01\x02\x02\0\0\0", 8));
+    EXPECT_EQ(header.substr(8), image.substr(8, header.size() - 8));
 }
 
 TEST(DbfTableTest, AddedFieldKeepsRowsAndTheirDeletionFlags) {

@@ -7,6 +7,8 @@
 //   storage_worker DIR die-at STEP        one such operation, ending the process abruptly at
 //                                         the named commit step
 //   storage_worker DIR insert FIRST COUNT COUNT one-row operations into C (N = FIRST, ...)
+//   storage_worker DIR pack-die-at STEP   packs A, ending the process abruptly at the named step
+//   storage_worker DIR hold               opens the folder, prints "holding", waits to be killed
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +28,15 @@ void consistentStep(Database& db) {
         db.execute("INSERT INTO C (N, TAG) SELECT MAX(N), 'step' FROM A");
         db.execute("UPDATE B SET N = N + 1");
     });
+}
+
+// A connection whose process ends abruptly at the named step of a commit or a pack.
+Database::Options dyingAt(const std::string& fatal) {
+    Database::Options options;
+    options.commitStep = [fatal](const std::string& step) {
+        if (step == fatal) _exit(9);
+    };
+    return options;
 }
 
 }  // namespace
@@ -53,14 +64,19 @@ int main(int argc, char** argv) {
             for (;;) consistentStep(db);
         }
         if (mode == "die-at" && argc == 4) {
-            const std::string fatal = argv[3];
-            Database::Options options;
-            options.commitStep = [&](const std::string& step) {
-                if (step == fatal) _exit(9);
-            };
-            Database db(folder, options);
+            Database db(folder, dyingAt(argv[3]));
             consistentStep(db);
             return 0;
+        }
+        if (mode == "pack-die-at" && argc == 4) {
+            Database db(folder, dyingAt(argv[3]));
+            db.packTable("A");
+            return 0;
+        }
+        if (mode == "hold") {
+            Database db(folder);
+            std::cout << "holding" << std::endl;
+            for (;;) pause();
         }
         if (mode == "insert" && argc == 5) {
             Database db(folder);

@@ -73,4 +73,13 @@ std::string shellQuote(const std::string& text) {
     return out + "'";
 }
 
+std::string errorText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
 }  // namespace zarnic::testing

@@ -1,6 +1,7 @@
 // A temporary folder for one test, removed when the test ends.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -41,5 +42,7 @@ std::string onAFillingDevice(int blocks, const std::string& command);
 // Name -> bytes of every entry of a folder ("<folder>" for a subfolder).
 std::map<std::string, std::string> folderContents(const std::string& folder);
 std::string shellQuote(const std::string& text);
+// What the action throws (its what()), or "(no error)" when it throws nothing.
+std::string errorText(const std::function<void()>& action);
 
 }  // namespace zarnic::testing

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "IniFile.h"
 #include "core/services/Schema.h"
@@ -81,24 +83,29 @@ void SetCounterText(const Settings& settings, storage::Database& db, const QStri
 void ResetIdCounters(const Settings& settings, storage::Database& db) {
     // A key outlives its live row: removed children keep their attendance, snapshots and decision
     // child lists keep copies that a withdrawal puts back. Every table that carries the key counts.
-    static const char* const keys[] = {"IDCERERE", "IDBENEF", "IDABS", "IDDISP"};
+    static const std::vector<std::string> keys = {"IDCERERE", "IDBENEF", "IDABS", "IDDISP"};
     // One operation: no identifier is taken between reading a maximum and setting its counter.
     db.atomically([&] {
-        for (const char* key : keys) {
-            std::string highestOfEveryTable;
-            for (const std::string& table : schema::tableList()) {
-                const auto& columns = schema::definitionOf(table).columns;
-                if (std::none_of(columns.begin(), columns.end(), [&](const auto& c) { return c.first == key; }))
-                    continue;
-                highestOfEveryTable += std::string(highestOfEveryTable.empty() ? "" : " UNION ALL ") + "SELECT MAX(" +
-                                       key + ") AS M FROM " + table;
+        std::map<std::string, std::optional<qint64>> highest;  // scaled; empty while no row holds the key
+        for (const std::string& table : schema::tableList()) {
+            std::vector<std::string> carried;
+            for (const auto& column : schema::definitionOf(table).columns)
+                if (std::find(keys.begin(), keys.end(), column.first) != keys.end()) carried.push_back(column.first);
+            if (carried.empty()) continue;
+            // The engine reads the key columns alone, without loading the tables.
+            const std::vector<storage::Value> largest = db.largestNumbers(table, carried);
+            for (std::size_t i = 0; i < carried.size(); ++i) {
+                if (largest[i].isNull()) continue;
+                const qint64 scaled = scaledFromText(QString::fromStdString(largest[i].toText()));
+                std::optional<qint64>& key = highest[carried[i]];
+                key = std::max(key.value_or(scaled), scaled);
             }
-            const auto result = db.query("SELECT MAX(M) FROM (" + highestOfEveryTable + ")");
-            const qint64 next = scaledFromText(QString::fromStdString(result.rows.at(0).at(0).toText())) + kOne;
-            const QString counter = QString::fromLatin1(key);
+        }
+        for (const std::string& key : keys) {
+            const QString counter = QString::fromStdString(key);
             // A counter never goes back: a key it handed out may still be named outside the tables
             // (a saved printed form), and no key is handed out twice.
-            SetCounter(settings, db, counter, std::max(next, counterValue(settings, counter)));
+            SetCounter(settings, db, counter, std::max(highest[key].value_or(0) + kOne, counterValue(settings, counter)));
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/net/UpdateFiles.h"
 #include "core/net/UpdateSignature.h"
@@ -49,19 +50,36 @@ ServerFolder configuredServerFolder(const Settings& localSettings) {
 }
 
 QStringList PackOncePerDay(storage::Database& db, const Settings& settings, const QDate& today,
-                           const std::function<void()>& tableDone) {
+                           const std::function<void(double share)>& advanced) {
     const qint64 day = dayNumber(today);
     const qint64 lastPack = settings.ReadSettingNum("CONST", "LASTPACK") / 10000;
     if (lastPack == day) return {};
     settings.WriteSettingNum("CONST", "LASTPACK", day * 10000);
-    QStringList held;
+    std::vector<std::pair<std::string, double>> weights;  // table, its file's size
+    double total = 0;
     for (const std::string& table : schema::tableList()) {
+        double size = 1.0;  // an empty file still costs its opening
         try {
-            schema::PackTable(db, db.tablePath(table));
+            size += static_cast<double>(QFileInfo(QString::fromStdString(db.tablePath(table))).size());
+        } catch (const storage::StorageError&) {
+            // a table that cannot be used fails below, where it is reported
+        }
+        weights.emplace_back(table, size);
+        total += size;
+    }
+    QStringList held;
+    double before = 0;
+    for (const auto& [table, weight] : weights) {
+        const auto report = [&, weight = weight](double share) {
+            if (advanced) advanced((before + share * weight) / total);
+        };
+        try {
+            schema::PackTable(db, db.tablePath(table), report);
         } catch (const storage::StorageError&) {
             held << QString::fromStdString(table);
         }
-        if (tableDone) tableDone();
+        before += weight;
+        if (advanced) advanced(before / total);
     }
     // Another computer had some tables open: the next start packs them.
     if (!held.isEmpty()) settings.WriteSettingNum("CONST", "LASTPACK", lastPack * 10000);

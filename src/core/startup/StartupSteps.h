@@ -37,10 +37,12 @@ struct ServerFolder {
 ServerFolder configuredServerFolder(const Settings& localSettings);
 
 // Packs every table of the table list once a day (CONST/LASTPACK holds the day it last ran,
-// written first so that computers starting later that day leave the tables alone). A table
-// another computer holds is left for the next start, which then packs again. `tableDone` is
-// called after each table. Returns the tables that were held.
+// written first so that computers starting later that day leave the tables alone). Only the
+// tables holding deleted rows are rewritten. A table another computer holds is left for the
+// next start, which then packs again. `advanced` hears the share of the pack done (0 to 1),
+// each table weighing as much as its file, as the work goes. Returns the tables that were
+// held.
 QStringList PackOncePerDay(storage::Database& db, const Settings& settings, const QDate& today,
-                           const std::function<void()>& tableDone);
+                           const std::function<void(double share)>& advanced);
 
 }  // namespace zarnic

@@ -245,9 +245,14 @@ void TForm1::chooseServerMode() {
 }
 
 void TForm1::dailyPack() {
-    Bar1->setMaximum(static_cast<int>(schema::tableList().size()));
-    const QStringList held = PackOncePerDay(*sx_, *settings_, QDate::currentDate(), [this] {
-        Bar1->setValue(Bar1->value() + 1);
+    // The bar follows the bytes the pack works through, so that a long pack shows it moving;
+    // the window repaints only when the bar has moved.
+    constexpr int kSteps = 1000;
+    Bar1->setMaximum(kSteps);
+    const QStringList held = PackOncePerDay(*sx_, *settings_, QDate::currentDate(), [this](double share) {
+        const int position = static_cast<int>(share * kSteps);
+        if (position == Bar1->value()) return;
+        Bar1->setValue(position);
         QCoreApplication::processEvents();
     });
     if (held.isEmpty()) return;

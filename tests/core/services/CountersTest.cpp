@@ -132,8 +132,13 @@ TEST_F(CountersTest, ResetLooksForEachKeyInEveryTableThatCarriesIt) {
         Database ownDb(own.path());
         zarnic::schema::CreateTables(ownDb);
         ownDb.execute(c.insert);
-        zarnic::ResetIdCounters(ownSettings, ownDb);
-        EXPECT_EQ(PeekId(ownSettings, c.key), c.next);
+        // The writer has the tables in memory; a program starting now reads their files.
+        Database starting(own.path());
+        for (Database* reader : {&ownDb, &starting}) {
+            writeFile(own.file("Zarnic.set"), "");
+            zarnic::ResetIdCounters(ownSettings, *reader);
+            EXPECT_EQ(PeekId(ownSettings, c.key), c.next);
+        }
     }
 }
 

@@ -1,0 +1,215 @@
+// Pack and the largest numbers of a column: both read a table file record by record, in
+// blocks, without loading the table. The fixtures are wide enough to need several blocks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "storage/Database.h"
+#include "storage/DbfTable.h"
+#include "support/TestFolder.h"
+
+using zarnic::storage::Database;
+using zarnic::storage::DbfField;
+using zarnic::storage::DbfTable;
+using zarnic::storage::Value;
+using zarnic::testing::errorText;
+using zarnic::testing::readFile;
+using zarnic::testing::TestFolder;
+using zarnic::testing::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Table W: K DECIMAL(10,0), TEXT CHAR(200): 211-byte records, 4,969 of them to a 1 MiB block.
+constexpr std::size_t kRecord = 211;
+constexpr std::size_t kRowsPerBlock = (1u << 20) / kRecord;
+
+// Writes W with the given number of rows (K = row number + 1) and the given rows deleted.
+std::string writeTable(const TestFolder& folder, std::size_t rows, const std::set<std::size_t>& deleted) {
+    DbfTable t = DbfTable::create({DbfField::fromSql("K", "DECIMAL(10,0)"), DbfField::fromSql("TEXT", "CHAR(200)")},
+                                  "W");
+    for (std::size_t r = 0; r < rows; ++r) {
+        t.appendRecord(t.encodeRecord({Value::of(static_cast<std::int64_t>(r + 1)), Value::of("row " + std::to_string(r))}));
+        if (deleted.count(r)) t.setDeleted(r, true);
+    }
+    const std::string image = t.fileImage();
+    writeFile(folder.file("W.dbf"), image);
+    return image;
+}
+
+
+}  // namespace
+
+TEST(PackTest, RemovesTheDeletedRowsAndKeepsTheLiveRecordsAsTheyWere) {
+    struct Case {
+        const char* what;
+        std::size_t rows;
+        std::set<std::size_t> deleted;
+    };
+    const std::size_t rows = 2 * kRowsPerBlock + 100;
+    const Case cases[] = {
+        {"nothing deleted", rows, {}},
+        {"the first row", rows, {0}},
+        {"the last row", rows, {rows - 1}},
+        {"at the ends of blocks", rows, {kRowsPerBlock - 1, kRowsPerBlock, 2 * kRowsPerBlock - 1, 2 * kRowsPerBlock}},
+        {"a run across a block's end", rows, {kRowsPerBlock - 3, kRowsPerBlock - 2, kRowsPerBlock - 1, kRowsPerBlock,
+                                              kRowsPerBlock + 1}},
+        {"every row", 5, {0, 1, 2, 3, 4}},
+        {"an empty table", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        const std::string before = writeTable(folder, c.rows, c.deleted);
+        Database db(folder.path());
+        const Value liveRows = Value::of(static_cast<std::int64_t>(c.rows - c.deleted.size()));
+        EXPECT_EQ(db.query("SELECT COUNT(*) FROM W").rows.at(0).at(0), liveRows);  // the image is cached now
+
+        const bool packed = db.packTable("W");
+        EXPECT_EQ(packed, !c.deleted.empty());
+        const std::string after = readFile(folder.file("W.dbf"));
+        if (!packed) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        const DbfTable original = DbfTable::parse(before, "before");
+        const DbfTable result = DbfTable::parse(after, "after");
+        EXPECT_TRUE(result.problems().empty());
+        ASSERT_EQ(result.rowCount(), c.rows - c.deleted.size());
+        EXPECT_EQ(after.size(), original.headerLength() + result.rowCount() * kRecord + 1);
+        EXPECT_EQ(after.back(), '\x1A');
+        const auto headerRest = [&](const std::string& file) { return file.substr(8, original.headerLength() - 8); };
+        EXPECT_EQ(headerRest(after), headerRest(before));
+        std::size_t kept = 0;
+        for (std::size_t r = 0; r < c.rows; ++r) {
+            if (c.deleted.count(r)) continue;
+            ASSERT_EQ(result.record(kept), original.record(r)) << "row " << r;
+            ++kept;
+        }
+        // The connection reads the packed file, not the image it had cached.
+        EXPECT_EQ(db.query("SELECT COUNT(*) FROM W").rows.at(0).at(0), liveRows);
+        EXPECT_EQ(db.execute("UPDATE W SET TEXT = 'changed' WHERE K = ?", {Value::of(static_cast<std::int64_t>(c.rows))}),
+                  c.deleted.count(c.rows - 1) ? 0 : 1);
+        EXPECT_FALSE(db.packTable("W"));
+        EXPECT_FALSE(fs::exists(folder.file("W.dbf.zpk")));
+    }
+}
+
+TEST(PackTest, ProgressRisesToTheWholeOfTheWork) {
+    for (const bool anyDeleted : {false, true}) {
+        SCOPED_TRACE(anyDeleted);
+        TestFolder folder;
+        writeTable(folder, 3 * kRowsPerBlock, anyDeleted ? std::set<std::size_t>{17} : std::set<std::size_t>{});
+        Database db(folder.path());
+        std::vector<double> heard;
+        db.packTable("W", [&](double share) { heard.push_back(share); });
+        ASSERT_GE(heard.size(), 3u);  // one report a block at least, then the end
+        EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+        EXPECT_GT(heard.front(), 0.0);
+        EXPECT_EQ(heard.back(), 1.0);
+    }
+}
+
+// Pack copies live records byte for byte: it refuses only a table whose records it cannot
+// find, and keeps a cell that cannot be read exactly as it was.
+TEST(PackTest, DamagedTables) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        const char* refusal;  // empty: packed
+    };
+    constexpr std::size_t kHeader = 32 + 2 * 32 + 1;
+    const auto record = [&](std::size_t row) { return kHeader + row * kRecord; };
+    const Case cases[] = {
+        {"a record neither live nor deleted", [&](std::string& image) { image[record(2)] = 'x'; },
+         "row 3: unknown deletion flag"},
+        {"more records than counted", [](std::string& image) { image[4] = 3; }, "header counts 3 rows, the file holds 5"},
+        {"bytes after the end mark", [](std::string& image) { image += "tail"; }, "5 bytes after the last record"},
+        {"a header one byte shorter", [](std::string& image) { image[8] = static_cast<char>(kHeader - 1); },
+         "2 bytes after the last record"},
+        {"a number that cannot be read", [&](std::string& image) { image.replace(record(3) + 1, 10, "  12,5 abc"); },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        std::string image = writeTable(folder, 5, {1});
+        c.damage(image);
+        writeFile(folder.file("W.dbf"), image);
+        Database db(folder.path());
+        if (*c.refusal) {
+            const std::string why = errorText([&] { db.packTable("W"); });
+            EXPECT_NE(why.find("W.dbf: damaged table"), std::string::npos) << why;
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+            EXPECT_EQ(readFile(folder.file("W.dbf")), image);
+            EXPECT_FALSE(fs::exists(folder.file("W.dbf.zpk")));
+            continue;
+        }
+        ASSERT_TRUE(db.packTable("W"));
+        const std::string after = readFile(folder.file("W.dbf"));
+        EXPECT_EQ(after.substr(kHeader + 2 * kRecord, kRecord), image.substr(record(3), kRecord));
+    }
+}
+
+TEST(PackTest, LargestNumbersAreThoseOfTheLiveRows) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> statements;
+        Value largestK;
+        Value largestR;
+    };
+    const Case cases[] = {
+        {"an empty table", {}, Value::null(), Value::null()},
+        {"blank cells only", {"INSERT INTO T (C) VALUES ('x')"}, Value::null(), Value::null()},
+        {"integers and decimals",
+         {"INSERT INTO T VALUES (7, -2.5, 'a')", "INSERT INTO T VALUES (12, -0.25, 'b')", "INSERT INTO T VALUES (3, NULL, 'c')"},
+         Value::of(12), Value::of(-0.25)},
+        {"the largest row deleted",
+         {"INSERT INTO T VALUES (7, 1.5, 'a')", "INSERT INTO T VALUES (99, 8.5, 'b')", "DELETE FROM T WHERE K = 99"},
+         Value::of(7), Value::of(1.5)},
+        {"negative numbers only", {"INSERT INTO T VALUES (-4, NULL, 'a')", "INSERT INTO T VALUES (-9, NULL, 'b')"},
+         Value::of(-4), Value::null()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        {
+            Database writer(folder.path());
+            writer.execute("CREATE TABLE T (K DECIMAL(10,0), R DECIMAL(8,2), C CHAR(3))");
+            for (const char* sql : c.statements) writer.execute(sql);
+        }
+        Database db(folder.path());
+        // From the file, then from the image the query loaded: the same answer, and MAX's.
+        const std::vector<Value> fromFile = db.largestNumbers("T", {"K", "R"});
+        const auto max = db.query("SELECT MAX(K), MAX(R) FROM T").rows.at(0);
+        EXPECT_EQ(db.largestNumbers("T", {"K", "R"}), fromFile);
+        ASSERT_EQ(fromFile.size(), 2u);
+        EXPECT_EQ(fromFile[0], c.largestK);
+        EXPECT_EQ(fromFile[1], c.largestR);
+        EXPECT_EQ(fromFile[0], max[0]);
+        EXPECT_EQ(fromFile[1], max[1]);
+    }
+}
+
+TEST(PackTest, LargestNumbersSeeTheRunningOperationAndOtherConnections) {
+    TestFolder folder;
+    writeTable(folder, kRowsPerBlock + 10, {});
+    Database db(folder.path());
+    const auto largestK = [&] { return db.largestNumbers("W", {"K"}).at(0); };
+    EXPECT_EQ(largestK(), Value::of(static_cast<std::int64_t>(kRowsPerBlock + 10)));
+    db.atomically([&] {
+        db.execute("INSERT INTO W (K) VALUES (1000000)");
+        EXPECT_EQ(largestK(), Value::of(1000000));
+        db.execute("DELETE FROM W WHERE K = 1000000");
+        EXPECT_EQ(largestK(), Value::of(static_cast<std::int64_t>(kRowsPerBlock + 10)));
+    });
+    Database(folder.path()).execute("INSERT INTO W (K) VALUES (2000000)");
+    EXPECT_EQ(largestK(), Value::of(2000000));
+
+    EXPECT_NE(errorText([&] { db.largestNumbers("W", {"TEXT"}); }).find("holds no numbers"), std::string::npos);
+    EXPECT_NE(errorText([&] { db.largestNumbers("W", {"NONE"}); }).find("no such column: NONE"), std::string::npos);
+    EXPECT_NE(errorText([&] { db.largestNumbers("Nowhere", {"K"}); }).find("no such table"), std::string::npos);
+}
