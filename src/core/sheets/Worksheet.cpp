@@ -229,8 +229,16 @@ void Worksheet::insertRowCopies(const RowInsertion& insertion) {
         for (int k = 1; k <= n; ++k) {
             Row copy = source;
             copy.index = model + k;
-            for (Cell& cell : copy.cells)
-                if (cell.kind == CellKind::Formula) cell.text = translateFormula(cell.text, k, 0);
+            for (Cell& cell : copy.cells) {
+                if (cell.kind != CellKind::Formula) continue;
+                cell.text = translateFormula(cell.text, k, 0);
+                if (cell.extras && !cell.extras->formulaAttributes.empty()) {
+                    auto extras = std::make_shared<CellExtras>(*cell.extras);
+                    for (auto& [name, value] : extras->formulaAttributes)
+                        if (name == "ref") value = translateFormula(value, k, 0);
+                    cell.extras = std::move(extras);
+                }
+            }
             rows.push_back(std::move(copy));
         }
     }
@@ -267,7 +275,8 @@ void Worksheet::followInsertion(const RowInsertion& insertion, bool onSheet) {
             if (cell.kind != CellKind::Formula) continue;
             if (onSheet || cell.text.find('!') != std::string::npos)
                 cell.text = shiftFormula(cell.text, insertion, onSheet, onSheet && row.index == insertion.row);
-            if (onSheet && cell.extras && !cell.extras->formulaAttributes.empty()) {
+            // An array formula's own range: those of the copied row are moved with each copy.
+            if (onSheet && row.index != insertion.row && cell.extras && !cell.extras->formulaAttributes.empty()) {
                 auto extras = std::make_shared<CellExtras>(*cell.extras);
                 for (auto& [name, value] : extras->formulaAttributes)
                     if (name == "ref" || name == "r1" || name == "r2") value = shiftRangeList(value, insertion);

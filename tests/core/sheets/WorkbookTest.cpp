@@ -110,7 +110,7 @@ FixtureWorkbook reportModel() {
     book.sheets[0].sheetData =
         R"(<row r="1"><c r="A1" s="1" t="s"><v>0</v></c><c r="B1" s="1" t="s"><v>1</v></c><c r="D1" s="1" t="s"><v>2</v></c></row>)"
         R"(<row r="3" ht="24" customHeight="1"><c r="A3" s="1"><v>1</v></c><c r="B3" s="1" t="s"><v>4</v></c><c r="C3" s="1"/>)"
-        R"(<c r="D3" s="3"><v>10</v></c><c r="E3" s="3"><f>D3*2</f></c></row>)"
+        R"(<c r="D3" s="3"><v>10</v></c><c r="E3" s="3"><f>D3*2</f></c><c r="F3"><f t="array" ref="F3">D3:E3*1</f></c></row>)"
         R"(<row r="5"><c r="C5" t="s"><v>3</v></c><c r="D5" s="3"><f>SUM(D3:D3)</f></c><c r="E5"><f>SUM(E2:E3)</f></c></row>)"
         R"(<row r="6"><c r="A6" t="s"><v>5</v></c><c r="D6"><f>D5/2</f></c></row>)";
     book.sheets[0].afterSheetData =
@@ -134,6 +134,7 @@ TEST(RowCopies, RepeatTheRowAndMoveEverythingBelow) {
         EXPECT_EQ(book.cell(row, 2), CellValue(QString("#NUME"))) << row;
         EXPECT_EQ(book.cell(row, 4), CellValue(qint64(10))) << row;
         EXPECT_EQ(book.formula(row, 5), QString("D%1*2").arg(row));
+        EXPECT_EQ(book.formula(row, 6), QString("D%1:E%1*1").arg(row));
     }
     EXPECT_EQ(book.cell(8, 3), CellValue(QString("TOTAL")));
     EXPECT_EQ(book.formula(8, 4), "SUM(D3:D6)");
@@ -146,10 +147,11 @@ TEST(RowCopies, RepeatTheRowAndMoveEverythingBelow) {
     const auto parts = zipEntries(book.toBytes());
     const std::string& sheet = parts.at(kSheet1);
     for (const char* expected :
-         {R"(<dimension ref="A1:E9"/>)", R"(<row r="4" ht="24" customHeight="1"><c r="A4" s="1"><v>1</v></c>)",
+         {R"(<dimension ref="A1:F9"/>)", R"(<row r="4" ht="24" customHeight="1"><c r="A4" s="1"><v>1</v></c>)",
           R"(<mergeCell ref="B3:C3"/><mergeCell ref="A9:B9"/><mergeCell ref="B4:C4"/><mergeCell ref="B5:C5"/><mergeCell ref="B6:C6"/>)",
           R"(<mergeCells count="5">)", R"(sqref="D3:D6")", R"(<formula>D3&gt;D$8</formula>)", R"(sqref="D3:D6 D9")",
-          R"(<formula2>D8</formula2>)", R"(<hyperlink ref="A9")", R"(<brk id="7")"})
+          R"(<formula2>D8</formula2>)", R"(<hyperlink ref="A9")", R"(<brk id="7")",
+          R"(<c r="F5"><f t="array" ref="F5">D5:E5*1</f></c>)"})
         EXPECT_NE(sheet.find(expected), std::string::npos) << expected;
     const std::string& workbook = parts.at("xl/workbook.xml");
     EXPECT_NE(workbook.find("'Anexa 4'!$A$1:$E$9"), std::string::npos);
