@@ -25,6 +25,7 @@
 
 #include <zip.h>
 
+#include "ProcessMemory.h"
 #include "core/sheets/TExpXLSOLE.h"
 
 namespace {
@@ -133,22 +134,6 @@ void BM_FillFromQuery_openpyxl(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(work.query.rows.size());
 }
 
-long peakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-long currentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
 double unzippedMiB(const QString& path) {
     int error = 0;
     zip_t* archive = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &error);
@@ -170,10 +155,10 @@ void BM_FillMemory(benchmark::State& state) {
         // Memory earlier fills freed goes back to the system first, or this fill would reuse it
         // unseen.
         malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";  // peak := current
-        const long before = currentKiB();
+        zarnic::bench::resetPeak();
+        const long before = zarnic::bench::residentKiB();
         output = fillWithEngine(work);
-        growth = (peakKiB() - before) / 1024.0;
+        growth = (zarnic::bench::peakKiB() - before) / 1024.0;
     }
     const double unzipped = unzippedMiB(output);
     state.counters["peak_growth_mib"] = growth;
