@@ -177,6 +177,9 @@ void Workbook::load() {
         sheets_.push_back(std::move(entry));
     }
     if (sheets_.empty()) throw SheetError("registrul nu are foi");
+    // Parts the engine only carries over are copied as they are when saving: a damaged one must
+    // show now, not when the report is nearly done.
+    archive_->checkUnread();
 }
 
 int Workbook::sheetCount() const { return static_cast<int>(sheets_.size()); }

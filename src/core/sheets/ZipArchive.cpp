@@ -107,6 +107,7 @@ ZipArchive::ZipArchive(std::string bytes) : bytes_(std::move(bytes)) {
         }
         entries_.emplace_back(entry);
     }
+    inflated_.assign(entries_.size(), false);
 }
 
 ZipArchive::~ZipArchive() { zip_discard(archive_); }
@@ -126,14 +127,26 @@ std::optional<std::string> ZipArchive::nameOf(const std::string& entry) const {
 std::optional<std::string> ZipArchive::read(const std::string& entry) const {
     const auto index = indexOf(entry);
     if (!index) return std::nullopt;
+    std::string data;
+    inflate(*index, &data);
+    return data;
+}
+
+void ZipArchive::checkUnread() const {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (!inflated_[i] && !entries_[i].empty() && entries_[i].back() != '/') inflate(i, nullptr);
+}
+
+void ZipArchive::inflate(std::size_t index, std::string* data) const {
+    const std::string& entry = entries_[index];
     zip_stat_t stat;
-    if (zip_stat_index(archive_, *index, 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(archive_, index, 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
         throw SheetError("nu pot citi " + entry + " (" + zip_strerror(archive_) + ")");
     if (stat.size > kMaxEntryBytes) throw SheetError(entry + " este prea mare");
-    zip_file_t* file = zip_fopen_index(archive_, *index, 0);
+    zip_file_t* file = zip_fopen_index(archive_, index, 0);
     if (!file) throw SheetError("nu pot citi " + entry + " (" + zip_strerror(archive_) + ")");
     // The declared size is not trusted: the data is read in pieces until it ends or overflows.
-    std::string data;
+    std::size_t size = 0;
     char piece[65536];
     for (;;) {
         const zip_int64_t got = zip_fread(file, piece, sizeof piece);
@@ -143,16 +156,22 @@ std::optional<std::string> ZipArchive::read(const std::string& entry) const {
             throw SheetError(entry + " este deteriorata (" + reason + ")");
         }
         if (got == 0) break;
-        if (data.size() + static_cast<std::size_t>(got) > kMaxEntryBytes) {
+        size += static_cast<std::size_t>(got);
+        inflatedBytes_ += static_cast<std::size_t>(got);
+        if (size > kMaxEntryBytes) {
             zip_fclose(file);
             throw SheetError(entry + " este prea mare");
         }
-        data.append(piece, static_cast<std::size_t>(got));
+        if (inflatedBytes_ > kMaxInflatedBytes) {
+            zip_fclose(file);
+            throw SheetError("partile registrului sunt prea mari");
+        }
+        if (data) data->append(piece, static_cast<std::size_t>(got));
     }
     zip_fclose(file);
     // A part that inflates to another size than the archive declares has been tampered with.
-    if (data.size() != stat.size) throw SheetError(entry + " este deteriorata (alta dimensiune decat cea declarata)");
-    return data;
+    if (size != stat.size) throw SheetError(entry + " este deteriorata (alta dimensiune decat cea declarata)");
+    inflated_[index] = true;
 }
 
 std::string ZipArchive::rewritten(const std::map<std::string, std::string>& replaced,

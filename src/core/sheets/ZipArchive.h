@@ -22,6 +22,8 @@ public:
     static constexpr std::size_t kMaxArchiveBytes = 256u << 20;
     static constexpr std::size_t kMaxEntryBytes = 64u << 20;
     static constexpr std::size_t kMaxEntries = 10000;
+    // Together: a file of many parts, each under the limit, is no way around it.
+    static constexpr std::size_t kMaxInflatedBytes = 512u << 20;
 
     // Throws SheetError when `bytes` are not a readable zip.
     explicit ZipArchive(std::string bytes);
@@ -33,6 +35,9 @@ public:
     // when there is none. An entry that cannot be inflated, or inflates past kMaxEntryBytes,
     // throws SheetError.
     std::optional<std::string> read(const std::string& entry) const;
+    // Inflates every entry not read yet, so that a damaged one is found now rather than when the
+    // entries are copied into a new container; throws SheetError as read() does.
+    void checkUnread() const;
     // The entry's name as the archive spells it, when there is such an entry.
     std::optional<std::string> nameOf(const std::string& entry) const;
     // The same archive with `replaced` entries taking new contents (in their old places; new
@@ -41,10 +46,14 @@ public:
 
 private:
     std::optional<std::size_t> indexOf(const std::string& entry) const;
+    // Inflates the entry into `data` (or only checks it, when null) within the limits.
+    void inflate(std::size_t index, std::string* data) const;
 
     std::string bytes_;
     zip* archive_ = nullptr;
     std::vector<std::string> entries_;
+    mutable std::vector<bool> inflated_;  // entries found sound so far
+    mutable std::size_t inflatedBytes_ = 0;
 };
 
 }  // namespace zarnic::sheets

@@ -274,6 +274,19 @@ std::string withEntry(const std::string& bytes, const std::string& name, const s
     return zipOf(entries);
 }
 
+// The workbook stored uncompressed with one byte of a part it only carries over changed, so
+// that the part no longer matches its checksum.
+std::string withDamagedCarriedPart(const std::string& bytes) {
+    std::vector<std::string> order;
+    auto parts = zipEntries(bytes, &order);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& entry : order) entries.emplace_back(entry, parts.at(entry));
+    entries.emplace_back("docProps/custom.xml", "<Properties>carried over</Properties>");
+    std::string stored = zipOf(entries, true);
+    stored[stored.find("carried over")] = 'C';
+    return stored;
+}
+
 TEST(DamagedWorkbooks, AreRefusedWithAnError) {
     const FixtureWorkbook fixture = typedCells();
     const std::string good = fixtureBytes(fixture);
@@ -302,6 +315,7 @@ TEST(DamagedWorkbooks, AreRefusedWithAnError) {
         {"bad number", withPart(fixture, R"(<row r="1"><c r="A1"><v>12abc</v></c></row>)")},
         {"huge declared size", withDeclaredSize(good, kSheet1)},
         {"declared size too small", withDeclaredSize(good, kSheet1, 0x10)},
+        {"damaged carried part", withDamagedCarriedPart(good)},
         {"zip bomb", withEntry(good, "xl/sharedStrings.xml", std::string(65u << 20, ' ') + "<sst/>")}};
     for (const auto& [what, bytes] : cases) {
         try {
