@@ -207,4 +207,30 @@ TEST_F(FillerTest, SelectSheetIgnoresSheetsThatDoNotExist) {
     EXPECT_EQ(saved.sheetCount(), 2);
 }
 
+// The grid export's model as the program carries it.
+TEST_F(FillerTest, FillsTheChildrenExportModel) {
+    TExpXLSOLE filler(programFolder());
+    ASSERT_TRUE(filler.OpenModel(ZARNIC_MODELS_FOLDER "/ExpB.xlsx", true));
+    SheetQuery query;
+    for (const char* name : {"NUMEB", "PRENUMEB", "CNPB", "STATUTS", "NUMES", "PRENUMES", "NRC", "DATAC", "GRADINITA"})
+        query.fields.push_back({name, SheetQuery::FieldType::Character});
+    query.fields[6].type = SheetQuery::FieldType::Number;
+    query.fields[7].type = SheetQuery::FieldType::Date;
+    query.rows = {{Value::of("ION"), Value::of("ANA"), Value::of("6150101123456"), Value::of("IN PLATA"), Value::of("ION"),
+                   Value::of("MARIA"), Value::of(12), Value::of("2025-09-15"), Value::of("GRADINITA NR.1")},
+                  {Value::of("POP"), Value::of("DAN"), Value::of("5150101123456"), Value::of("SUSPENDAT"), Value::of("POP"),
+                   Value::of("ELENA"), Value::null(), Value::null(), Value::of("")}};
+    filler.FillFromQuery(query);
+    const QString output = filler.SaveAndShow(true);
+    EXPECT_EQ(zarnic::platform::takeOpenedDocuments(), QStringList{output});
+
+    const auto tables = readWithLibreOffice({output.toStdString()});
+    ASSERT_EQ(tables.size(), 1u);
+    const std::vector<QStringList>& rows = tables[0];
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[3].mid(0, 10), QStringList({"1", "ION", "ANA", "6150101123456", "IN PLATA", "ION", "MARIA", "12",
+                                               "15.09.2025", "GRADINITA NR.1"}));
+    EXPECT_EQ(rows[4].mid(0, 10), QStringList({"2", "POP", "DAN", "5150101123456", "SUSPENDAT", "POP", "ELENA", "", "", ""}));
+}
+
 }  // namespace
