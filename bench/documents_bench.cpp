@@ -21,20 +21,13 @@
 
 #include "core/documents/EmbeddedFiles.h"
 #include "core/documents/TRTFReplace.h"
+#include "ProcessMemory.h"
 
 namespace {
 
+using zarnic::bench::peakKiB;
+using zarnic::bench::resetPeak;
 using Clock = std::chrono::steady_clock;
-
-// The process's peak resident memory in KiB (VmHWM), after resetting it when asked.
-long peakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double medianMs(int runs, const std::function<void()>& work) {
     std::vector<double> times;

@@ -14,19 +14,14 @@
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 
 #include "CellValue.h"
+#include "SheetError.h"
 #include "SheetQuery.h"
 
 namespace zarnic::sheets {
 
 class Workbook;
-
-class SheetError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TExpXLSOLE {
 public:
@@ -66,7 +61,10 @@ public:
     CellValue cell(int row, int column) const;
 
 private:
+    Workbook& open() const;
+
     QString programFolder_;
+    QString outputPath_;
     std::unique_ptr<Workbook> workbook_;
 };
 
