@@ -23,7 +23,9 @@ RANKS = [
     ["ui/controls"],
     ["ui/kit"],
     ["core/startup"],
-    ["core/reports", "core/documents", "core/sheets", "core/backup", "core/net"],
+    # The reports fill workbooks (sheets) with the decisions' facts (documents).
+    ["core/reports"],
+    ["core/documents", "core/sheets", "core/backup", "core/net"],
     ["core/decisions"],
     ["core/records"],
     ["core/services"],

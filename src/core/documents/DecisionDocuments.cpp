@@ -141,8 +141,11 @@ QString decisionKind(storage::Database& db, qint64 decisionId) {
     return rows.empty() ? QString() : textOf(rows.front()[0]);
 }
 
-Placeholders individualDecisionPlaceholders(storage::Database& db, const AuthorityData& authority,
-                                            qint64 decisionId, qint64 requestId) {
+namespace {
+
+// What every decision document says of the decision, the authority and the selected request.
+Placeholders decisionFacts(storage::Database& db, const AuthorityData& authority, qint64 decisionId,
+                           qint64 requestId) {
     const DecisionRow decision = decisionRow(db, decisionId, requestId);
     const std::vector<Value> request = requestRow(db, requestId);
     const QDate before = decision.start.addMonths(-1);
@@ -171,7 +174,33 @@ Placeholders individualDecisionPlaceholders(storage::Database& db, const Authori
         {"[NRBENEF]", wholeText(column(request, "NRBENEF"))},
         {"[ADRESAS]", address(request)},
     };
+    return placeholders;
+}
+
+QString valueOf(const Placeholders& placeholders, const QString& name) {
+    for (const Placeholder& p : placeholders)
+        if (p.name == name) return p.value;
+    throw std::logic_error("no placeholder " + name.toStdString());
+}
+
+}  // namespace
+
+Placeholders individualDecisionPlaceholders(storage::Database& db, const AuthorityData& authority,
+                                            qint64 decisionId, qint64 requestId) {
+    Placeholders placeholders = decisionFacts(db, authority, decisionId, requestId);
     addChildren(placeholders, decisionChildren(db, decisionId));
+    return placeholders;
+}
+
+Placeholders commonDecisionPlaceholders(storage::Database& db, const AuthorityData& authority,
+                                        const QString& schoolYearText, qint64 decisionId, qint64 requestId) {
+    const Placeholders facts = decisionFacts(db, authority, decisionId, requestId);
+    Placeholders placeholders;
+    for (const char* name : {"[JUDET]", "[TIPLOC]", "[LOCALIT]", "[PRIMAR]", "[SECRETAR]", "[VALTIC]", "[NRD]",
+                             "[ANUL]", "[DATAD]", "[TIPLOCART]", "[STARTDATA]"})
+        placeholders.push_back({name, valueOf(facts, name)});
+    placeholders.push_back({"[ANSCOLAR]", schoolYearText});
+    for (const char* name : {"[REFERAT]", "[ADRESAS]"}) placeholders.push_back({name, valueOf(facts, name)});
     return placeholders;
 }
 

@@ -47,6 +47,10 @@ QString decisionKind(storage::Database& db, qint64 decisionId);
 // The placeholders each document is filled with, in the order they are supplied.
 Placeholders individualDecisionPlaceholders(storage::Database& db, const AuthorityData& authority,
                                             qint64 decisionId, qint64 requestId);
+// The first sheet's tags of a common decision's spreadsheet, in the order they are replaced
+// (the count of children, [NRBEN], is the list's own).
+Placeholders commonDecisionPlaceholders(storage::Database& db, const AuthorityData& authority,
+                                        const QString& schoolYearText, qint64 decisionId, qint64 requestId);
 Placeholders reportPlaceholders(storage::Database& db, const AuthorityData& authority,
                                 const QString& schoolYearText, qint64 decisionId, qint64 requestId);
 Placeholders requestFormPlaceholders(storage::Database& db, const AuthorityData& authority,

@@ -1,0 +1,44 @@
+// The spreadsheet reports: each fills its model workbook through TExpXLSOLE with the rows of
+// ReportRows, saves it in the program's temporary folder and hands it to the user. Each
+// returns the saved workbook's path.
+//
+// A missing model throws DocumentError with the sentence the user is shown; a database or
+// workbook failure throws its own error. Nothing is written to the data folder.
+#pragma once
+
+#include <QString>
+
+#include "core/services/Progress.h"
+#include "core/services/Session.h"
+#include "core/sheets/SheetQuery.h"
+
+namespace zarnic::reports {
+
+// The models of the data folder and the ones the program carries.
+inline constexpr char kCentraliserModel[] = "Anexa2.xlsx";
+inline constexpr char kAnnex4Model[] = "Anexa4.xlsx";
+inline constexpr char kBeneficiaryListModel[] = "AJPIS.xlsx";
+inline constexpr char kElectronicListResource[] = "AJPIS2016";
+inline constexpr char kCountyListResource[] = "AJPISBZ";
+inline constexpr char kRequestExportResource[] = "ExpC";
+inline constexpr char kChildExportResource[] = "ExpB";
+
+// The establishment or grant decision's list: its model of the data folder with the
+// decision's facts on the first sheet and the annex of its requests and children on the
+// second. `requestId` is the request selected in the records window (its address fills
+// [ADRESAS]).
+QString MakeCommonDecisionList(const Session& session, qint64 decisionId, qint64 requestId, Progress* progress);
+
+// The attendance centraliser of one kindergarten for the month `monthText` ("MM.yyyy").
+QString MakeCentraliser(const Session& session, const QString& kindergarten, const QString& monthText);
+
+enum class Annex4Variant { Annex4 = 1, ElectronicList2016 = 2 };
+QString MakeAnnex4(const Session& session, qint64 decisionId, Annex4Variant variant);
+QString MakeBeneficiaryList(const Session& session, qint64 decisionId);
+QString MakeCountyList(const Session& session, qint64 decisionId);
+
+// A grid's rows, as shown, into a fresh copy of the export model the program carries
+// ("ExpC", "ExpB").
+QString ExportGrid(const Session& session, const QString& modelResource, const sheets::SheetQuery& rows);
+
+}  // namespace zarnic::reports
