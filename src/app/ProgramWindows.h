@@ -13,6 +13,8 @@
 #include "ui/mainwindow/TLogView.h"
 #include "ui/mainwindow/TSugestii.h"
 #include "ui/records/RecordsWindowSet.h"
+#include "ui/reports/TSelAnx4F.h"
+#include "ui/reports/TSelGradiF.h"
 #include "ui/startup/TForm1.h"
 
 namespace zarnic {
@@ -30,7 +32,9 @@ public:
     TForm4 form4{session, erori};
     TForm5 form5;
     TForm21 form21{session, erori, contor};
-    TForm3 form3{session, erori, form4, form5, form21};
+    TSelGradiF selGradi{session, erori};
+    TSelAnx4F selAnx4{session};
+    TForm3 form3{session, erori, form4, form5, form21, {selGradi, selAnx4}};
     TLogView logView{session};
     TSugestii sugestii{session, erori, contor};
     RecordsWindowSet records{session, erori, contor};

@@ -60,6 +60,9 @@ public:
     // rows of the current parent, so that a grid's columns keep their widths as the selection
     // moves), looking at no more than sampleRows rows spread evenly through a long list.
     int widestText(int column, const QFontMetrics& metrics, int sampleRows = 2000) const;
+    // Every field of a row, read and calculated, in their order.
+    const std::vector<const char*>& fields() const { return fields_; }
+    QVariant valueAt(int row, std::size_t field) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -68,7 +71,6 @@ public:
 
 private:
     const std::vector<QVariant>& shown(int row) const { return rows_.at(first_ + row); }
-    QVariant valueAt(int row, std::size_t field) const;
     QVariant valueOf(const std::vector<QVariant>& values, std::size_t field) const;
 
     std::vector<ListColumn> columns_;

@@ -200,4 +200,14 @@ void TErori::clearAnswers() {
     answeredCalls().clear();
 }
 
+bool runShowingErrors(TErori& erori, const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        erori.Mesaj("Eroare", "\r" + QString::fromStdString(e.what()), MessageKind::Error, MessageButton::OK);
+        return false;
+    }
+}
+
 }  // namespace zarnic

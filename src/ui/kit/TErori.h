@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include <QColor>
 #include <QDialog>
@@ -85,5 +86,9 @@ private:
     // In tab order, which is also their order from left to right.
     std::array<QPushButton*, 4> buttons_;
 };
+
+// Runs `action`; what it throws is shown as an error message titled "Eroare" instead of
+// going on. True when the action went through.
+bool runShowingErrors(TErori& erori, const std::function<void()>& action);
 
 }  // namespace zarnic

@@ -21,6 +21,7 @@
 
 #include "core/services/ChangeLog.h"
 #include "core/documents/EmbeddedFiles.h"
+#include "core/reports/SpreadsheetReports.h"
 #include "core/documents/TRTFReplace.h"
 #include "core/services/PasswordHash.h"
 #include "platform/Desktop.h"
@@ -30,6 +31,8 @@
 #include "ui/mainwindow/TForm21.h"
 #include "ui/mainwindow/TForm4.h"
 #include "ui/mainwindow/TForm5.h"
+#include "ui/reports/TSelAnx4F.h"
+#include "ui/reports/TSelGradiF.h"
 
 namespace zarnic {
 
@@ -199,7 +202,7 @@ bool schoolYearLooksWrong(const QString& schoolYearText, const QDate& today) {
     return (today < schoolStart && year != endYear) || (today >= schoolStart && year >= endYear);
 }
 
-TForm3::TForm3(Session& session, TErori& erori, TForm4& form4, TForm5& form5, TForm21& form21)
+TForm3::TForm3(Session& session, TErori& erori, TForm4& form4, TForm5& form5, TForm21& form21, ReportDialogs reports)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       session_(session),
@@ -207,6 +210,7 @@ TForm3::TForm3(Session& session, TErori& erori, TForm4& form4, TForm5& form5, TF
       form4_(form4),
       form5_(form5),
       form21_(form21),
+      reports_(reports),
       unlockedPicture_(drawnPicture(Picture::Unlocked)) {
     setObjectName("Form3");
     setWindowTitle("Zarnic");
@@ -280,19 +284,25 @@ void TForm3::buildStrip() {
 void TForm3::buildMenus() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    unofferedItem(PopupMenu1, "Anexa 2 - Centralizator prezenta");
+    connect(PopupMenu1->addAction("Anexa 2 - Centralizator prezenta"), &QAction::triggered, this,
+            &TForm3::Anexa2Click);
     QMenu* agency = PopupMenu1->addMenu("Raport A.J.P.I.S. - Anexa 4");
-    for (const char* variant : {"Conf. HG 626/2016", "Conf. L.248/2015", "Judetul Buzau"})
-        unofferedItem(agency, variant);
-    unofferedItem(PopupMenu1, "Anexa 4 - Situatia tichetelor distribuite");
+    connect(agency->addAction("Conf. HG 626/2016"), &QAction::triggered, this, &TForm3::ElectronicListClick);
+    connect(agency->addAction("Conf. L.248/2015"), &QAction::triggered, this, &TForm3::BeneficiaryListClick);
+    connect(agency->addAction("Judetul Buzau"), &QAction::triggered, this, &TForm3::CountyListClick);
+    connect(PopupMenu1->addAction("Anexa 4 - Situatia tichetelor distribuite"), &QAction::triggered, this,
+            &TForm3::Anexa4Click);
     unofferedItem(PopupMenu1, "---------------------------------------");
     for (const auto& [caption, file] : {std::pair{"Model Dispozitie de respingere", "DispRespingere.rtf"},
                                         std::pair{"Model Referat de respingere", "RefRespingere.rtf"}})
         connect(fileItem(PopupMenu1, caption, file), &QAction::triggered, this, [this, file] { OpenModel(file); });
     connect(PopupMenu1->addAction("Anexa 1 - Model de Cerere"), &QAction::triggered, this,
             &TForm3::Anexa1ModeldeCerere1Click);
-    for (int annex : {3, 5, 6, 7, 8})
-        unofferedItem(PopupMenu1, QString("Anexa %1").arg(annex), QString("Anexa%1.xls").arg(annex));
+    for (int annex : {3, 5, 6, 7, 8}) {
+        const QString file = QString("Anexa%1.xlsx").arg(annex);
+        connect(fileItem(PopupMenu1, QString("Anexa %1").arg(annex), file), &QAction::triggered, this,
+                [this, file] { OpenModel(file); });
+    }
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName("PopupMenu2");
@@ -515,6 +525,35 @@ void TForm3::RefaModel(const QString& file) {
         return;
     }
     erori_.Mesaj(title, "\rModelul a fost reinitializat!", MessageKind::Information, MessageButton::OK);
+}
+
+void TForm3::Anexa2Click() { reports_.selGradi.ShowAnnex2Dialog(); }
+
+void TForm3::reportOfChosenDecision(int mode, const std::function<void(qint64 decision)>& report) {
+    const qint64 decision = reports_.selAnx4.ChooseDecision(mode);
+    if (decision >= 0) runShowingErrors(erori_, [&] { report(decision); });
+}
+
+void TForm3::Anexa4Click() {
+    reportOfChosenDecision(TSelAnx4F::Annex4Mode, [this](qint64 decision) {
+        reports::MakeAnnex4(session_, decision, reports::Annex4Variant::Annex4);
+    });
+}
+
+void TForm3::ElectronicListClick() {
+    reportOfChosenDecision(TSelAnx4F::ElectronicListMode, [this](qint64 decision) {
+        reports::MakeAnnex4(session_, decision, reports::Annex4Variant::ElectronicList2016);
+    });
+}
+
+void TForm3::BeneficiaryListClick() {
+    reportOfChosenDecision(TSelAnx4F::BeneficiaryListMode,
+                           [this](qint64 decision) { reports::MakeBeneficiaryList(session_, decision); });
+}
+
+void TForm3::CountyListClick() {
+    reportOfChosenDecision(TSelAnx4F::BeneficiaryListMode,
+                           [this](qint64 decision) { reports::MakeCountyList(session_, decision); });
 }
 
 void TForm3::showEmbeddedDocument(const QString& resource, const QString& extension) {

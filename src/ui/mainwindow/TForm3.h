@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QMainWindow>
 
+#include <functional>
+
 #include "core/services/Session.h"
 
 class QComboBox;
@@ -20,6 +22,14 @@ class TErori;
 class TForm21;
 class TForm4;
 class TForm5;
+class TSelAnx4F;
+class TSelGradiF;
+
+// The report dialogs the reports menu opens.
+struct ReportDialogs {
+    TSelGradiF& selGradi;
+    TSelAnx4F& selAnx4;
+};
 
 // Whether the selected school year looks like the wrong one for today: before 1 September the
 // year that has just ended should be selected, from 1 September the one that has just begun.
@@ -32,7 +42,7 @@ class TForm3 : public QMainWindow {
 public:
     // form4 and form5 are the administration and password dialogs it opens, form21 the backup
     // and restore window, which also makes the automatic backup at close.
-    TForm3(Session& session, TErori& erori, TForm4& form4, TForm5& form5, TForm21& form21);
+    TForm3(Session& session, TErori& erori, TForm4& form4, TForm5& form5, TForm21& form21, ReportDialogs reports);
 
     // The status bar's panels, counted from 0 as the rest of the program names them.
     void setPanelText(int panel, const QString& text);
@@ -58,6 +68,13 @@ public slots:
     void Anexa1ModeldeCerere1Click();
     // The backup and restore window; after a restore the program ends without a question.
     void SaveBClick();
+    // The reports menu: the attendance centraliser, and annex 4 and the agency's lists of a
+    // grant decision chosen first.
+    void Anexa2Click();
+    void Anexa4Click();
+    void ElectronicListClick();
+    void BeneficiaryListClick();
+    void CountyListClick();
 
 signals:
     // "Evidenta" wants the records window opened.
@@ -74,6 +91,8 @@ protected:
 private:
     QString dataFile(const QString& name) const;
     void showEmbeddedDocument(const QString& resource, const QString& extension);
+    // Runs the report of a decision chosen in the given mode, when one is chosen.
+    void reportOfChosenDecision(int mode, const std::function<void(qint64 decision)>& report);
     void buildStrip();
     void buildMenus();
     void AnScolarCChange();
@@ -94,6 +113,7 @@ private:
     TForm4& form4_;
     TForm5& form5_;
     TForm21& form21_;
+    ReportDialogs reports_;
     bool save_ = false;
     // The data folder was replaced by a restore: the run's connection and settings belong to
     // the folder that became "DataBAK", and nothing more is written through them.

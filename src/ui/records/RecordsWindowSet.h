@@ -21,7 +21,7 @@ public:
           addDisp(session, erori),
           dispMod(session),
           addDispU(session, erori),
-          findCopil(session),
+          findCopil(session, erori),
           evidente(session, erori, progress,
                    RecordsDialogs{addCerere, addBenef, addAbsente, addDisp, dispMod, addDispU, findCopil}) {}
 

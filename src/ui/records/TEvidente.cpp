@@ -26,11 +26,13 @@
 #include "core/records/ChildOperations.h"
 #include "core/records/DomainRules.h"
 #include "core/records/RowValues.h"
+#include "core/reports/SpreadsheetReports.h"
 #include "platform/Desktop.h"
 #include "ui/controls/BandedHeader.h"
 #include "ui/controls/CapitalsValidator.h"
 #include "ui/controls/DialogParts.h"
 #include "ui/controls/RecordsStyle.h"
+#include "ui/controls/ShownRows.h"
 #include "ui/controls/TNumericF.h"
 #include "ui/decisions/TAddDispF.h"
 #include "ui/decisions/TAddDispUF.h"
@@ -260,9 +262,11 @@ QWidget* TEvidente::buildRequestsPanel() {
     EditCerereB = makeButton("EditCerereB", "Modifica", &TEvidente::EditCerereBClick, panel);
     DelCerereB = makeButton("DelCerereB", "Sterge", &TEvidente::DelCerereBClick, panel);
     PrintCerereB = makeButton("PrintCerereB", "Listeaza", &TEvidente::PrintCerereBClick, panel);
-    // Exporting comes with the spreadsheets; until then the button stays in place, disabled.
     ExpCereriB = new QPushButton("Exporta tabelul in Excel", panel);
     ExpCereriB->setObjectName("ExpCereriB");
+    connect(ExpCereriB, &QPushButton::clicked, this, &TEvidente::ExpCereriBClick);
+    ExpCereriB->setAutoDefault(false);
+    pressOnEnter({ExpCereriB});
     auto* requestButtons = new QGridLayout;
     requestButtons->addWidget(AddCerereB, 0, 0);
     requestButtons->addWidget(EditCerereB, 0, 1);
@@ -359,7 +363,6 @@ QWidget* TEvidente::buildDecisionsPanel() {
     buttons->addWidget(ListRefB, 1, 1);
     buttons->addWidget(EditDispB, 1, 2);
     layout->addLayout(buttons);
-    ExpCereriB->setEnabled(false);
     return panel;
 }
 
@@ -534,6 +537,7 @@ void TEvidente::AxAfterOpen() {
     EditCerereB->setEnabled(selected && !terminated);
     DelCerereB->setEnabled(selected);
     PrintCerereB->setEnabled(filtered_->rowCount() > 0);
+    ExpCereriB->setEnabled(selected);
     children_->setParentKey(request);
     decisions_->setParentKey(request);
     moveInList(BenefGrid, children_, rememberedChild_, false);
@@ -912,12 +916,7 @@ void TEvidente::DelDispBClick() {
 
 void TEvidente::showDocument(const std::function<QString()>& make) {
     QString document;
-    try {
-        document = make();
-    } catch (const std::exception& e) {
-        erori_.Mesaj("Eroare", "\r" + QString::fromStdString(e.what()), MessageKind::Error, MessageButton::OK);
-        return;
-    }
+    if (!runShowingErrors(erori_, [&] { document = make(); })) return;
     if (!document.isEmpty() && QFileInfo(document).isFile()) platform::openDocument(document);
 }
 
@@ -931,16 +930,13 @@ void TEvidente::ListDispBClick() {
     if (kind == DecisionKind::Incetare)
         recovers = erori_.Mesaj("Dispozitie incetare", "\r Dispozitia de incetare este cu Recuperarea tichetelor?",
                                 MessageKind::Confirmation, MessageButton::Da | MessageButton::Nu) == MessageResult::Yes;
+    const qint64 request = selectedRequest();
     if (isCommonDecision(kind)) {
-        erori_.Mesaj("Listare Dispozitie",
-                     "\rDispozitiile de stabilire si de acordare se listeaza in Excel, impreuna cu anexa lor.\r"
-                     "Listarea lor nu este inca disponibila in aceasta versiune.",
-                     MessageKind::Information, MessageButton::OK);
+        runShowingErrors(erori_, [&] { reports::MakeCommonDecisionList(session_, decision, request, &progress_); });
         return;
     }
     const QString file = decisionTemplateFile(kind, recovers);
     if (file.isEmpty()) return;
-    const qint64 request = selectedRequest();
     showDocument([&] {
         return fillNumberedDocument(dataFile(file), QDir(documentFolder(session_.state)).filePath("DIndiv"),
                                     individualDecisionPlaceholders(*session_.db, session_.authority(), decision, request));
@@ -972,6 +968,12 @@ void TEvidente::PrintCerereBClick() {
         fillDocument(filler, model,
                      requestFormPlaceholders(*session_.db, session_.authority(), session_.schoolYearText, request));
         return filler.RTFDest;
+    });
+}
+
+void TEvidente::ExpCereriBClick() {
+    runShowingErrors(erori_, [&] {
+        reports::ExportGrid(session_, reports::kRequestExportResource, shownRows(*filtered_, *requests_));
     });
 }
 

@@ -111,6 +111,7 @@ public:
     void ListDispBClick();
     void ListRefBClick();
     void PrintCerereBClick();
+    void ExpCereriBClick();
 
     // The key of the selected row of each list, -1 when none is.
     qint64 selectedRequest() const;

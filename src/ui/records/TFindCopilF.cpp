@@ -17,11 +17,14 @@
 
 #include "core/records/DomainRules.h"
 #include "core/records/RowValues.h"
+#include "core/reports/SpreadsheetReports.h"
 #include "core/services/TextRules.h"
 #include "ui/controls/CapitalsValidator.h"
 #include "ui/controls/DialogParts.h"
 #include "ui/controls/RecordListModel.h"
 #include "ui/controls/RecordsStyle.h"
+#include "ui/controls/ShownRows.h"
+#include "ui/kit/TErori.h"
 
 namespace zarnic {
 
@@ -113,7 +116,8 @@ private:
 
 // ---- TFindCopilF ----
 
-TFindCopilF::TFindCopilF(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
+TFindCopilF::TFindCopilF(Session& session, TErori& erori, QWidget* parent)
+    : QDialog(parent), session_(session), erori_(erori) {
     setObjectName("TFindCopilF");
     setWindowTitle("Cautare Beneficiar");
     children_ = new RecordListModel(kColumns, kReadFields, nullptr, {"StatutS"}, combinedStatus, this);
@@ -167,9 +171,7 @@ void TFindCopilF::buildLayout() {
     connect(MemoBut, &QPushButton::clicked, this, &TFindCopilF::MemoButClick);
     ExportB = new QPushButton("Exporta tabelul in Excel", this);
     ExportB->setObjectName("ExportB");
-    // The export fills the spreadsheet model of the child list; the spreadsheet filler it needs
-    // is not part of the program yet, so the button stays off until it is.
-    ExportB->setEnabled(false);
+    connect(ExportB, &QPushButton::clicked, this, &TFindCopilF::ExportBClick);
     for (QPushButton* button : {MemoBut, ExportB}) {
         // Enter in a search field must not choose a child: only the grid chooses with Enter, and
         // a button once it has the focus.
@@ -226,6 +228,12 @@ void TFindCopilF::MemoButClick() {
     if (!current.isValid()) return;
     result_ = filtered_->value(current.row(), "IDCERERE").toLongLong();
     accept();
+}
+
+void TFindCopilF::ExportBClick() {
+    runShowingErrors(erori_, [&] {
+        reports::ExportGrid(session_, reports::kChildExportResource, shownRows(*filtered_, *children_));
+    });
 }
 
 void TFindCopilF::CxAfterOpen() { MemoBut->setEnabled(filtered_->rowCount() > 0); }

@@ -18,11 +18,12 @@ class QTableView;
 namespace zarnic {
 
 class RecordListModel;
+class TErori;
 
 class TFindCopilF : public QDialog {
     Q_OBJECT
 public:
-    explicit TFindCopilF(Session& session, QWidget* parent = nullptr);
+    TFindCopilF(Session& session, TErori& erori, QWidget* parent = nullptr);
 
     // Shows the children of the selected school year modally; returns the IDCERERE of the
     // chosen child's request, -1 when the dialog was closed without a choice.
@@ -30,6 +31,8 @@ public:
 
     void Filtreaza();
     void MemoButClick();
+    // The list as shown, into the children's export workbook.
+    void ExportBClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +58,7 @@ private:
     void moveToChild(qint64 childId);
 
     Session& session_;
+    TErori& erori_;
     RecordListModel* children_;
     ChildFilter* filtered_;
     qint64 result_ = -1;

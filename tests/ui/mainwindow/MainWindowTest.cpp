@@ -31,6 +31,8 @@
 #include "ui/mainwindow/TForm3.h"
 #include "ui/mainwindow/TForm4.h"
 #include "ui/mainwindow/TForm5.h"
+#include "ui/reports/TSelAnx4F.h"
+#include "ui/reports/TSelGradiF.h"
 
 using namespace zarnic;
 
@@ -62,7 +64,9 @@ struct Run {
     TForm5 form5;
     TContor contor;
     TForm21 form21{session, erori, contor};
-    TForm3 form3{session, erori, form4, form5, form21};
+    TSelGradiF selGradi{session, erori};
+    TSelAnx4F selAnx4{session};
+    TForm3 form3{session, erori, form4, form5, form21, {selGradi, selAnx4}};
 
     QToolButton* button(const char* name) { return form3.findChild<QToolButton*>(name); }
     QComboBox* schoolYears() { return form3.findChild<QComboBox*>("AnScolarC"); }

@@ -100,7 +100,7 @@ private:
 private slots:
     void init() {
         services = std::make_unique<DialogServices>(2015);
-        dialog = std::make_unique<TFindCopilF>(services->session);
+        dialog = std::make_unique<TFindCopilF>(services->session, services->erori);
     }
 
     void cleanup() {
@@ -118,7 +118,7 @@ private slots:
             QCOMPARE(dialog->focusWidget(), child<QLineEdit>(dialog.get(), "NumeB"));
             QVERIFY(choose()->isEnabled());
             QCOMPARE(choose()->text(), QString("&L-am ales"));
-            QVERIFY(!child<QPushButton>(dialog.get(), "ExportB")->isEnabled());
+            QVERIFY(child<QPushButton>(dialog.get(), "ExportB")->isEnabled());
 
             const int row = children().indexOf("IONESCU DAN");
             QCOMPARE(cells(column("Beneficar", "C.N.P.")).at(row), QString("5160404123456"));
