@@ -1,0 +1,197 @@
+// The reports as workbooks: small models filled from a small folder, read back by
+// python3-openpyxl and recalculated by LibreOffice.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/documents/DecisionDocuments.h"
+#include "core/reports/SpreadsheetReports.h"
+#include "platform/Desktop.h"
+#include "support/RecordsFixture.h"
+#include "support/WorkbookCells.h"
+
+namespace zarnic::reports {
+namespace {
+
+using testing::RecordsFolder;
+using testing::RequestRow;
+using testing::WorkbookCells;
+using testing::workbookCells;
+
+class SpreadsheetReports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::recordOpenedDocuments(true);
+        platform::takeOpenedDocuments();
+        session.state.programFolder = QString::fromStdString(folder.path()) + "/program";
+        session.state.dataFolder = QString::fromStdString(folder.path());
+        session.settings = &folder.settings();
+        session.db = &folder.db();
+        session.schoolYear = 2015;
+        session.schoolYearText = "2015 - 2016";
+        AuthorityData authority;
+        authority.unit = "PRIMARIA MERENI";
+        authority.locality = "MERENI";
+        authority.localityTypeIndex = 0;
+        authority.countyIndex = 5;
+        authority.fiscalCode = "4283370";
+        authority.mayor = "ION POPA";
+        authority.secretary = "ANA DOBRE";
+        authority.clerk = "DAN ENE";
+        authority.voucherValue = 50;
+        session.saveAuthority(authority);
+        ASSERT_TRUE(testing::makeReportModels(session.state.dataFolder));
+    }
+    void TearDown() override { platform::recordOpenedDocuments(false); }
+
+    qint64 addRequest(const QString& surname, const QString& firstName, qint64 number) {
+        RequestRow r;
+        r.surname = surname;
+        r.firstName = firstName;
+        r.number = number;
+        return folder.addRequest(r);
+    }
+    // A common decision over the requests, listing their children as the decisions do.
+    qint64 decide(const QString& kind, qint64 number, const QDate& date, const std::vector<qint64>& requests) {
+        qint64 id = -1;
+        for (qint64 r : requests) {
+            const auto children = folder.count("Benef WHERE IDCERERE = ?", {whole(r)});
+            id = folder.addDecisionRow(r, kind, number, date, children, children * 133, id);
+        }
+        for (qint64 r : requests) folder.listChildren(id, r);
+        return id;
+    }
+    // The one workbook the report handed to the user, read back.
+    WorkbookCells shownWorkbook(const QString& made) {
+        const QStringList opened = platform::takeOpenedDocuments();
+        EXPECT_EQ(opened, QStringList{made});
+        EXPECT_TRUE(QFileInfo(made).path() == QDir(session.state.programFolder).filePath("TEMP")) << made.toStdString();
+        WorkbookCells cells = workbookCells(made);
+        EXPECT_TRUE(cells.read) << made.toStdString();
+        return cells;
+    }
+
+    RecordsFolder folder;
+    Session session;
+};
+
+TEST_F(SpreadsheetReports, CommonDecisionListsEachRequestThenItsChildren) {
+    const qint64 popa = addRequest("POPA", "ION", 1);
+    const qint64 ene = addRequest("ENE", "ANA", 2);
+    const qint64 barbu = addRequest("BARBU", "DAN", 3);
+    folder.addChild(popa, ChildStatus::InPlata, "POPA", "MARA", "6150101000001");
+    folder.addChild(popa, ChildStatus::InPlata, "POPA", "ALEX", "5150101000002");
+    folder.addChild(ene, ChildStatus::InPlata, "ENE", "IOANA", "6150101000003");
+    folder.addChild(barbu, ChildStatus::InPlata, "BARBU", "RARES", "5150101000004");
+    folder.addChild(barbu, ChildStatus::InPlata, "BARBU", "EMA", "6150101000005");
+    const qint64 d = decide(DecisionKind::Stabilire, 7, QDate(2015, 10, 1), {popa, ene, barbu});
+    testing::RecordingProgress progress;
+
+    const WorkbookCells cells = shownWorkbook(MakeCommonDecisionList(session, d, ene, &progress));
+    EXPECT_EQ(cells["Dispozitia!A4"], "5");
+    EXPECT_EQ(cells.types["Dispozitia!A4"], "n");
+    EXPECT_EQ(cells["Dispozitia!A1"], "JUDETUL " + session.authority().county());
+    EXPECT_EQ(cells["Dispozitia!A2"], "COMUNA MERENI");
+    EXPECT_EQ(cells["Dispozitia!A3"], "DISPOZITIA NR.7 / 01.10.2015");
+    EXPECT_EQ(cells["Dispozitia!A6"], "50");
+    EXPECT_EQ(cells["Dispozitia!A7"], "2015 COMUNA 01.10.2015 2015 - 2016 /");
+    EXPECT_EQ(cells["Anexa!A1"], "ANEXA la DISPOZITIA NR.7 / 2015");
+    EXPECT_EQ(cells.row("Anexa", 4, 7), QStringList({"BARBU DAN", "1800101123453", "", "", "", "2", "266"}));
+    EXPECT_EQ(cells.row("Anexa", 6, 7), QStringList({"", "", "BARBU RARES", "5150101000004", "", "", ""}));
+    EXPECT_EQ(cells.row("Anexa", 7, 7), QStringList({"ENE ANA", "1800101123453", "", "", "", "1", "133"}));
+    EXPECT_EQ(cells.row("Anexa", 9, 7), QStringList({"POPA ION", "1800101123453", "", "", "", "2", "266"}));
+    EXPECT_EQ(cells.row("Anexa", 11, 7), QStringList({"", "", "POPA MARA", "6150101000001", "", "", ""}));
+    EXPECT_EQ(cells.row("Anexa", 12, 7), QStringList(7, ""));
+    // The pattern row's look is on every written row; what stood below moved down.
+    for (int row = 4; row <= 11; ++row) EXPECT_TRUE(cells.bold.contains("Anexa!A" + QString::number(row))) << row;
+    EXPECT_FALSE(cells.bold.contains("Anexa!A12"));
+    EXPECT_EQ(cells["Anexa!A13"], "Intocmit");
+    EXPECT_TRUE(cells.merged.contains("Anexa!A13:C13")) << cells.merged.join(' ').toStdString();
+    EXPECT_EQ(progress.calls, testing::completedProgress("Creez Dispozitia...", 5));
+}
+
+TEST_F(SpreadsheetReports, CommonDecisionOfOneChildFillsThePatternRowAndTheOneCopy) {
+    const qint64 popa = addRequest("POPA", "ION", 1);
+    folder.addChild(popa, ChildStatus::InPlata, "POPA", "MARA", "6150101000001");
+    const qint64 d = decide(DecisionKind::Acordare, 3, QDate(2016, 1, 5), {popa});
+    const WorkbookCells cells = shownWorkbook(MakeCommonDecisionList(session, d, popa, nullptr));
+    EXPECT_EQ(cells.row("Anexa", 4, 7), QStringList({"POPA ION", "1800101123453", "", "", "", "1", "133"}));
+    EXPECT_EQ(cells.row("Anexa", 5, 4), QStringList({"", "", "POPA MARA", "6150101000001"}));
+    EXPECT_EQ(cells["Anexa!A7"], "Intocmit");
+    EXPECT_EQ(cells["Dispozitia!A4"], "1");
+}
+
+TEST_F(SpreadsheetReports, CentraliserListsTheChosenMonthsAbsences) {
+    const qint64 r = addRequest("POPA", "ION", 1);
+    const qint64 mara = folder.addChild(r, ChildStatus::InPlata, "POPA", "MARA", "6150101000001", "GRADINITA 1");
+    folder.addChild(r, ChildStatus::Suspendat, "POPA", "ALEX", "5150101000002", "GRADINITA 1");
+    folder.addAttendanceRow(r, mara, "01.2016", 0, {18, 2, 0, 5});
+
+    const WorkbookCells cells = shownWorkbook(MakeCentraliser(session, "GRADINITA 1", "12.2015"));
+    EXPECT_EQ(cells["Anexa2!A2"], "GRADINITA 1");
+    EXPECT_EQ(cells["Anexa2!A3"], session.authority().county() + ", COMUNA MERENI");
+    EXPECT_EQ(cells["Anexa2!E5"], "pentru luna 12.2015");
+    EXPECT_EQ(cells["Anexa2!E6"], "an scolar 2015 - 2016");
+    EXPECT_EQ(cells.row("Anexa2", 12, 12),
+              QStringList({"1", "POPA", "ALEX", "5150101000002", "POPA", "ION", "1800101123453", "", "", "", "", ""}));
+    EXPECT_EQ(cells.row("Anexa2", 13, 12),
+              QStringList({"2", "POPA", "MARA", "6150101000001", "POPA", "ION", "1800101123453", "2", "", "5", "", ""}));
+    EXPECT_EQ(cells["Anexa2!B15"], "Director");
+}
+
+TEST_F(SpreadsheetReports, Annex4OfAJanuaryGrantNamesDecemberAndTotalsTheVouchers) {
+    const qint64 popa = addRequest("POPA", "ION", 1);
+    const qint64 ene = addRequest("ENE", "ANA", 2);
+    folder.addChild(popa, ChildStatus::InPlata, "POPA", "MARA");
+    folder.addChild(popa, ChildStatus::InPlata, "POPA", "ALEX");
+    folder.addChild(ene, ChildStatus::InPlata, "ENE", "IOANA");
+    const qint64 d = decide(DecisionKind::Acordare, 3, QDate(2016, 1, 5), {popa, ene});
+
+    const QString made = MakeAnnex4(session, d, Annex4Variant::Annex4);
+    const WorkbookCells cells = shownWorkbook(made);
+    EXPECT_EQ(cells["Anexa4!C5"], "in luna 12 anul 2015");
+    EXPECT_EQ(cells["Anexa4!A7"], "U.A.T. PRIMARIA MERENI");
+    EXPECT_EQ(cells["Anexa4!A8"], "Adresa: MERENI");
+    EXPECT_EQ(cells["Anexa4!A9"], "Cod fiscal: 4283370");
+    EXPECT_EQ(cells.row("Anexa4", 13, 6), QStringList({"1", "ENE ANA", "1800101123453", "1", "", "133"}));
+    EXPECT_EQ(cells.row("Anexa4", 14, 6), QStringList({"2", "POPA ION", "1800101123453", "2", "", "133"}));
+    EXPECT_EQ(cells["Anexa4!D15"], "=SUM(D11:D14)");
+    const QStringList csv = testing::recalculatedCsv(made);
+    ASSERT_GE(csv.size(), 15);
+    EXPECT_TRUE(csv[14].startsWith(",,TOTAL,3")) << csv[14].toStdString();
+}
+
+TEST_F(SpreadsheetReports, BeneficiaryListOfAJanuaryGrantNamesItsOwnMonth) {
+    const qint64 popa = addRequest("POPA", "ION", 1);
+    folder.addChild(popa, ChildStatus::InPlata, "POPA", "MARA", "6150101000001", "GRADINITA 3");
+    folder.addChild(popa, ChildStatus::Suspendat, "POPA", "ALEX");
+    const qint64 d = decide(DecisionKind::Acordare, 3, QDate(2016, 1, 5), {popa});
+
+    const WorkbookCells cells = shownWorkbook(MakeBeneficiaryList(session, d));
+    EXPECT_EQ(cells["Raport!A1"], "U.A.T. PRIMARIA MERENI");
+    EXPECT_EQ(cells["Raport!A4"], "in luna 01 anul 2016");
+    // The request's date as a day count: 14.09.2015.
+    EXPECT_EQ(cells.row("Raport", 8, 9),
+              QStringList({"1", "POPA ION", "1800101123453", "POPA MARA", "6150101000001", "1", "42261",
+                           "GRADINITA 3", ""}));
+    EXPECT_EQ(cells.row("Raport", 9, 9), QStringList(9, ""));
+}
+
+TEST_F(SpreadsheetReports, AMissingModelIsReportedAndNothingIsShown) {
+    const qint64 popa = addRequest("POPA", "ION", 1);
+    const qint64 d = decide(DecisionKind::Acordare, 3, QDate(2016, 1, 5), {popa});
+    QFile::remove(QDir(session.state.dataFolder).filePath("Anexa4.xlsx"));
+    try {
+        MakeAnnex4(session, d, Annex4Variant::Annex4);
+        FAIL() << "made without a model";
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(QString(e.what()), "Nu gasesc modelul de listare " +
+                                         QDir::toNativeSeparators(QDir(session.state.dataFolder).filePath("Anexa4.xlsx")) +
+                                         " !");
+    }
+    EXPECT_TRUE(platform::takeOpenedDocuments().isEmpty());
+}
+
+}  // namespace
+}  // namespace zarnic::reports
