@@ -4,7 +4,8 @@
 // every decision withdrawn again, newest first, back to the request as it was entered.
 //
 // At each stage with a decision the newest decision, its report and the request form are
-// printed. When ZARNIC_E2E_KEEP names a folder, the data folder as it stands after each stage
+// printed; after the grant, the attendance centraliser and the four lists of the grant are made
+// too. When ZARNIC_E2E_KEEP names a folder, the data folder as it stands after each stage
 // is copied into a numbered subfolder there ("01-request", ...) and every printed document into
 // its "Documents" subfolder, so that each stage can be examined afterwards.
 #include <algorithm>
@@ -20,9 +21,13 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "core/reports/SpreadsheetReports.h"
 #include "platform/Desktop.h"
 #include "support/DocumentText.h"
 #include "support/RecordsWindows.h"
+#include "support/WorkbookCells.h"
+#include "ui/reports/TSelAnx4F.h"
+#include "ui/reports/TSelGradiF.h"
 
 using namespace zarnic;
 using namespace zarnic::testing;
@@ -88,8 +93,26 @@ private:
     int stage = 0;
     QStringList printed;
 
-    // Prints the newest decision (a common one has no document of its own yet), its report and
-    // the request form; each must be a filled document.
+    // A filled document: no placeholder left, and the family named where it should be.
+    void expectFilled(const QString& document, bool namesTheFamily) {
+        QByteArray bytes;
+        if (document.endsWith(".xlsx")) {
+            const WorkbookCells cells = workbookCells(document);
+            QVERIFY2(cells.read, qPrintable(document));
+            for (const QString& value : cells.values) bytes += value.toUtf8() + "\n";
+        } else {
+            QFile file(document);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(document));
+            bytes = file.readAll();
+        }
+        QVERIFY2(!bytes.contains("[NRD]") && !bytes.contains("[NUMES]") && !bytes.contains("[UAT]") &&
+                     !bytes.contains("#DBF"),
+                 qPrintable(document));
+        QVERIFY2(!namesTheFamily || bytes.contains("MORARU"), qPrintable(document));
+    }
+
+    // Prints the newest decision, its report and the request form; each must be a filled
+    // document.
     void printNewestDecision() {
         QTableView* grid = child<QTableView>(evidente(), "DispGrid");
         selectDecision(grid->model()->rowCount() - 1);
@@ -100,32 +123,51 @@ private:
             titles << "Dispozitie incetare";
         }
         const bool common = kind == DecisionKind::Stabilire || kind == DecisionKind::Acordare;
-        if (common) {
-            TErori::queueAnswer(MessageResult::OK);
-            titles << "Listare Dispozitie";
-        }
         click("ListDispB");
         click("ListRefB");
         click("PrintCerereB");
         expectMessages(titles);
         const QStringList documents = platform::takeOpenedDocuments();
-        QCOMPARE(documents.size(), common ? 2 : 3);
-        for (const QString& document : documents) {
-            QFile file(document);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(document));
-            const QByteArray bytes = file.readAll();
-            QVERIFY2(!bytes.contains("[NRD]") && !bytes.contains("[NUMES]"), qPrintable(document));
-            // The common decisions' reports speak of totals, every other document of the family.
-            const bool totalsOnly = common && QFileInfo(document).fileName().startsWith("Referat");
-            QVERIFY2(totalsOnly || bytes.contains("MORARU"), qPrintable(document));
-        }
+        QCOMPARE(documents.size(), 3);
+        // The common decisions' reports speak of totals, every other document of the family.
+        for (const QString& document : documents)
+            expectFilled(document, !(common && QFileInfo(document).fileName().startsWith("Referat")));
+        printed += documents;
+    }
+
+    // The attendance centraliser of the children's kindergarten and the four lists of the
+    // newest grant, chosen in their dialogs as the reports menu offers them.
+    void makeGrantReports() {
+        Session& session = windows->services.session;
+        TSelGradiF selGradi(session, windows->services.erori);
+        actWhenShown(&selGradi, [](QDialog* d) {
+            QCOMPARE(child<QComboBox>(d, "Gradinita")->currentText(), QString("GRADINITA NR.3"));
+            pressMemoBut(d);
+        });
+        selGradi.ShowAnnex2Dialog();
+        TSelAnx4F selAnx4(session);
+        const auto chosen = [&](int mode) {
+            actWhenShown(&selAnx4, [](QDialog* d) { pressMemoBut(d); });
+            return selAnx4.ChooseDecision(mode);
+        };
+        const qint64 grant = chosen(TSelAnx4F::Annex4Mode);
+        QVERIFY(grant >= 0);
+        reports::MakeAnnex4(session, grant, reports::Annex4Variant::Annex4);
+        reports::MakeAnnex4(session, chosen(TSelAnx4F::ElectronicListMode), reports::Annex4Variant::ElectronicList2016);
+        reports::MakeBeneficiaryList(session, chosen(TSelAnx4F::BeneficiaryListMode));
+        reports::MakeCountyList(session, chosen(TSelAnx4F::BeneficiaryListMode));
+        expectMessages({});
+        const QStringList documents = platform::takeOpenedDocuments();
+        QCOMPARE(documents.size(), 5);
+        for (const QString& document : documents) expectFilled(document, true);
         printed += documents;
     }
 
     // Ends a stage: its documents printed when it made a decision, and the data folder kept.
-    void endStage(const QString& name, bool printsDecision) {
+    void endStage(const QString& name, bool printsDecision, bool makesGrantReports = false) {
         const qsizetype before = printed.size();
         if (printsDecision) printNewestDecision();
+        if (makesGrantReports) makeGrantReports();
         const QByteArray keep = qgetenv("ZARNIC_E2E_KEEP");
         if (keep.isEmpty()) return;
         const QString stageName = QString::number(++stage).rightJustified(2, '0') + "-" + name;
@@ -283,7 +325,7 @@ private:
         QCOMPARE(folder().row("SELECT NRTIC, VALOARE FROM Dispozitii WHERE TIPD = 'ACORDARE'"),
                  (std::vector<storage::Value>{whole(1), whole(105)}));
         expectRequest({RequestStatus::Suspendare, "", 2, 1, 210, 105, 105});
-        endStage("grant", true);
+        endStage("grant", true, true);
 
         // A third child joins through a modification decision.
         actWhenShown(&windows->dispMod, [this](QDialog* d) {
