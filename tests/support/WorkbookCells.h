@@ -11,22 +11,24 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace zarnic::testing {
 
 inline QString reportModelsScript() { return QStringLiteral(ZARNIC_TEST_SUPPORT_DIR "/report_models.py"); }
 
-// Runs the script; its standard output, or a null string when it failed.
-inline QString runReportModels(const QStringList& arguments) {
+// Runs the script; its standard output, or nothing when it failed.
+inline std::optional<QString> runReportModels(const QStringList& arguments) {
     QProcess python;
     // Debian's interpreter, which is where python3-openpyxl is installed.
     python.start("/usr/bin/python3", QStringList{reportModelsScript()} + arguments);
     if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
-        return {};
+        return std::nullopt;
     return QString::fromUtf8(python.readAllStandardOutput());
 }
 
 // The small models of the data folder's reports, written into `folder`.
-inline bool makeReportModels(const QString& folder) { return !runReportModels({"make", folder}).isNull(); }
+inline bool makeReportModels(const QString& folder) { return runReportModels({"make", folder}).has_value(); }
 
 struct WorkbookCells {
     bool read = false;
@@ -46,10 +48,10 @@ struct WorkbookCells {
 
 inline WorkbookCells workbookCells(const QString& path) {
     WorkbookCells cells;
-    const QString dump = runReportModels({"dump", path});
-    if (dump.isNull()) return cells;
+    const std::optional<QString> dump = runReportModels({"dump", path});
+    if (!dump) return cells;
     cells.read = true;
-    for (const QString& line : dump.split('\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : dump->split('\n', Qt::SkipEmptyParts)) {
         const QStringList parts = line.split('\t');
         if (parts.size() == 2 && parts[0] == "merged") cells.merged << parts[1];
         else if (parts.size() == 2 && parts[0] == "bold") cells.bold << parts[1];

@@ -106,6 +106,7 @@ private slots:
         TSelGradiF dialog(session(), services->erori);
         bool stayedOpen = false;
         QStringList opened;
+        TErori::queueAnswer(MessageResult::OK);  // for the failure's message
         runDialog(&dialog, [&] { dialog.ShowAnnex2Dialog(QDate(2016, 1, 20)); }, [&](QDialog* d) {
             pressMemoBut(d);
             opened = platform::takeOpenedDocuments();
