@@ -33,7 +33,7 @@ inline bool makeReportModels(const QString& folder) { return runReportModels({"m
 struct WorkbookCells {
     bool read = false;
     QMap<QString, QString> values;  // "Anexa!A4" -> its value ("=SUM(D11:D15)" for a formula)
-    QMap<QString, QString> types;   // "s", "n" or "f"
+    QMap<QString, QString> types;   // "s", "n", "d" (a date, its value "2015-09-14") or "f"
     QStringList merged;             // "Anexa!A9:C9"
     QStringList bold;               // "Anexa!A4"
 

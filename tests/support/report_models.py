@@ -5,9 +5,10 @@
                                  Anexa4.xlsx and AJPIS.xlsx with the tags and model rows the
                                  reports fill, and little else
   report_models.py dump FILE     prints every non-empty cell as "Sheet!A1<TAB>type<TAB>value"
-                                 (type: s text, n number, f formula), then "merged<TAB>Sheet!A1:B2"
+                                 (type: s text, n number, d a number the cell shows as a date, f formula), then "merged<TAB>Sheet!A1:B2"
                                  and "bold<TAB>Sheet!A1" lines
 """
+import datetime
 import sys
 
 import openpyxl
@@ -74,7 +75,12 @@ def dump(path):
                 value = cell.value
                 if value is None or value == "":
                     continue
-                kind = "f" if isinstance(value, str) and value.startswith("=") else "s" if isinstance(value, str) else "n"
+                if isinstance(value, datetime.datetime):
+                    kind, value = "d", value.date().isoformat()
+                elif isinstance(value, str):
+                    kind = "f" if value.startswith("=") else "s"
+                else:
+                    kind = "n"
                 if kind == "n" and float(value).is_integer():
                     value = int(value)
                 print(f"{ws.title}!{cell.coordinate}\t{kind}\t{value}")

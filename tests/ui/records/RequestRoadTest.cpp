@@ -136,15 +136,26 @@ private:
     }
 
     // The attendance centraliser of the children's kindergarten and the four lists of the
-    // newest grant, chosen in their dialogs as the reports menu offers them.
+    // newest grant, chosen in their dialogs as the reports menu offers them. Each workbook is
+    // kept under the report's name: the next report may take the same temporary name.
     void makeGrantReports() {
         Session& session = windows->services.session;
+        const auto keep = [&](const QString& name) {
+            const QStringList opened = platform::takeOpenedDocuments();
+            QCOMPARE(opened.size(), 1);
+            const QString kept = QDir(session.state.programFolder).filePath(name + ".xlsx");
+            QFile::remove(kept);
+            QVERIFY(QFile::copy(opened[0], kept));
+            expectFilled(kept, true);
+            printed << kept;
+        };
         TSelGradiF selGradi(session, windows->services.erori);
         actWhenShown(&selGradi, [](QDialog* d) {
             QCOMPARE(child<QComboBox>(d, "Gradinita")->currentText(), QString("GRADINITA NR.3"));
             pressMemoBut(d);
         });
         selGradi.ShowAnnex2Dialog();
+        keep("Anexa2");
         TSelAnx4F selAnx4(session);
         const auto chosen = [&](int mode) {
             actWhenShown(&selAnx4, [](QDialog* d) { pressMemoBut(d); });
@@ -153,14 +164,14 @@ private:
         const qint64 grant = chosen(TSelAnx4F::Annex4Mode);
         QVERIFY(grant >= 0);
         reports::MakeAnnex4(session, grant, reports::Annex4Variant::Annex4);
+        keep("Anexa4");
         reports::MakeAnnex4(session, chosen(TSelAnx4F::ElectronicListMode), reports::Annex4Variant::ElectronicList2016);
+        keep("AJPIS2016");
         reports::MakeBeneficiaryList(session, chosen(TSelAnx4F::BeneficiaryListMode));
+        keep("AJPIS");
         reports::MakeCountyList(session, chosen(TSelAnx4F::BeneficiaryListMode));
+        keep("AJPISBZ");
         expectMessages({});
-        const QStringList documents = platform::takeOpenedDocuments();
-        QCOMPARE(documents.size(), 5);
-        for (const QString& document : documents) expectFilled(document, true);
-        printed += documents;
     }
 
     // Ends a stage: its documents printed when it made a decision, and the data folder kept.
