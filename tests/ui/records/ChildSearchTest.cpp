@@ -9,6 +9,8 @@
 
 #include "support/DialogTestHelpers.h"
 #include "ui/controls/BandedHeader.h"
+#include "platform/Desktop.h"
+#include "support/WorkbookCells.h"
 #include "ui/records/TFindCopilF.h"
 
 using namespace zarnic;
@@ -106,6 +108,37 @@ private slots:
     void cleanup() {
         dialog.reset();
         services.reset();
+    }
+
+    void exportHoldsTheListAsShownAndKeepsTheSelection() {
+        addSample();
+        services->session.state.programFolder = QString::fromStdString(folder().path()) + "/program";
+        platform::recordOpenedDocuments(true);
+        QStringList opened;
+        search([&] {
+            typeInto(dialog.get(), "NumeB", "POP");
+            clickTitle("Beneficar", "Stare ajutor");
+            select("POPESCU ANA");
+            QTest::mouseClick(child<QPushButton>(dialog.get(), "ExportB"), Qt::LeftButton);
+            opened = platform::takeOpenedDocuments();
+            QCOMPARE(selectedChild(), QString("POPESCU ANA"));
+            QCOMPARE(children(), QStringList({"POPESCU ANA", "POPESCU ANDREI", "POPA ANA"}));
+        });
+        platform::recordOpenedDocuments(false);
+        QVERIFY(TErori::takeCalls().isEmpty());
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened[0].endsWith(".xlsx"));
+        const WorkbookCells cells = workbookCells(opened[0]);
+        QVERIFY(cells.read);
+        // Rows in the grid's order, numbered, with the combined status; the last row empty.
+        QCOMPARE(cells.row("Export_Benef", 4, 10),
+                 QStringList({"1", "POPESCU", "ANA", "6150202123456", "in plata", "POPESCU", "ION", "5",
+                              "2015-09-14", "GRADINITA 1"}));
+        QCOMPARE(cells.row("Export_Benef", 5, 3), QStringList({"2", "POPESCU", "ANDREI"}));
+        QCOMPARE(cells.row("Export_Benef", 6, 10),
+                 QStringList({"3", "POPA", "ANA", "6150505123456", "fara disp.", "POPA", "ELENA", "12", "2016-01-05",
+                              "GRADINITA 3"}));
+        QCOMPARE(cells.row("Export_Benef", 7, 10), QStringList(10, ""));
     }
 
     void listsTheChildrenOfTheSchoolYearWithTheirRequests() {

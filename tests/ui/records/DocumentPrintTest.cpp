@@ -14,6 +14,7 @@
 #include "support/DocumentText.h"
 #include "support/RecordsFixture.h"
 #include "support/RecordsWindows.h"
+#include "support/WorkbookCells.h"
 #include "ui/kit/TErori.h"
 
 using namespace zarnic;
@@ -177,6 +178,32 @@ private slots:
         lock.close();
         QCOMPARE(print("ListDispB", "41"), QStringList{program + "/DIndiv1.rtf"});
         QCOMPARE(read(program + "/DIndiv0.rtf"), QString("the clerk's open decision"));
+    }
+
+    void requestExportHoldsTheRequestsAsShownAndKeepsTheSelection() {
+        folder().addRequest({.number = 9, .schoolYear = 2016, .status = RequestStatus::FaraDispozitie, .inPayment = 0,
+                             .surname = "POPESCU", .firstName = "DAN"});
+        folder().addRequest({.number = 3, .schoolYear = 2016, .surname = "POPA", .firstName = "ION"});
+        QStringList opened;
+        windows->whileOpen([&] {
+            typeInto(&windows->evidente, "NumeS", "POP");
+            select("CereriGrid", 4, "POPESCU");
+            child<QPushButton>(&windows->evidente, "ExpCereriB")->click();
+            opened = platform::takeOpenedDocuments();
+            QCOMPARE(grid("CereriGrid")->model()->rowCount(), 2);
+            QCOMPARE(grid("CereriGrid")->currentIndex().siblingAtColumn(4).data().toString(), QString("POPESCU"));
+        });
+        QCOMPARE(opened.size(), 1);
+        const WorkbookCells cells = workbookCells(opened[0]);
+        QVERIFY(cells.read);
+        // The filtered list in its order; a request without a decision pays nothing: empty cells.
+        QCOMPARE(cells.row("Export_Cereri", 5, 11),
+                 QStringList({"1", "ACORDARE", "3", "2015-09-14", "POPA", "ION", "1800101123453", "2", "2", "266",
+                              "266"}));
+        QCOMPARE(cells.row("Export_Cereri", 6, 11),
+                 QStringList({"2", "FARA DISPOZITIE", "9", "2015-09-14", "POPESCU", "DAN", "1800101123453", "2", "",
+                              "266", ""}));
+        QCOMPARE(cells.row("Export_Cereri", 7, 5), QStringList(5, ""));
     }
 
     void aMissingTemplateIsReported() {
