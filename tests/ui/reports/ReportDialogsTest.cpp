@@ -7,6 +7,8 @@
 #include "platform/Desktop.h"
 #include "support/DialogTestHelpers.h"
 #include "support/WorkbookCells.h"
+#include "ui/kit/TContor.h"
+#include "ui/mainwindow/TForm21.h"
 #include "ui/mainwindow/TForm3.h"
 #include "ui/mainwindow/TForm4.h"
 #include "ui/mainwindow/TForm5.h"
@@ -197,9 +199,11 @@ private slots:
         grant(12, QDate(2016, 10, 5), popa);
         TForm4 form4(session(), services->erori);
         TForm5 form5;
+        TContor contor;
+        TForm21 form21(session(), services->erori, contor);
         TSelGradiF selGradi(session(), services->erori);
         TSelAnx4F selAnx4(session());
-        TForm3 form3(session(), services->erori, form4, form5, {selGradi, selAnx4});
+        TForm3 form3(session(), services->erori, form4, form5, form21, {selGradi, selAnx4});
         QAction* annex4 = menuItem(form3.findChild<QMenu*>("PopupMenu1"), "Anexa 4 - Situatia tichetelor distribuite");
         QVERIFY(annex4 && annex4->isEnabled());
 
