@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +31,7 @@
 #include <QProcess>
 
 #include "BenchFolder.h"
+#include "ProcessMemory.h"
 #include "core/documents/DecisionDocuments.h"
 #include "core/documents/EmbeddedFiles.h"
 #include "core/reports/ReportRows.h"
@@ -53,14 +53,6 @@ namespace reports = zarnic::reports;
     std::exit(1);
 }
 
-long peakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double medianMs(int runs, const std::function<void()>& work) {
     std::vector<double> times;
@@ -232,10 +224,10 @@ int main(int argc, char** argv) {
         // What the first making freed goes back to the system, so that the peak's growth is
         // what one making needs besides the tables' caches, which outlive it.
         malloc_trim(0);
-        resetPeak();
-        const long before = peakKiB();
+        bench::resetPeak();
+        const long before = bench::peakKiB();
         const double ours = medianMs(runs, [&] { r.make(); });
-        const long grown = peakKiB() - before;
+        const long grown = bench::peakKiB() - before;
         zarnic::platform::takeOpenedDocuments();
 
         const QString jobFile = folder + "/job.json";
