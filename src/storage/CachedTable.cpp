@@ -34,6 +34,24 @@ FileSignature FileSignature::of(const std::string& path) {
 CachedTable::CachedTable(std::string name, std::string path, std::string stampKey)
     : name_(std::move(name)), path_(std::move(path)), stampKey_(std::move(stampKey)) {}
 
+CachedTable::~CachedTable() { abandonCheck(); }
+
+void CachedTable::startCheck() {
+    // A small image is checked faster than a thread starts.
+    constexpr std::size_t kCheckAside = 1 << 20;
+    if (image_->records().size() < kCheckAside) return;
+    const DbfTable* image = &*image_;
+    check_ = std::async(std::launch::async, [this, image] { return image->problems(&abandon_); });
+}
+
+void CachedTable::abandonCheck() {
+    if (!check_.valid()) return;
+    abandon_ = true;
+    check_.wait();
+    check_ = {};
+    abandon_ = false;
+}
+
 bool CachedTable::current(std::uint64_t stamp) const {
     return image_ && (changed_ || (stamp == stamp_ && FileSignature::of(path_) == signature_));
 }
@@ -45,10 +63,12 @@ void CachedTable::refresh(std::uint64_t stamp) {
     indexes_.clear();
     sampledMatches_.clear();
     problems_.reset();
+    abandonCheck();
     image_.reset();
     image_ = DbfTable::load(path_);
     signature_ = now;
     stamp_ = stamp;
+    startCheck();
 }
 
 void CachedTable::adoptNew(DbfTable table) {
@@ -77,7 +97,7 @@ StorageError damagedTableError(const std::string& path, const std::vector<std::s
 }
 
 void CachedTable::requireSound() {
-    if (!problems_) problems_ = image_->problems();
+    if (!problems_) problems_ = check_.valid() ? check_.get() : image_->problems();
     if (!problems_->empty()) throw damagedTableError(path_, *problems_);
 }
 
@@ -93,9 +113,9 @@ void CachedTable::keepOriginal(std::size_t row) {
     if (row < committedRows_ && !wholeFile_) originalRecords_.try_emplace(row, image_->record(row));
 }
 
-void CachedTable::noteRowInIndexes(std::size_t row) {
+void CachedTable::noteRowInIndexes(std::size_t row, const std::vector<bool>& kept) {
     for (std::size_t c = 0; c < indexes_.size(); ++c) {
-        if (!indexes_[c]) continue;
+        if (!indexes_[c] || (c < kept.size() && kept[c])) continue;
         if (indexes_[c]->worthRebuilding()) {
             indexes_[c].reset();
             continue;
@@ -113,13 +133,13 @@ std::size_t CachedTable::insert(const std::vector<Value>& values) {
     return row;
 }
 
-void CachedTable::update(std::size_t row, const std::vector<Value>& values) {
+void CachedTable::update(std::size_t row, const std::vector<Value>& values, const std::vector<bool>& kept) {
     requireSound();
-    const std::string record = image_->encodeRecord(values, image_->record(row));
+    const std::string record = image_->encodeRecord(values, image_->record(row), kept);
     beginChange();
     keepOriginal(row);
     image_->replaceRecord(row, record);
-    noteRowInIndexes(row);
+    noteRowInIndexes(row, kept);
 }
 
 void CachedTable::erase(std::size_t row) {
@@ -187,6 +207,7 @@ void CachedTable::discard() {
     indexes_.clear();
     sampledMatches_.clear();
     problems_.reset();
+    abandonCheck();
     image_.reset();
     signature_ = FileSignature{};
 }

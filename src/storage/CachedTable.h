@@ -2,7 +2,9 @@
 // the changes of the running operation.
 //
 // The image is trusted only while the file's change stamp, size and time are the ones it
-// was read with (checked once per lock acquisition by the connection). Inside a writing
+// was read with (checked once per lock acquisition by the connection). The check of a large
+// image's cells, which the first change needs, runs on another thread as soon as the image is
+// read, beside the statements that read it. Inside a writing
 // operation every change goes to the image alone; the original bytes of each record the
 // operation overwrites are kept, together with the original header and record count, so
 // that commit can journal them before it writes. An operation that fails drops the image:
@@ -11,7 +13,9 @@
 // throws, before anything is touched.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +41,9 @@ StorageError damagedTableError(const std::string& path, const std::vector<std::s
 class CachedTable {
 public:
     CachedTable(std::string name, std::string path, std::string stampKey);
+    ~CachedTable();
+    CachedTable(const CachedTable&) = delete;
+    CachedTable& operator=(const CachedTable&) = delete;
 
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }
@@ -57,7 +64,8 @@ public:
     void requireSound();
 
     std::size_t insert(const std::vector<Value>& values);
-    void update(std::size_t row, const std::vector<Value>& values);
+    // Cells marked in kept keep their bytes whatever values holds for them.
+    void update(std::size_t row, const std::vector<Value>& values, const std::vector<bool>& kept = {});
     void erase(std::size_t row);
 
     bool dirty() const { return changed_; }
@@ -77,9 +85,12 @@ public:
     double expectedMatches(int column);
 
 private:
+    // Anything that changes or drops the image first settles the check running over it.
+    void startCheck();
+    void abandonCheck();
     void beginChange();
     void keepOriginal(std::size_t row);
-    void noteRowInIndexes(std::size_t row);
+    void noteRowInIndexes(std::size_t row, const std::vector<bool>& kept = {});
 
     std::string name_;
     std::string path_;
@@ -90,6 +101,8 @@ private:
     std::vector<std::unique_ptr<HashIndex>> indexes_;
     std::map<int, double> sampledMatches_;  // goes with the image, as the indexes do
     std::optional<std::vector<std::string>> problems_;  // of the image, once asked
+    std::future<std::vector<std::string>> check_;       // problems_ being found
+    std::atomic<bool> abandon_{false};
 
     // The running operation's changes.
     bool changed_ = false;

@@ -238,6 +238,8 @@ int next(sqlite3_vtab_cursor* base) {
 int eof(sqlite3_vtab_cursor* base) { return reinterpret_cast<DbfCursor*>(base)->eof ? 1 : 0; }
 
 int column(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
+    // A column an UPDATE does not set is neither read here nor written back (see update).
+    if (sqlite3_vtab_nochange(ctx)) return SQLITE_OK;
     auto* cursor = reinterpret_cast<DbfCursor*>(base);
     const DbfTable& image = vtabOf(base)->table->image();
     const DbfField& field = image.fields()[i];
@@ -290,8 +292,14 @@ int update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* ne
             return SQLITE_OK;
         }
         std::vector<Value> values;
+        std::vector<bool> kept;  // columns the UPDATE does not set
         values.reserve(static_cast<std::size_t>(argc - 2));
-        for (int i = 2; i < argc; ++i) values.push_back(fromSqlite(argv[i]));
+        for (int i = 2; i < argc; ++i) {
+            const bool unset = sqlite3_value_nochange(argv[i]);
+            if (unset) kept.resize(static_cast<std::size_t>(argc - 2));
+            if (unset) kept[static_cast<std::size_t>(i - 2)] = true;
+            values.push_back(unset ? Value::null() : fromSqlite(argv[i]));
+        }
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
             *newRowid = static_cast<sqlite3_int64>(table.insert(values));
             return SQLITE_OK;
@@ -299,7 +307,7 @@ int update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* ne
         const auto row = sqlite3_value_int64(argv[0]);
         if (sqlite3_value_type(argv[1]) != SQLITE_INTEGER || sqlite3_value_int64(argv[1]) != row)
             return fail(base, "the row number of a table row cannot be changed");
-        table.update(static_cast<std::size_t>(row), values);
+        table.update(static_cast<std::size_t>(row), values, kept);
         return SQLITE_OK;
     } catch (const std::exception& e) {
         return fail(base, e.what());

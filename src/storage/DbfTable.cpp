@@ -67,6 +67,48 @@ bool validDate(int y, int m, int d) {
     return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
+// Digits read in place: dates are decoded for every row a statement reads.
+int digitsValue(std::string_view digits) {
+    int v = 0;
+    for (const char c : digits) v = v * 10 + (c - '0');
+    return v;
+}
+
+// yyyymmdd (after trimming) that names a real day.
+bool validCompactDate(std::string_view t) {
+    return t.size() == 8 && isDigits(t) && validDate(digitsValue(t.substr(0, 4)), digitsValue(t.substr(4, 2)), digitsValue(t.substr(6, 2)));
+}
+
+// Whether decodeNumber reads the cell, answered without making its value for the usual shape
+// (a sign, up to 18 digits, a point and up to 18 more, which always read): the check before a
+// table's first change looks at every cell of it. Other shapes take decodeNumber's own answer.
+bool numberReadable(std::string_view raw, int decimals) {
+    std::size_t b = 0;
+    std::size_t e = raw.size();
+    while (b < e && (raw[b] == ' ' || raw[b] == '\0')) ++b;
+    while (e > b && (raw[e - 1] == ' ' || raw[e - 1] == '\0')) --e;
+    if (b == e) return true;
+    std::size_t at = b;
+    if (raw[at] == '+') ++at;
+    if (at < e && raw[at] == '-') ++at;
+    const auto digitRun = [&] {
+        const std::size_t start = at;
+        while (at < e && raw[at] >= '0' && raw[at] <= '9') ++at;
+        return at - start;
+    };
+    const std::size_t whole = digitRun();
+    bool usual = whole >= 1 && whole <= 18;
+    if (usual && at < e && raw[at] == '.') {
+        ++at;
+        const std::size_t fraction = digitRun();
+        usual = fraction >= 1 && fraction <= 18;
+    }
+    if (usual && at == e) return true;
+    bool ok = true;
+    dbf::decodeNumber(raw, decimals, &ok);
+    return ok;
+}
+
 std::string describe(const DbfField& f) {
     std::ostringstream out;
     out << f.name << ' ' << f.type << '(' << f.length;
@@ -166,17 +208,12 @@ std::string decodeDate(std::string_view raw, bool* ok) {
     if (ok) *ok = true;
     const std::string_view t = trimRight(raw);
     if (t.empty()) return {};
-    if (t.size() == 8 && isDigits(t)) {
-        const int y = std::stoi(std::string(t.substr(0, 4)));
-        const int m = std::stoi(std::string(t.substr(4, 2)));
-        const int d = std::stoi(std::string(t.substr(6, 2)));
-        if (validDate(y, m, d)) {
-            std::string iso(10, '-');
-            std::memcpy(&iso[0], t.data(), 4);
-            std::memcpy(&iso[5], t.data() + 4, 2);
-            std::memcpy(&iso[8], t.data() + 6, 2);
-            return iso;
-        }
+    if (validCompactDate(t)) {
+        std::string iso(10, '-');
+        std::memcpy(&iso[0], t.data(), 4);
+        std::memcpy(&iso[5], t.data() + 4, 2);
+        std::memcpy(&iso[8], t.data() + 6, 2);
+        return iso;
     }
     if (ok) *ok = false;
     return {};
@@ -187,8 +224,7 @@ std::string encodeDate(const std::string& iso) {
     if (t.size() == 10 && t[4] == '-' && t[7] == '-' && isDigits(t.substr(0, 4)) && isDigits(t.substr(5, 2)) &&
         isDigits(t.substr(8, 2))) {
         const std::string compact = std::string(t.substr(0, 4)) + std::string(t.substr(5, 2)) + std::string(t.substr(8, 2));
-        if (validDate(std::stoi(compact.substr(0, 4)), std::stoi(compact.substr(4, 2)), std::stoi(compact.substr(6, 2))))
-            return compact;
+        if (validCompactDate(compact)) return compact;
     }
     throw StorageError("'" + iso + "' is not a date (YYYY-MM-DD)");
 }
@@ -376,7 +412,8 @@ Value DbfTable::cellValue(const DbfField& f, std::string_view raw) const {
     }
 }
 
-std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string_view previous) const {
+std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string_view previous,
+                                   const std::vector<bool>& kept) const {
     if (values.size() != fields_.size())
         throw StorageError(label_ + ": " + std::to_string(values.size()) + " values for " + std::to_string(fields_.size()) + " columns");
     std::string rec(recordLength_, ' ');
@@ -388,7 +425,7 @@ std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string
         // through the code page and back.
         if (previous.size() == static_cast<std::size_t>(recordLength_)) {
             const std::string_view before = previous.substr(1 + f.offset, f.length);
-            if (cellValue(f, before) == v) {
+            if ((i < kept.size() && kept[i]) || cellValue(f, before) == v) {
                 std::memcpy(out, before.data(), before.size());
                 continue;
             }
@@ -500,26 +537,32 @@ std::string DbfTable::fileImage() const {
     return out;
 }
 
-std::vector<std::string> DbfTable::problems() const {
+std::vector<std::string> DbfTable::problems(const std::atomic<bool>* abandon) const {
     std::vector<std::string> all = warnings_;
-    for (std::string& p : valueProblems()) all.push_back(std::move(p));
+    for (std::string& p : valueProblems(abandon)) all.push_back(std::move(p));
     return all;
 }
 
-std::vector<std::string> DbfTable::valueProblems() const {
+std::vector<std::string> DbfTable::valueProblems(const std::atomic<bool>* abandon) const {
     std::vector<std::string> problems;
     auto note = [&](std::size_t row, const std::string& what) {
         if (problems.size() < 20) problems.push_back("row " + std::to_string(row + 1) + ": " + what);
     };
+    // Only numbers and dates can be unreadable; a large table's check walks its records once,
+    // looking at those cells alone.
+    std::vector<const DbfField*> checked;
+    for (const DbfField& f : fields_)
+        if (f.type == 'N' || f.type == 'F' || f.type == 'D') checked.push_back(&f);
+    const std::string_view all = records();
     for (std::size_t r = 0; r < rowCount_; ++r) {
-        const char flag = record(r)[0];
-        if (flag != kLiveFlag && flag != kDeletedFlag) note(r, "unknown deletion flag");
-        for (std::size_t c = 0; c < fields_.size(); ++c) {
-            const DbfField& f = fields_[c];
-            bool ok = true;
-            if (f.type == 'N' || f.type == 'F') dbf::decodeNumber(rawField(r, static_cast<int>(c)), f.decimals, &ok);
-            else if (f.type == 'D') dbf::decodeDate(rawField(r, static_cast<int>(c)), &ok);
-            if (!ok) note(r, "column " + f.name + " holds '" + std::string(rawField(r, static_cast<int>(c))) + "'");
+        if (abandon && r % 4096 == 0 && abandon->load(std::memory_order_relaxed)) break;
+        const std::string_view rec = all.substr(r * recordLength_, recordLength_);
+        if (rec[0] != kLiveFlag && rec[0] != kDeletedFlag) note(r, "unknown deletion flag");
+        for (const DbfField* f : checked) {
+            const std::string_view raw = rec.substr(1 + f->offset, f->length);
+            const bool ok = f->type == 'D' ? dbf::trimRight(raw).empty() || validCompactDate(dbf::trimRight(raw))
+                                           : numberReadable(raw, f->decimals);
+            if (!ok) note(r, "column " + f->name + " holds '" + std::string(raw) + "'");
         }
     }
     return problems;

@@ -11,6 +11,7 @@
 // in the table's code page.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -88,9 +89,10 @@ public:
 
     // Encoded record for the given values (one per field), or throws when a value does
     // not fit its field. With previous (the record it replaces), every cell whose value is
-    // the one previous holds keeps previous's bytes; a changed value for a field type we
-    // only carry is refused.
-    std::string encodeRecord(const std::vector<Value>& values, std::string_view previous = {}) const;
+    // the one previous holds keeps previous's bytes, as does every cell marked in kept (its
+    // value is then not looked at); a changed value for a field type we only carry is refused.
+    std::string encodeRecord(const std::vector<Value>& values, std::string_view previous = {},
+                             const std::vector<bool>& kept = {}) const;
     std::size_t appendRecord(std::string_view encoded);
     void replaceRecord(std::size_t row, std::string_view encoded);
     void setDeleted(std::size_t row, bool deleted);
@@ -110,13 +112,14 @@ public:
     std::size_t recordOffset(std::size_t row) const { return headerLength_ + row * recordLength_; }
 
     // Problems a careful reader would report about the stored values (bad numbers, bad
-    // dates, unknown deletion flags); empty for a sound table.
-    std::vector<std::string> valueProblems() const;
+    // dates, unknown deletion flags); empty for a sound table. When abandon is set while it
+    // runs, it stops early with what it found so far.
+    std::vector<std::string> valueProblems(const std::atomic<bool>* abandon = nullptr) const;
     // Everything wrong with the table: the warnings, then the value problems. A table with
     // any is damaged: it is read as well as it can be, and no statement writes it (a write
     // would change bytes that could not be read). Pack, which copies records byte for byte,
     // needs only the warnings and the deletion flags to be sound (see Database.h).
-    std::vector<std::string> problems() const;
+    std::vector<std::string> problems(const std::atomic<bool>* abandon = nullptr) const;
 
 private:
     DbfTable() = default;

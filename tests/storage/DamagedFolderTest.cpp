@@ -91,6 +91,39 @@ TEST(DamagedFolderTest, WritesToADamagedTableAreRefusedAndChangeNothing) {
     }
 }
 
+// A large table's cells are checked on another thread once it is read; a write still waits
+// for that answer, and a connection closed while the check runs leaves at once.
+TEST(DamagedFolderTest, ALargeTableCheckedAsideIsRefusedOrWrittenAsASmallOne) {
+    constexpr std::size_t kRows = 60000;  // more than a megabyte of records
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged last row" : "sound");
+        TestFolder folder;
+        makeTable(folder);
+        std::string image = readFile(folder.file("T.dbf"));
+        const std::string rows = image.substr(kHeader, 2 * kRecord);
+        image.resize(kHeader);
+        for (std::size_t r = 0; r < kRows; r += 2) image += rows;
+        image += '\x1A';
+        image[4] = static_cast<char>(kRows & 0xFF);
+        image[5] = static_cast<char>((kRows >> 8) & 0xFF);
+        image[6] = static_cast<char>((kRows >> 16) & 0xFF);
+        if (damaged) std::memcpy(&image[kHeader + (kRows - 1) * kRecord + kCellN], "     nan", 8);
+        writeFile(folder.file("T.dbf"), image);
+
+        { Database(folder.path()).query("SELECT COUNT(*) FROM T"); }  // closed while its check may run
+
+        Database db(folder.path());
+        EXPECT_EQ(db.query("SELECT COUNT(*) FROM T").rows.at(0).at(0), Value::of(static_cast<std::int64_t>(kRows)));
+        if (damaged) {
+            const std::string why = errorText([&] { db.execute("UPDATE T SET C = 'x' WHERE N = 1.5"); });
+            EXPECT_NE(why.find("row " + std::to_string(kRows) + ": column N"), std::string::npos) << why;
+            EXPECT_EQ(readFile(folder.file("T.dbf")), image);
+        } else {
+            EXPECT_EQ(db.execute("UPDATE T SET C = 'x' WHERE N = 1.5"), static_cast<int>(kRows / 2));
+        }
+    }
+}
+
 TEST(DamagedFolderTest, ColumnsOfTypesThisProgramDoesNotWriteAreKeptNeverWritten) {
     TestFolder folder;
     {

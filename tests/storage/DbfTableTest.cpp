@@ -306,11 +306,28 @@ TEST(DbfTableTest, NumbersAreReadOnlyInPlainDecimalNotation) {
         {"       .", 2, Value::null(), false},
         {"   1 000", 0, Value::null(), false},
         {"    --1 ", 0, Value::null(), false},
+        {"  +-5", 0, Value::of(-5), true},
+        {"  -.5", 2, Value::of(-0.5), true},
+        {" 1.2.3", 2, Value::null(), false},
+        {"  5-  ", 0, Value::null(), false},
+        {"  - 5 ", 0, Value::null(), false},
+        {"123456789012345678", 0, Value::of(std::int64_t{123456789012345678}), true},
+        {"1234567890123456789", 0, Value::of(std::int64_t{1234567890123456789}), true},
+        {"99999999999999999999", 0, Value::of(1e20), true},
+        {"0.123456789012345678", 2, Value::of(0.123456789012345678), true},
     };
     for (const Case& c : cases) {
         bool ok = true;
         EXPECT_EQ(zarnic::storage::dbf::decodeNumber(c.raw, c.decimals, &ok), c.value) << c.raw;
         EXPECT_EQ(ok, c.readable) << c.raw;
+        // The check of a whole table before its first change gives the same answer.
+        const int width = static_cast<int>(std::strlen(c.raw));
+        DbfTable t = DbfTable::create(
+            {DbfField::fromSql("N", "DECIMAL(" + std::to_string(width) + "," + std::to_string(c.decimals) + ")")}, "numbers");
+        std::string record = t.encodeRecord({Value::null()});
+        std::memcpy(&record[1], c.raw, static_cast<std::size_t>(width));
+        t.appendRecord(record);
+        EXPECT_EQ(t.valueProblems().empty(), c.readable) << c.raw;
     }
 }
 

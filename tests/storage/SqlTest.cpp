@@ -163,6 +163,9 @@ TEST_F(SqlTest, InsertUpdateDelete) {
     db->execute("UPDATE Benef SET IDCERERE = 4 WHERE IDBENEF = 30");
     EXPECT_EQ(column("SELECT IDBENEF FROM Benef WHERE IDCERERE = 3 ORDER BY IDBENEF"), "31,32,300");
     EXPECT_EQ(column("SELECT IDBENEF FROM Benef WHERE IDCERERE = 4 ORDER BY IDBENEF"), "30,400");
+    // Columns an UPDATE does not set keep their values, indexed or not.
+    EXPECT_EQ(db->execute("UPDATE Benef SET NUMEB = 'X' WHERE IDCERERE = 1"), 2);
+    EXPECT_EQ(column("SELECT IDBENEF || NUMEB FROM Benef WHERE IDCERERE = 1 ORDER BY IDBENEF"), "10X,11X");
     EXPECT_EQ(db->execute("DELETE FROM Benef WHERE IDCERERE = ?", {Value::of(3)}), 3);
     EXPECT_EQ(column("SELECT COUNT(*) FROM Benef"), "5");
     // Deleted rows stay in the file, marked, until the table is packed.
