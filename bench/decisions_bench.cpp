@@ -237,6 +237,12 @@ int main(int argc, char** argv) {
             native.copyTables(db, schema::tableList(), indexed);
             const auto durable = bench::NativeDatabase::durableFile(folder.path() + "/native_durable.sqlite");
             durable->copyTables(db, schema::tableList(), indexed);
+            // The native copies start with their indexes built; the engine builds its own at the
+            // first lookup on a column: one lookup on each of the same columns, so both sides start alike.
+            for (const std::string& table : schema::tableList())
+                for (const auto& column : db.columnsOf(table))
+                    if (std::find(indexed.begin(), indexed.end(), column.first) != indexed.end())
+                        db.query("SELECT 1 FROM " + table + " WHERE " + column.first + " = ?", {Value::of(-1)});
 
             // (1) Establishment.
             std::vector<qint64> covered;
