@@ -2,6 +2,15 @@
 
 #include <filesystem>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#elif defined(_WIN32)
+#define NOMINMAX
+#include <windows.h>
+#endif
+
 #include "FileIo.h"
 
 namespace zarnic::storage {
@@ -17,6 +26,16 @@ void addRegion(std::vector<FileRegion>& regions, std::uint64_t offset, std::stri
         regions.back().bytes.append(bytes);
     else
         regions.push_back({offset, std::string(bytes)});
+}
+
+// The check aside takes only time the statements leave over: a program that only reads never
+// waits for it.
+void yieldToOtherThreads() {
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#elif defined(_WIN32)
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
+#endif
 }
 
 }  // namespace
@@ -41,7 +60,10 @@ void CachedTable::startCheck() {
     constexpr std::size_t kCheckAside = 1 << 20;
     if (image_->records().size() < kCheckAside) return;
     const DbfTable* image = &*image_;
-    check_ = std::async(std::launch::async, [this, image] { return image->problems(&abandon_); });
+    check_ = std::async(std::launch::async, [this, image] {
+        yieldToOtherThreads();
+        return image->problems(&abandon_);
+    });
 }
 
 void CachedTable::abandonCheck() {
