@@ -6,6 +6,7 @@
 #include "app/ProgramWindows.h"
 #include "platform/MachineInfo.h"
 #include "platform/SingleInstance.h"
+#include "ui/kit/QtSetup.h"
 #include "ui/kit/WindowPlacement.h"
 
 namespace {
@@ -21,6 +22,7 @@ void bringForward(QWidget* window) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zarnic");
+    zarnic::setUpQt(app);
     // The splash window hides before the main window shows: the run ends when start-up says so.
     QApplication::setQuitOnLastWindowClosed(false);
 

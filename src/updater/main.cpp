@@ -7,11 +7,13 @@
 #include <QNetworkProxyFactory>
 
 #include "platform/SingleInstance.h"
+#include "ui/kit/QtSetup.h"
 #include "updater/TForm1.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Actualizare");
+    zarnic::setUpQt(app);
     // The status window hides before the run ends; the run ends when the updater says so.
     QApplication::setQuitOnLastWindowClosed(false);
     QNetworkProxyFactory::setUseSystemConfiguration(true);

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 
 namespace zarnic {
 
@@ -23,7 +24,6 @@ constexpr int tailBaseWidth = 16;
 constexpr int tailBaseStart = 3;  // the base starts this far right of the tip: the tail leans
 constexpr int tailPreferredX = 22;
 constexpr qreal cornerRadius = 6;
-const QColor bodyColour(0xFFFFE1);
 const QColor borderColour(0x767676);
 
 QPointer<BalloonHint>& balloonOnScreen() {
@@ -72,9 +72,11 @@ BalloonHint::BalloonHint(Kind kind, const QString& message, QWidget* control)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
+    // In the program's hint colours, as its tooltips are.
+    const QPalette hints = QToolTip::palette();
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, bodyColour);
-    colours.setColor(QPalette::WindowText, Qt::black);
+    colours.setColor(QPalette::Window, hints.color(QPalette::ToolTipBase));
+    colours.setColor(QPalette::WindowText, hints.color(QPalette::ToolTipText));
     setPalette(colours);
 
     const bool problem = kind == Kind::Problem;
@@ -158,7 +160,7 @@ void BalloonHint::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), borderColour);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(borderColour, 1));
-    painter.setBrush(bodyColour);
+    painter.setBrush(palette().color(QPalette::Window));
     painter.drawPath(outline_);
 }
 
