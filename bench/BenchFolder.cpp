@@ -222,8 +222,8 @@ struct Request {
     Day filed;
     int childrenAtFiling = 0;
     int declared = 0;  // NRBENEF
-    int members = 0;
-    int income = 0;
+    int members = 0;  // NRMEMBRI
+    int income = 0;   // TVENIT
     int modificationStep = 0;  // a child added by modification in that month; 0: none
     int terminationStep = 0;   // terminated in that month; 0: never
     Row person;                // NUMES to BENEF
@@ -312,6 +312,7 @@ std::int64_t insertRows(Database& db, const std::string& table, std::size_t coun
 
 std::int64_t scaled(double base, double scale) { return std::max<std::int64_t>(1, std::llround(base * scale)); }
 
+// A row of a decision's child list or of a snapshot: the decision's key before the live row.
 Row prefixed(std::int64_t decision, Row row) {
     row.insert(row.begin(), Value::of(decision));
     return row;
@@ -426,7 +427,7 @@ private:
         r.childrenAtFiling = children;
         if (filedFirst && children > 1 && fate < 12) {
             r.childrenAtFiling = children - 1;
-            r.modificationStep = random_.between(2, kLastEstablishmentStep);
+            r.modificationStep = random_.between(2, 8);  // November to May
         } else if (fate >= 88) {
             r.terminationStep = random_.between(2, kLastStep - 1);
         }
