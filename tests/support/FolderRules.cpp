@@ -43,21 +43,29 @@ std::optional<std::string> firstBrokenRule(storage::Database& db) {
         if (!rows("SELECT " + unique + " FROM " + table + " GROUP BY " + unique + " HAVING COUNT(*) > 1").empty())
             return "two rows of " + table + " share " + unique;
 
-    // Only the values the program writes.
-    const std::string quoted[] = {
-        std::string("'") + RequestStatus::FaraDispozitie + "', '" + RequestStatus::Acordare + "', '" +
-            RequestStatus::Suspendare + "', '" + RequestStatus::Incetare + "'",
-        std::string("'") + kPendingDecision + "', '" + kNoPendingDecision + "'",
-        std::string("'") + DecisionKind::Stabilire + "', '" + DecisionKind::Acordare + "', '" +
-            DecisionKind::Suspendare + "', '" + DecisionKind::Incetare + "', '" + DecisionKind::Modificare + "'"};
-    const std::pair<const char*, const char*> valued[] = {
-        {"Cereri", "STATUT"}, {"Cereri", "DISPSUSP"}, {"Dispozitii", "TIPD"}};
-    for (std::size_t k = 0; k < std::size(valued); ++k)
-        for (const auto& r : rows(std::string("SELECT DISTINCT COALESCE(") + valued[k].second + ", '') FROM " +
-                                  valued[k].first + " WHERE COALESCE(" + valued[k].second + ", '') NOT IN (" +
-                                  quoted[k] + ")"))
-            return std::string(valued[k].first) + "." + valued[k].second + " holds \"" + r[0].toText() +
+    // Only the values the program writes (a child's status is held to its last month below).
+    struct Written {
+        const char* table;
+        const char* column;
+        std::vector<std::string> values;
+    };
+    const Written written[] = {
+        {"Cereri", "STATUT",
+         {RequestStatus::FaraDispozitie, RequestStatus::Acordare, RequestStatus::Suspendare, RequestStatus::Incetare}},
+        {"Cereri", "DISPSUSP", {kPendingDecision, kNoPendingDecision}},
+        {"Dispozitii", "TIPD",
+         {DecisionKind::Stabilire, DecisionKind::Acordare, DecisionKind::Suspendare, DecisionKind::Incetare,
+          DecisionKind::Modificare}},
+    };
+    for (const Written& w : written) {
+        std::string list;
+        for (const std::string& value : w.values) list += (list.empty() ? "'" : ", '") + value + "'";
+        const std::string columnText = std::string("COALESCE(") + w.column + ", '')";
+        for (const auto& r : rows("SELECT DISTINCT " + columnText + " FROM " + w.table + " WHERE " + columnText +
+                                  " NOT IN (" + list + ")"))
+            return std::string(w.table) + "." + w.column + " holds \"" + r[0].toText() +
                    "\", a value the program never writes";
+    }
 
     for (const auto& r : rows("SELECT B.IDBENEF, B.STATUTB, (SELECT A.GRAV FROM Absente A WHERE A.IDBENEF = "
                               "B.IDBENEF ORDER BY A.IDABS DESC LIMIT 1) FROM Benef B")) {
