@@ -11,10 +11,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <span>
 #include <stdexcept>
 
+#include "core/records/DomainRules.h"
+#include "core/services/Counters.h"
 #include "core/services/Schema.h"
+#include "core/services/Settings.h"
 #include "storage/Database.h"
 
 namespace zarnic::bench {
@@ -104,20 +108,9 @@ const char* const kUsers[] = {"ADMIN", "OPERATOR1", "OPERATOR2", "ASISTENT"};
 const char* const kLogActions[] = {"ADĂUGARE CERERE ", "MODIFICARE CERERE ", "ADĂUGARE BENEFICIAR ",
                                    "EMITERE DISPOZIȚIE ", "LISTARE ANEXA 2, CEREREA "};
 
-const Weighted kRequestStatuses[] = {
-    {"FARA DISPOZITIE", 8}, {"ACORDARE", 12}, {"IN PLATA", 50}, {"SUSPENDAT", 10}, {"INCETAT", 20},
-};
-const Weighted kChildStatuses[] = {{"IN PLATA", 92}, {"SUSPENDAT", 4}, {"INCETAT", 4}};
-const Weighted kFollowingDecisions[] = {{"ACORDARE", 70}, {"MODIFICARE", 30}};
-
-const char* reasonFor(const std::string& type) {
-    if (type == "STABILIRE")
-        return "STABILIREA DREPTULUI LA STIMULENT EDUCAȚIONAL ACORDAT SUB FORMĂ DE TICHETE SOCIALE";
-    if (type == "ACORDARE") return "ACORDAREA STIMULENTULUI EDUCAȚIONAL PENTRU LUNA CURENTĂ";
-    if (type == "MODIFICARE") return "MODIFICAREA NUMĂRULUI DE BENEFICIARI AI STIMULENTULUI";
-    if (type == "SUSPENDARE") return "SUSPENDAREA STIMULENTULUI: ABSENȚE NEMOTIVATE PESTE LIMITA ADMISĂ";
-    return "ÎNCETAREA DREPTULUI: COPILUL NU MAI FRECVENTEAZĂ GRĂDINIȚA";
-}
+const char* const kSuspensionReason = "SUSPENDAREA STIMULENTULUI: ABSENȚE NEMOTIVATE PESTE LIMITA ADMISĂ";
+const char* const kTerminationReason = "ÎNCETAREA DREPTULUI: COPILUL NU MAI FRECVENTEAZĂ GRĂDINIȚA";
+const Weighted kOtherAids[] = {{OtherAid::None, 80}, {OtherAid::Vmg, 15}, {OtherAid::Asf, 5}};
 
 Day dayOf(int year, int month, int day) {
     return std::chrono::year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
@@ -134,10 +127,20 @@ std::string iso(Day day) {
     return text;
 }
 
-// The month a record refers to, as the attendance table writes it: "MM.yyyy".
-std::string monthText(int year, int month) {
+// The program's short date form, as settings and report references write dates.
+std::string shortDate(Day day) {
+    const auto ymd = civil(day);
     char text[16];
-    std::snprintf(text, sizeof text, "%02d.%04d", month, year);
+    std::snprintf(text, sizeof text, "%02u.%02u.%04d", static_cast<unsigned>(ymd.day()),
+                  static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()));
+    return text;
+}
+
+// A month as the attendance table writes it: "MM.yyyy".
+std::string monthText(Day day) {
+    const auto ymd = civil(day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u.%04d", static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()));
     return text;
 }
 
@@ -177,24 +180,107 @@ std::vector<int> spread(Random& random, std::size_t groups, std::int64_t total, 
     return counts;
 }
 
+// --- a school year as the clerks live it ----------------------------------------------
+//
+// Each school year runs from September to the next July. Most families file in September, the
+// rest until mid-June. In each month from October on, in this order: an establishment decision
+// (October to May) puts into payment every request still waiting; the attendance of the month
+// just ended is entered for every child of a request in payment, suspending or resuming
+// children; suspension decisions follow for most of the requests it suspended; the grant of the
+// month just ended covers every request with money in payment; a few requests get a child added
+// by a modification decision, and a few are terminated. Requests filed after the last
+// establishment of the year are still waiting at its end; only they may lack a declared child
+// or an income under the ceiling, which would have stopped an establishment.
+
+// A month of the school year counted from its September: step 1 is October.
+constexpr int kLastStep = 10;               // July: the grant of June
+constexpr int kLastEstablishmentStep = 8;   // May
+constexpr int kEstablishmentDay = 3;
+constexpr int kAttendanceDay = 5;
+constexpr int kSuspensionDay = 9;
+constexpr int kGrantDay = 12;
+constexpr int kModificationDay = 20;
+constexpr int kTerminationDay = 25;
+
+enum class RequestState { Waiting, InPayment, Suspended, Terminated };
+
+const char* statusText(RequestState state) {
+    switch (state) {
+    case RequestState::Waiting: return RequestStatus::FaraDispozitie;
+    case RequestState::InPayment: return RequestStatus::Acordare;
+    case RequestState::Suspended: return RequestStatus::Suspendare;
+    case RequestState::Terminated: return RequestStatus::Incetare;
+    }
+    return "";
+}
+
+bool open(RequestState state) { return state == RequestState::InPayment || state == RequestState::Suspended; }
+
 struct Request {
-    std::int64_t id;
-    int year;
-    const char* status;
+    // Drawn when the year is planned.
+    int year = 0;
     Day filed;
-    std::string surname;
-    int children;
+    int childrenAtFiling = 0;
+    int declared = 0;  // NRBENEF
+    int members = 0;  // NRMEMBRI
+    int income = 0;   // TVENIT
+    int modificationStep = 0;  // a child added by modification in that month; 0: none
+    int terminationStep = 0;   // terminated in that month; 0: never
+    Row person;                // NUMES to BENEF
+    // Given when it is filed, then kept up to date by every event.
+    std::int64_t id = 0;
+    std::int64_t number = 0;  // NRC
+    std::int64_t averageBani = 0;
+    RequestState state = RequestState::Waiting;
+    bool pending = true;  // DISPSUSP
+    int inPayment = 0;    // NRBENEFP
+    int aid = 0;          // TAJUTOR
+    int aidInPayment = 0; // TAJUTORP
+    std::vector<std::size_t> children;
+    std::vector<std::size_t> months;  // its attendance rows
 };
 
 struct Child {
     std::int64_t id;
     std::size_t request;
+    bool suspended = false;
+    bool hadCodeOne = false;
+    std::string surname;
+    std::string firstName;
+    std::string code;
+    std::string kindergarten;
+};
+
+struct Month {
+    std::size_t child;
+    Day paidMonth;  // LUNA: the month after the one attended
+    AttendanceFigures figures;
+    int code;
 };
 
 struct Decision {
+    std::int64_t id;
     std::size_t request;
-    std::string type;
+    std::int64_t number;
     Day signedOn;
+    const char* kind;
+    Day start;
+    int vouchers;
+    int value;
+    const char* reason;
+    std::int64_t report;  // 0: no report reference
+};
+
+// A child as a decision's list or a snapshot kept it.
+struct ListedChild {
+    std::int64_t decision;
+    std::size_t child;
+    bool suspended;
+};
+
+struct KeptMonth {
+    std::int64_t decision;
+    std::size_t month;
 };
 
 // --- writing --------------------------------------------------------------------------
@@ -210,19 +296,27 @@ void inOperations(Database& db, std::size_t count, const std::function<void(std:
         });
 }
 
-void insertRows(Database& db, const std::string& table, const std::vector<std::string>& columns, std::size_t count,
-                const std::function<Row(std::size_t)>& rowAt) {
+// Rows in the table's own column order.
+std::int64_t insertRows(Database& db, const std::string& table, std::size_t count,
+                        const std::function<Row(std::size_t)>& rowAt) {
     std::string sql = "INSERT INTO " + table + " (";
     std::string marks;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        sql += (i ? ", " : "") + columns[i];
-        marks += i ? ", ?" : "?";
+    for (const auto& [column, type] : schema::definitionOf(table).columns) {
+        sql += (marks.empty() ? "" : ", ") + column;
+        marks += marks.empty() ? "?" : ", ?";
     }
     sql += ") VALUES (" + marks + ")";
     inOperations(db, count, [&](std::size_t i) { db.execute(sql, rowAt(i)); });
+    return static_cast<std::int64_t>(count);
 }
 
 std::int64_t scaled(double base, double scale) { return std::max<std::int64_t>(1, std::llround(base * scale)); }
+
+// A row of a decision's child list or of a snapshot: the decision's key before the live row.
+Row prefixed(std::int64_t decision, Row row) {
+    row.insert(row.begin(), Value::of(decision));
+    return row;
+}
 
 class Generator {
 public:
@@ -230,15 +324,34 @@ public:
         : db_(db), scale_(scale), progress_(progress) {}
 
     void run() {
-        timed("Cereri", [&] { return writeRequests(); });
-        timed("Benef", [&] { return writeChildren(); });
-        timed("Absente", [&] { return writeAttendance(); });
-        timed("Dispozitii", [&] { return writeDecisions(); });
-        timed("DispBenef", [&] {
-            return db_.execute(
-                "INSERT INTO DispBenef SELECT D.IDDISP, B.* FROM Dispozitii D JOIN Benef B ON B.IDCERERE = D.IDCERERE");
+        timed("school years lived", [&] { return liveSchoolYears(); });
+        timed("Cereri", [&] {
+            return insertRows(db_, "Cereri", requests_.size(), [&](std::size_t i) { return requestRow(requests_[i]); });
         });
-        timed("CereriOld, BenefOld, AbsenteOld", [&] { return writeSnapshots(); });
+        timed("Benef", [&] {
+            return insertRows(db_, "Benef", children_.size(), [&](std::size_t i) {
+                const Child& c = children_[i];
+                return childRow(c, c.suspended);
+            });
+        });
+        timed("Absente", [&] {
+            return insertRows(db_, "Absente", months_.size(), [&](std::size_t i) { return monthRow(i); });
+        });
+        timed("Dispozitii", [&] {
+            return insertRows(db_, "Dispozitii", decisions_.size(), [&](std::size_t i) { return decisionRow(i); });
+        });
+        timed("DispBenef", [&] {
+            return insertRows(db_, "DispBenef", listed_.size(), [&](std::size_t i) { return listedRow(listed_[i]); });
+        });
+        timed("CereriOld, BenefOld, AbsenteOld", [&] {
+            return insertRows(db_, "CereriOld", keptRequests_.size(),
+                              [&](std::size_t i) { return keptRequests_[i]; }) +
+                   insertRows(db_, "BenefOld", keptChildren_.size(),
+                              [&](std::size_t i) { return listedRow(keptChildren_[i]); }) +
+                   insertRows(db_, "AbsenteOld", keptMonths_.size(), [&](std::size_t i) {
+                       return prefixed(keptMonths_[i].decision, monthRow(keptMonths_[i].month));
+                   });
+        });
         timed("Log", [&] { return writeLog(); });
         timed("delete 1%", [&] { return deleteSome(); });
     }
@@ -246,6 +359,28 @@ public:
     std::int64_t deletedFrom(const std::string& table) const {
         const auto it = std::find_if(deleted_.begin(), deleted_.end(), [&](const auto& d) { return d.first == table; });
         return it == deleted_.end() ? 0 : it->second;
+    }
+
+    // The identifier counters and the settings the program keeps beside the tables, as they
+    // stand after the last school year.
+    void writeSettings(const Settings& settings) const {
+        const std::pair<const char*, std::int64_t> nextIds[] = {
+            {"IDCERERE", static_cast<std::int64_t>(requests_.size()) + 1},
+            {"IDBENEF", static_cast<std::int64_t>(children_.size()) + 1},
+            {"IDABS", static_cast<std::int64_t>(months_.size()) + 1},
+            {"IDDISP", lastDecision_ + 1},
+            {"IDLOG", logRows_ + 1},
+            {"NRC", requests_.back().number + 1},
+            {"RefNr", lastReport_ + 1},
+        };
+        for (const auto& [key, next] : nextIds) SetCounterText(settings, db_, key, QString::number(next));
+        for (int year = kFirstSchoolYear; year < kFirstSchoolYear + kSchoolYears; ++year) {
+            settings.WriteSettingNum(QString::number(year), "VALTICHET", scaledFromValue(kTicketValue));
+            settings.WriteSettingNum(QString::number(year), "VENITMAX", scaledFromValue(kIncomeLimit));
+        }
+        const QString lastCommon = QString::fromStdString(shortDate(lastCommonDecision_));
+        settings.WriteSetting("CONST", "DATADISPU", lastCommon);
+        settings.WriteSetting("CONST", "REFDATA", lastCommon);
     }
 
 private:
@@ -256,206 +391,342 @@ private:
             progress_(step, rows, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 
-    std::int64_t writeRequests() {
+    // --- the plan of each request -------------------------------------------------------
+
+    std::int64_t liveSchoolYears() {
         const auto count = static_cast<std::size_t>(scaled(25000, scale_));
         const auto childCount = std::max<std::int64_t>(scaled(40000, scale_), static_cast<std::int64_t>(count));
         const std::vector<int> children = spread(random_, count, childCount, 1, 4);
-        int numberInYear[kSchoolYears] = {};
-        for (std::size_t i = 0; i < count; ++i) {
-            // Identifiers grow with time: the requests of a year come after those of the year before.
-            const int yearIndex = static_cast<int>(i * kSchoolYears / count);
-            const int year = kFirstSchoolYear + yearIndex;
-            requests_.push_back({static_cast<std::int64_t>(i + 1), year, pickWeighted(random_, kRequestStatuses),
-                                 randomDay(random_, dayOf(year, 9, 1), dayOf(year, 12, 20)), random_.pick(kSurnames),
-                                 children[i]});
-            ++numberInYear[yearIndex];
-            requestNumbers_.push_back(numberInYear[yearIndex]);
+        for (int yearIndex = 0; yearIndex < kSchoolYears; ++yearIndex) {
+            std::vector<Request> plans;
+            for (std::size_t i = yearIndex * count / kSchoolYears; i < (yearIndex + 1) * count / kSchoolYears; ++i)
+                plans.push_back(plannedRequest(kFirstSchoolYear + yearIndex, children[i]));
+            // Identifiers and numbers are taken as the requests are filed.
+            std::stable_sort(plans.begin(), plans.end(),
+                             [](const Request& a, const Request& b) { return a.filed < b.filed; });
+            liveSchoolYear(kFirstSchoolYear + yearIndex, plans);
         }
-        insertRows(db_, "Cereri",
-                   {"IDCERERE", "ANSCOLAR", "STATUT",  "NRC",     "DATAC",    "VALTIC",   "NRMEMBRI", "NRBENEF",
-                    "NRBENEFP", "TVENIT",   "VENITM",  "TAJUTOR", "TAJUTORP", "DISPSUSP", "NUMES",    "PRENUMES",
-                    "CNPS",     "BITIP",    "BISERIA", "BINR",    "STRADAS",  "STRNRS",   "BLOCS",    "SCARAS",
-                    "ETAJS",    "APTS",     "LOCS",    "JUDS",    "TELS",     "BENEF"},
-                   count, [&](std::size_t i) { return requestRow(i); });
-        return static_cast<std::int64_t>(count);
+        return static_cast<std::int64_t>(requests_.size());
     }
 
-    Row requestRow(std::size_t i) {
-        const Request& r = requests_[i];
-        const std::string status = r.status;
-        // A few requests declare a child that was never entered: the completeness check
-        // of an establishment decision exists to find them.
-        const int declared = r.children + (random_.chance(3) ? 1 : 0);
-        const int paid = status == "IN PLATA" ? r.children : 0;
-        const int members = random_.between(1, 2) + r.children + static_cast<int>(random_.below(2));
-        const int income = random_.between(150, kIncomeLimit * members);
-        const double perMember = std::round(100.0 * income / members) / 100.0;
+    // A day of the month `step` months after the school year's September.
+    static Day stepDay(int year, int step, int day) {
+        return Day{std::chrono::year_month_day{std::chrono::year{year} / std::chrono::September /
+                                               std::chrono::day{static_cast<unsigned>(day)}} +
+                   std::chrono::months{step}};
+    }
+
+    Request plannedRequest(int year, int children) {
+        Request r;
+        r.year = year;
+        r.filed = random_.chance(70) ? randomDay(random_, dayOf(year, 9, 1), dayOf(year, 9, 28))
+                                     : randomDay(random_, dayOf(year, 10, 1), dayOf(year + 1, 6, 15));
+        const bool waitsAllYear = r.filed > stepDay(year, kLastEstablishmentStep, kEstablishmentDay);
+        const bool filedFirst = r.filed < dayOf(year, 10, 1);
+        const int fate = static_cast<int>(random_.below(100));
+        r.childrenAtFiling = children;
+        if (filedFirst && children > 1 && fate < 12) {
+            r.childrenAtFiling = children - 1;
+            r.modificationStep = random_.between(2, 8);  // November to May
+        } else if (fate >= 88) {
+            r.terminationStep = random_.between(2, kLastStep - 1);
+        }
+        // Only a request no establishment has looked at may still lack a child it declared.
+        r.declared = r.childrenAtFiling + (waitsAllYear && random_.chance(20) ? 1 : 0);
+        r.members = random_.between(1, 2) + r.declared + static_cast<int>(random_.below(2));
+        const int ceiling = kIncomeLimit * r.members;
+        r.income = waitsAllYear && random_.chance(10) ? random_.between(ceiling + r.members, 2 * ceiling)
+                                                      : random_.between(150, ceiling);
         const bool mother = random_.chance(85);
         const Day birth = randomDay(random_, dayOf(1970, 1, 1), dayOf(1995, 12, 31));
         const bool block = random_.chance(60);
-        return Params{r.id,
-                      r.year,
-                      status,
-                      requestNumbers_[i],
-                      iso(r.filed),
-                      kTicketValue,
-                      members,
-                      declared,
-                      paid,
-                      income,
-                      perMember,
-                      declared * kTicketValue,
-                      paid * kTicketValue,
-                      status == "SUSPENDAT" ? "D" : "N",
-                      r.surname,
-                      firstName(random_, !mother),
-                      randomCode(random_, birth, !mother),
-                      "CI",
-                      random_.pick(kIdSeries),
-                      digits(random_, 6),
-                      random_.pick(kStreets),
-                      std::to_string(random_.between(1, 150)),
-                      block ? "M" + std::to_string(random_.between(1, 40)) : "",
-                      block ? std::string(1, static_cast<char>('A' + random_.below(4))) : "",
-                      block ? std::to_string(random_.below(11)) : "",
-                      block ? std::to_string(random_.between(1, 80)) : "",
-                      "CLUJ-NAPOCA",
-                      "CLUJ",
-                      "07" + digits(random_, 8),
-                      "DA"};
+        r.person = Params{random_.pick(kSurnames),
+                          firstName(random_, !mother),
+                          randomCode(random_, birth, !mother),
+                          random_.chance(90) ? "C.I." : "B.I.",
+                          random_.pick(kIdSeries),
+                          digits(random_, 6),
+                          random_.pick(kStreets),
+                          std::to_string(random_.between(1, 150)),
+                          block ? "M" + std::to_string(random_.between(1, 40)) : "",
+                          block ? std::string(1, static_cast<char>('A' + random_.below(4))) : "",
+                          block ? std::to_string(random_.below(11)) : "",
+                          block ? std::to_string(random_.between(1, 80)) : "",
+                          "CLUJ-NAPOCA",
+                          "CLUJ",
+                          "07" + digits(random_, 8),
+                          pickWeighted(random_, kOtherAids)};
+        return r;
     }
 
-    std::int64_t writeChildren() {
-        for (std::size_t r = 0; r < requests_.size(); ++r)
-            for (int c = 0; c < requests_[r].children; ++c)
-                children_.push_back({static_cast<std::int64_t>(children_.size() + 1), r});
-        insertRows(db_, "Benef", {"IDCERERE", "IDBENEF", "STATUTB", "NUMEB", "PRENUMEB", "CNPB", "GRADINITA"},
-                   children_.size(), [&](std::size_t i) { return childRow(children_[i]); });
-        return static_cast<std::int64_t>(children_.size());
+    // --- the events of a school year ----------------------------------------------------
+
+    void liveSchoolYear(int year, std::vector<Request>& plans) {
+        const std::size_t first = requests_.size();
+        std::size_t filed = 0;
+        std::int64_t number = 0;
+        for (Day day = dayOf(year, 9, 1); day <= dayOf(year + 1, 7, 31); day += std::chrono::days{1}) {
+            for (; filed < plans.size() && plans[filed].filed == day; ++filed) file(std::move(plans[filed]), ++number);
+            const auto ymd = civil(day);
+            const int step = static_cast<int>((ymd.year() - std::chrono::year{year}).count() * 12) +
+                             static_cast<int>(static_cast<unsigned>(ymd.month())) - 9;
+            const auto inYear = [&](const std::function<void(Request&)>& event) {
+                for (std::size_t r = first; r < requests_.size(); ++r) event(requests_[r]);
+            };
+            switch (static_cast<unsigned>(ymd.day())) {
+            case kEstablishmentDay:
+                if (step >= 1 && step <= kLastEstablishmentStep) establish(first, day);
+                break;
+            case kAttendanceDay:
+                if (step >= 1) inYear([&](Request& r) { enterAttendance(r, day); });
+                break;
+            case kSuspensionDay:
+                if (step >= 1)
+                    inYear([&](Request& r) {
+                        if (r.state == RequestState::Suspended && r.pending && random_.chance(80)) suspend(r, day);
+                    });
+                break;
+            case kGrantDay:
+                if (step >= 1) grant(first, day);
+                break;
+            case kModificationDay:
+                if (step >= 1)
+                    inYear([&](Request& r) {
+                        if (r.modificationStep == step) addChildByModification(r, day);
+                    });
+                break;
+            case kTerminationDay:
+                if (step >= 1)
+                    inYear([&](Request& r) {
+                        if (r.terminationStep == step && open(r.state)) terminate(r, day);
+                    });
+                break;
+            }
+        }
     }
 
-    Row childRow(const Child& child) {
-        const Request& r = requests_[child.request];
-        const std::string requestStatus = r.status;
-        const char* status = requestStatus == "INCETAT" || requestStatus == "SUSPENDAT"
-                                 ? r.status
-                                 : pickWeighted(random_, kChildStatuses);
+    void file(Request r, std::int64_t number) {
+        r.id = static_cast<std::int64_t>(requests_.size()) + 1;
+        r.number = number;
+        const IncomeResult income =
+            applyIncomeRule(r.members, r.declared, r.income, kIncomeLimit * 100, kTicketValue * 100);
+        r.averageBani = income.averageBani;
+        r.aid = static_cast<int>(income.aidBani / 100);
+        requests_.push_back(std::move(r));
+        for (int c = 0; c < requests_.back().childrenAtFiling; ++c) addChild(requests_.size() - 1);
+    }
+
+    void addChild(std::size_t request) {
+        Request& r = requests_[request];
         // Children in kindergarten that year are three to six years old.
         const Day birth =
             randomDay(random_, dayOf(std::max(2010, r.year - 5), 1, 1), dayOf(std::min(2016, r.year - 3), 12, 31));
         const bool boy = random_.chance(50);
         const char* kind = random_.chance(80) ? "P.P." : "P.N.";
-        return Params{r.id,
-                      child.id,
-                      status,
-                      random_.chance(90) ? r.surname : std::string(random_.pick(kSurnames)),
-                      firstName(random_, boy),
-                      randomCode(random_, birth, boy),
-                      std::string("GRĂDINIȚA CU ") + kind + " NR. " + std::to_string(random_.between(1, 60))};
+        children_.push_back({static_cast<std::int64_t>(children_.size()) + 1, request, false, false,
+                             random_.chance(90) ? r.person[0].text : std::string(random_.pick(kSurnames)),
+                             firstName(random_, boy), randomCode(random_, birth, boy),
+                             std::string("GRĂDINIȚA CU ") + kind + " NR. " + std::to_string(random_.between(1, 60))});
+        r.children.push_back(children_.size() - 1);
+        ++r.inPayment;
     }
 
-    std::int64_t writeAttendance() {
-        struct Slot {
-            std::size_t child;
-            int month;  // 0 = September of the school year
-        };
-        std::vector<Slot> slots;
-        const std::vector<int> months = spread(random_, children_.size(), scaled(300000, scale_), 0, 10);
-        for (std::size_t c = 0; c < children_.size(); ++c)
-            for (int m = 0; m < months[c]; ++m) slots.push_back({c, m});
-        insertRows(db_, "Absente",
-                   {"IDABS", "IDCERERE", "IDBENEF", "LUNA", "ZILEACTIV", "ABSNEMOTIV", "ABSMOTIV", "ABSMED", "GRAV"},
-                   slots.size(), [&](std::size_t i) {
-                       const Child& child = children_[slots[i].child];
-                       const Request& r = requests_[child.request];
-                       const int month = 9 + slots[i].month;
-                       return Params{static_cast<std::int64_t>(i + 1),
-                                     r.id,
-                                     child.id,
-                                     monthText(r.year + (month > 12 ? 1 : 0), (month - 1) % 12 + 1),
-                                     random_.between(15, 22),
-                                     random_.chance(70) ? 0 : random_.between(1, 4),
-                                     random_.chance(60) ? 0 : random_.between(1, 6),
-                                     random_.chance(80) ? 0 : random_.between(1, 5),
-                                     random_.chance(3) ? 1 : 0};
-                   });
-        return static_cast<std::int64_t>(slots.size());
+    std::size_t indexOf(const Request& r) const { return static_cast<std::size_t>(r.id - 1); }
+
+    // A decision's key and its number in the calendar year it is signed in.
+    std::pair<std::int64_t, std::int64_t> newDecision(Day day) {
+        auto& number = numberInYear_[static_cast<int>(civil(day).year())];
+        return {++lastDecision_, ++number};
     }
 
-    std::int64_t writeDecisions() {
-        // A request still waiting for its decision has none.
-        std::vector<std::size_t> decided;
-        for (std::size_t r = 0; r < requests_.size(); ++r)
-            if (std::string(requests_[r].status) != "FARA DISPOZITIE") decided.push_back(r);
-        const std::vector<int> perRequest = spread(random_, decided.size(), scaled(250000, scale_), 1, 24);
-        for (std::size_t k = 0; k < decided.size(); ++k) {
-            const Request& r = requests_[decided[k]];
-            const std::string status = r.status;
-            for (int j = 0; j < perRequest[k]; ++j) {
-                std::string type = j == 0 ? "STABILIRE" : pickWeighted(random_, kFollowingDecisions);
-                if (j > 0 && j == perRequest[k] - 1 && status == "SUSPENDAT") type = "SUSPENDARE";
-                if (j > 0 && j == perRequest[k] - 1 && status == "INCETAT") type = "INCETARE";
-                decisions_.push_back({decided[k], type, r.filed + std::chrono::days{7 + 12 * j + random_.below(5)}});
-            }
+    void list(std::int64_t decision, const Request& r, bool onlySuspended, bool onlyInPayment) {
+        for (const std::size_t c : r.children) {
+            const bool suspended = children_[c].suspended;
+            if ((onlySuspended && !suspended) || (onlyInPayment && suspended)) continue;
+            listed_.push_back({decision, c, suspended});
         }
-        int numberInYear[kSchoolYears] = {};
-        insertRows(db_, "Dispozitii",
-                   {"IDDISP", "IDCERERE", "NRD", "DATAD", "TIPD", "NRTIC", "STARTDATA", "VALOARE", "MOTIV", "REFERAT"},
-                   decisions_.size(), [&](std::size_t i) {
-                       const Decision& d = decisions_[i];
-                       const Request& r = requests_[d.request];
-                       const int number = ++numberInYear[r.year - kFirstSchoolYear];
-                       const auto ymd = civil(d.signedOn);
-                       const Day start{(ymd.year() / ymd.month() + std::chrono::months{1}) / 1};
-                       const bool paying = d.type != "SUSPENDARE" && d.type != "INCETARE";
-                       char referat[32];
-                       std::snprintf(referat, sizeof referat, "REF. %d/%s", number, iso(d.signedOn).c_str());
-                       return Params{static_cast<std::int64_t>(i + 1),
-                                     r.id,
-                                     number,
-                                     iso(d.signedOn),
-                                     d.type,
-                                     r.children,
-                                     iso(start),
-                                     paying ? r.children * kTicketValue : 0,
-                                     reasonFor(d.type),
-                                     referat};
-                   });
-        return static_cast<std::int64_t>(decisions_.size());
     }
 
-    // Each modification decision of a sample keeps the request, its children and their
-    // attendance of that month as they were, the way the records window does.
-    std::int64_t writeSnapshots() {
-        std::vector<std::size_t> modifications;
-        for (std::size_t i = 0; i < decisions_.size(); ++i)
-            if (decisions_[i].type == "MODIFICARE") modifications.push_back(i);
-        const auto every =
-            std::max<std::size_t>(1, modifications.size() / static_cast<std::size_t>(scaled(5000, scale_)));
-        std::int64_t rows = 0;
-        inOperations(db_, modifications.size() / every, [&](std::size_t k) {
-            const std::size_t i = modifications[k * every];
-            const Decision& d = decisions_[i];
-            const std::int64_t decision = static_cast<std::int64_t>(i + 1);
-            const std::int64_t request = requests_[d.request].id;
-            const auto ymd = civil(d.signedOn);
-            rows += db_.execute("INSERT INTO CereriOld SELECT ?, * FROM Cereri WHERE IDCERERE = ?",
-                                Params{decision, request});
-            rows += db_.execute("INSERT INTO BenefOld SELECT ?, * FROM Benef WHERE IDCERERE = ?",
-                                Params{decision, request});
-            rows += db_.execute(
-                "INSERT INTO AbsenteOld SELECT ?, * FROM Absente WHERE IDCERERE = ? AND LUNA = ?",
-                Params{decision, request,
-                       monthText(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())))});
-        });
-        return rows;
+    void establish(std::size_t first, Day day) {
+        std::vector<std::size_t> covered;
+        for (std::size_t r = first; r < requests_.size(); ++r)
+            if (requests_[r].state == RequestState::Waiting) covered.push_back(r);
+        if (covered.empty()) return;
+        const auto [id, number] = newDecision(day);
+        const std::int64_t report = ++lastReport_;
+        lastCommonDecision_ = day;
+        for (const std::size_t k : covered) {
+            Request& r = requests_[k];
+            if (r.inPayment != r.declared || r.aid == 0)
+                throw std::logic_error("an incomplete request reached an establishment");
+            decisions_.push_back(
+                {id, k, number, day, DecisionKind::Stabilire, day, r.declared, r.aid, "", report});
+            r.state = RequestState::InPayment;
+            r.pending = false;
+            r.aidInPayment = r.aid;
+            list(id, r, false, false);
+        }
+    }
+
+    AttendanceFigures drawnFigures() {
+        AttendanceFigures f{random_.between(18, 22), 0, 0, 0};
+        const int kind = static_cast<int>(random_.below(100));
+        if (kind < 85) {
+            f.excusedAbsences = random_.chance(60) ? 0 : random_.between(1, 3);
+            f.medicalAbsences = random_.chance(80) ? 0 : random_.between(1, 5);
+        } else if (kind < 90) {
+            f.medicalAbsences = random_.between(f.workingDays / 2 + 1, f.workingDays);
+        } else if (kind < 96) {
+            f.unexcusedAbsences = random_.between(1, 4);
+            f.excusedAbsences = random_.chance(70) ? 0 : random_.between(1, 3);
+        } else {
+            f.excusedAbsences = random_.between(4, 6);
+        }
+        return f;
+    }
+
+    // The month just ended, for every child of a request in payment, with the moves an
+    // attendance entry makes.
+    void enterAttendance(Request& r, Day day) {
+        if (!open(r.state)) return;
+        for (const std::size_t c : r.children) {
+            Child& child = children_[c];
+            const AttendanceFigures figures = drawnFigures();
+            const int code = gravityCode(figures, child.hadCodeOne);
+            r.months.push_back(months_.size());
+            months_.push_back({c, day, figures, code});
+            child.hadCodeOne = child.hadCodeOne || code == 1;
+            if (gravitySuspends(code)) {
+                if (!child.suspended) {
+                    --r.inPayment;
+                    r.aidInPayment -= kTicketValue;
+                }
+                child.suspended = true;
+                r.state = RequestState::Suspended;
+                r.pending = true;
+                continue;
+            }
+            if (child.suspended) {
+                ++r.inPayment;
+                r.aidInPayment += kTicketValue;
+            }
+            child.suspended = false;
+            if (r.state == RequestState::Suspended &&
+                std::none_of(r.children.begin(), r.children.end(), [&](std::size_t k) { return children_[k].suspended; }))
+                r.state = RequestState::InPayment;
+        }
+    }
+
+    void suspend(Request& r, Day day) {
+        const auto [id, number] = newDecision(day);
+        const auto suspended = static_cast<int>(std::count_if(
+            r.children.begin(), r.children.end(), [&](std::size_t k) { return children_[k].suspended; }));
+        decisions_.push_back({id, indexOf(r), number, day, DecisionKind::Suspendare, day, suspended,
+                              suspended * kTicketValue, kSuspensionReason, lastReport_ + 1});
+        r.pending = false;
+        list(id, r, true, false);
+    }
+
+    // The grant of the month before the decision's.
+    void grant(std::size_t first, Day day) {
+        std::vector<std::size_t> covered;
+        for (std::size_t r = first; r < requests_.size(); ++r)
+            if (open(requests_[r].state) && requests_[r].aidInPayment > 0) covered.push_back(r);
+        if (covered.empty()) return;
+        const auto [id, number] = newDecision(day);
+        const std::int64_t report = ++lastReport_;
+        lastCommonDecision_ = day;
+        const Day grantedMonth{(civil(day).year() / civil(day).month() - std::chrono::months{1}) / 1};
+        for (const std::size_t k : covered) {
+            const Request& r = requests_[k];
+            decisions_.push_back({id, k, number, day, DecisionKind::Acordare, grantedMonth, r.inPayment,
+                                  r.aidInPayment, "", report});
+            list(id, r, false, true);
+        }
+    }
+
+    // The request, its children and their attendance are kept as they were before the child
+    // came; the decision then lists every child.
+    void addChildByModification(Request& r, Day day) {
+        if (!open(r.state)) throw std::logic_error("a modification planned for a request not in payment");
+        const auto [id, number] = newDecision(day);
+        keptRequests_.push_back(prefixed(id, requestRow(r)));
+        for (const std::size_t c : r.children) keptChildren_.push_back({id, c, children_[c].suspended});
+        for (const std::size_t m : r.months) keptMonths_.push_back({id, m});
+        decisions_.push_back({id, indexOf(r), number, day, DecisionKind::Modificare, day, 1, kTicketValue, "", 0});
+        addChild(indexOf(r));
+        ++r.declared;
+        r.aid += kTicketValue;
+        r.aidInPayment += kTicketValue;
+        list(id, r, false, false);
+    }
+
+    void terminate(Request& r, Day day) {
+        const auto [id, number] = newDecision(day);
+        decisions_.push_back({id, indexOf(r), number, day, DecisionKind::Incetare, day, r.inPayment, r.aidInPayment,
+                              kTerminationReason, lastReport_ + 1});
+        r.state = RequestState::Terminated;
+        r.pending = false;
+        r.inPayment = 0;
+        r.aidInPayment = 0;
+        list(id, r, false, false);
+    }
+
+    // --- rows ---------------------------------------------------------------------------
+
+    Row requestRow(const Request& r) const {
+        Row row = Params{r.id,
+                         r.year,
+                         statusText(r.state),
+                         r.number,
+                         iso(r.filed),
+                         kTicketValue,
+                         r.members,
+                         r.declared,
+                         r.inPayment,
+                         r.income,
+                         static_cast<double>(r.averageBani) / 100.0,
+                         r.aid,
+                         r.aidInPayment,
+                         r.pending ? kPendingDecision : kNoPendingDecision};
+        row.insert(row.end(), r.person.begin(), r.person.end());
+        return row;
+    }
+
+    Row childRow(const Child& c, bool suspended) const {
+        return Params{requests_[c.request].id, c.id, suspended ? ChildStatus::Suspendat : ChildStatus::InPlata,
+                      c.surname, c.firstName, c.code, c.kindergarten};
+    }
+
+    Row listedRow(const ListedChild& l) const { return prefixed(l.decision, childRow(children_[l.child], l.suspended)); }
+
+    Row monthRow(std::size_t i) const {
+        const Month& m = months_[i];
+        const Child& c = children_[m.child];
+        return Params{static_cast<std::int64_t>(i) + 1, requests_[c.request].id, c.id, monthText(m.paidMonth),
+                      m.figures.workingDays, m.figures.unexcusedAbsences, m.figures.excusedAbsences,
+                      m.figures.medicalAbsences, m.code};
+    }
+
+    Row decisionRow(std::size_t i) const {
+        const Decision& d = decisions_[i];
+        return Params{d.id,
+                      requests_[d.request].id,
+                      d.number,
+                      iso(d.signedOn),
+                      d.kind,
+                      d.vouchers,
+                      iso(d.start),
+                      d.value,
+                      d.reason,
+                      d.report ? std::to_string(d.report) + "/" + shortDate(d.signedOn) : std::string("/")};
     }
 
     std::int64_t writeLog() {
         const auto count = static_cast<std::size_t>(scaled(20000, scale_));
         const Day first = dayOf(kFirstSchoolYear, 9, 1);
         const auto span = (dayOf(kFirstSchoolYear + kSchoolYears, 6, 30) - first).count();
-        insertRows(db_, "Log", {"IDLOG", "DATAL", "ORA", "ACTIUNE", "UTILIZATOR"}, count, [&](std::size_t i) {
+        logRows_ = insertRows(db_, "Log", count, [&](std::size_t i) {
             const int hour = random_.between(8, 16);
             const int minute = random_.between(0, 59);
             const int second = random_.between(0, 59);
@@ -468,7 +739,7 @@ private:
                 random_.pick(kLogActions) + std::to_string(random_.between(1, static_cast<int>(requests_.size()))),
                 random_.pick(kUsers)};
         });
-        return static_cast<std::int64_t>(count);
+        return logRows_;
     }
 
     // Requests removed by hand take their children, attendance and decisions with them;
@@ -481,7 +752,7 @@ private:
                 const bool perRequest =
                     std::any_of(columns.begin(), columns.end(), [](const auto& c) { return c.first == "IDCERERE"; });
                 const std::string key = perRequest ? "IDCERERE" : columns.front().first;
-                const std::int64_t n = db_.execute("DELETE FROM " + table + " WHERE " + key + " % 100 = 0");
+                const std::int64_t n = db_.execute("DELETE FROM " + table + " WHERE " + key + " % 100 = 50");
                 deleted_.emplace_back(table, n);
                 total += n;
             }
@@ -493,10 +764,19 @@ private:
     double scale_;
     const GenerationProgress& progress_;
     Random random_{20170901};
-    std::vector<Request> requests_;
-    std::vector<int> requestNumbers_;
-    std::vector<Child> children_;
+    std::vector<Request> requests_;  // by IDCERERE
+    std::vector<Child> children_;    // by IDBENEF
+    std::vector<Month> months_;      // by IDABS
     std::vector<Decision> decisions_;
+    std::vector<ListedChild> listed_;
+    std::vector<Row> keptRequests_;
+    std::vector<ListedChild> keptChildren_;
+    std::vector<KeptMonth> keptMonths_;
+    std::map<int, std::int64_t> numberInYear_;  // the last NRD of each calendar year
+    std::int64_t lastDecision_ = 0;
+    std::int64_t lastReport_ = 0;
+    Day lastCommonDecision_;
+    std::int64_t logRows_ = 0;
     std::vector<std::pair<std::string, std::int64_t>> deleted_;
 };
 
@@ -522,6 +802,8 @@ std::vector<TableCount> generateFolder(const std::string& folder, double scale, 
     schema::CreateTables(db);
     Generator generator(db, scale, progress);
     generator.run();
+    const QString path = QString::fromStdString(folder);
+    generator.writeSettings(Settings(path, path));
     std::vector<TableCount> counts;
     for (const std::string& table : schema::tableList()) {
         const auto live = db.query("SELECT COUNT(*) FROM " + table).rows.at(0).at(0).integer;

@@ -22,11 +22,13 @@ struct TableCount {
     std::int64_t deleted = 0;  // marked deleted, left for pack to remove
 };
 
-// Writes the nine tables into a folder that holds none of them yet. At scale 1: five
-// school years, 25,000 requests, 40,000 children, 300,000 attendance rows, 250,000
-// decisions, about 400,000 decision-children rows, some snapshot and log rows; about 1%
-// of the rows marked deleted. Every count follows the scale; a scale always gives the
-// same bytes. Returns the rows of each table, in the order of the table list.
+// Writes the nine tables, and the settings file's counters, into a folder that holds none of
+// them yet: five school years lived through the program's own moves, so that the statuses,
+// counts, decisions and snapshots hold together as the program leaves them. At scale 1:
+// 25,000 requests, 40,000 children, about 320,000 attendance rows, 240,000 decision rows,
+// 355,000 decision-children rows, some snapshot and log rows; about 1% of the rows marked
+// deleted. Every count follows the scale; a scale always gives the same bytes. Returns the
+// rows of each table, in the order of the table list.
 // Progress tells each step as it ends: what was written, how many rows, in how long.
 using GenerationProgress = std::function<void(const std::string& step, std::int64_t rows, double seconds)>;
 std::vector<TableCount> generateFolder(const std::string& folder, double scale,
@@ -74,7 +76,7 @@ requires(!std::is_same_v<std::remove_cvref_t<T>, storage::Value>) storage::Value
     return storage::Value::of(std::forward<T>(v));
 }
 
-// Statement parameters from plain C++ values: Params{7, "IN PLATA", 2.5}. Written with
+// Statement parameters from plain C++ values: Params{7, "ACORDARE", 2.5}. Written with
 // braces, the values are computed left to right, so generated rows do not depend on the
 // compiler's order of evaluating arguments.
 struct Params : std::vector<storage::Value> {

@@ -1,5 +1,5 @@
 // zarnic-bench-generate DIR [--scale S]: writes a large municipality's data folder for the
-// benchmarks (scale 1: 25,000 requests, about 1.3 million rows).
+// benchmarks (scale 1: 25,000 requests, about a million rows).
 #include <chrono>
 #include <cstdio>
 #include <exception>

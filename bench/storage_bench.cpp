@@ -173,9 +173,10 @@ std::int64_t nextId(Backend& backend, const std::string& column, const std::stri
     return last + 1;
 }
 
-// Adding a child to a request in payment, as the records window does it: the request and
-// its children are kept as they were, the child goes in, the request's totals follow, a
-// modification decision records the new state, and the log says who did it.
+// Adding a child to a request in payment, as the records window does it: the request, its
+// children and their attendance are kept as they were, the child goes in, the request's totals
+// follow, a modification decision records the voucher added with the children as they now
+// stand, and the log says who did it.
 void recordsOperation(Backend& b, std::int64_t request, NextIds& next) {
     static const std::string childCode = zarnic::bench::personalNumericCode(2014, 5, 12, false, 12, 501);
     const std::int64_t child = next.child++;
@@ -184,20 +185,21 @@ void recordsOperation(Backend& b, std::int64_t request, NextIds& next) {
     b.atomically([&] {
         b.execute("INSERT INTO CereriOld SELECT ?, * FROM Cereri WHERE IDCERERE=?", Params{decision, request});
         b.execute("INSERT INTO BenefOld SELECT ?, B.* FROM Benef B WHERE IDCERERE=?", Params{decision, request});
+        b.execute("INSERT INTO AbsenteOld SELECT ?, A.* FROM Absente A WHERE IDCERERE=?", Params{decision, request});
+        Row voucher;
+        b.forEachRow("SELECT VALTIC FROM Cereri WHERE IDCERERE=?", Params{request}, [&](const Row& r) { voucher = r; });
+        b.execute(
+            "INSERT INTO Dispozitii (IDDISP, IDCERERE, NRD, DATAD, TIPD, NRTIC, STARTDATA, VALOARE, MOTIV, REFERAT) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            Params{decision, request, decision, "2018-01-15", "MODIFICARE", 1, "2018-01-15", voucher.at(0), "", "/"});
         b.execute(
             "INSERT INTO Benef (IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA) VALUES (?, ?, ?, ?, ?, "
             "?, ?)",
             Params{request, child, "IN PLATA", "POPESCU", "ILINCA", childCode, "GRĂDINIȚA CU P.P. NR. 7"});
-        b.execute("UPDATE Cereri SET NRBENEF=NRBENEF+1, TAJUTOR=TAJUTOR+VALTIC WHERE IDCERERE=?", Params{request});
-        Row totals;
-        b.forEachRow("SELECT NRBENEF, TAJUTOR FROM Cereri WHERE IDCERERE=?", Params{request},
-                     [&](const Row& r) { totals = r; });
         b.execute(
-            "INSERT INTO Dispozitii (IDDISP, IDCERERE, NRD, DATAD, TIPD, NRTIC, STARTDATA, VALOARE, MOTIV, REFERAT) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            Params{decision, request, decision, "2018-01-15", "MODIFICARE", totals.at(0), "2018-02-01", totals.at(1),
-                   "MODIFICAREA NUMĂRULUI DE BENEFICIARI AI STIMULENTULUI",
-                   "REF. " + std::to_string(decision) + "/2018-01-15"});
+            "UPDATE Cereri SET NRBENEF=NRBENEF+1, NRBENEFP=NRBENEFP+1, TAJUTOR=TAJUTOR+VALTIC, TAJUTORP=TAJUTORP+VALTIC "
+            "WHERE IDCERERE=?",
+            Params{request});
         b.execute("INSERT INTO DispBenef SELECT ?, B.* FROM Benef B WHERE B.IDCERERE=?", Params{decision, request});
         b.execute(
             "INSERT INTO Log (IDLOG, DATAL, ORA, ACTIUNE, UTILIZATOR) VALUES (?, ?, ?, ?, ?)",
@@ -297,7 +299,7 @@ public:
                          static_cast<long long>(expected[r].rows), verdict.c_str());
         }
         db_->forEachRow("SELECT IDCERERE FROM Cereri WHERE ANSCOLAR=? AND STATUT=?",
-                        Params{zarnic::bench::kBenchSchoolYear, "IN PLATA"}, nullptr,
+                        Params{zarnic::bench::kBenchSchoolYear, "ACORDARE"}, nullptr,
                         [&](const Row& row) { requestsInPayment_.push_back(row.at(0).integer); });
         if (requestsInPayment_.empty())
             throw std::runtime_error("the folder has no request in payment for the benchmark year");
