@@ -403,6 +403,20 @@ private slots:
         QCOMPARE(dispMod->data().reference, QString("4/01.09.2016"));
     }
 
+    // The dialog's date fields take dates typed straight through, with or without separators.
+    void dispModTakesTypedDates() {
+        QVERIFY(runDispMod("Dispozitie de modificare numar membri", true, [&](QDialog* d) {
+            typeInto(d, "NrD", "3");
+            typeDate(d, "DataD", "01112026");
+            QCOMPARE(QApplication::focusWidget(), child<QWidget>(d, "StartData"));
+            typeDate(d, "StartData", "1.12.2026");
+            typeInto(d, "RefNr", "5");
+            typeDate(d, "RefData", "31.10.2026");
+            press(d, "MemoBut");
+        }));
+        QCOMPARE(dispMod->data(), (DecisionData{3, QDate(2026, 11, 1), QDate(2026, 12, 1), "5/31.10.2026"}));
+    }
+
     void dispModCancelledReturnsFalse() {
         QVERIFY(!runDispMod("Modificare Dispozitie", true, [&](QDialog* d) {
             typeInto(d, "NrD", "3");
