@@ -115,6 +115,17 @@ private slots:
         QCOMPARE(textOf(field)->text(), taken.toString(field->displayFormat()));
     }
 
+    // A month field holds a day it does not show: a shorter month typed takes its last day
+    // instead of refusing a date the clerk cannot see.
+    void monthFieldTakesAShorterMonth() {
+        dialog_->month->setDate(QDate(2025, 1, 31));
+        enter(dialog_->month, false);
+        QTest::keyClicks(dialog_->month, "022026");
+        QTest::keyClick(dialog_->month, Qt::Key_Return);
+        QCOMPARE(dialog_->month->date(), QDate(2026, 2, 28));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog_->after));
+    }
+
     // The last section typed takes the date at once, before Enter.
     void fullDateIsTakenAsItsLastDigitIsTyped() {
         enter(dialog_->day, false);
