@@ -101,6 +101,18 @@ inline void typeInto(QWidget* window, const char* name, const QString& text) {
     }
 }
 
+// Types a date as a clerk does: into the field clicked at the start of its text in the active
+// window, the keys as they come ("01112026", "1.11.2026"), then Enter to move on.
+inline void typeDate(QWidget* window, const char* name, const QString& keys) {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* field = child<QDateEdit>(window, name);
+    auto* text = field->findChild<QLineEdit*>();
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
+    QTest::keyClicks(field, keys);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
 inline void press(QWidget* window, const char* button) {
     QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
 }

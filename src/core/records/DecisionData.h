@@ -19,4 +19,13 @@ struct DecisionData {
 // when the number is empty.
 QString reportReference(const QString& cleanedNumber, const QDate& reportDate);
 
+// What a stored reference text shows of its report: the number is the text before its last "/"
+// (all of it when it has none), the date the "dd.MM.yyyy" after it (null when that is not a date).
+// Rows written before the reference was asked for hold an empty text or one of another shape.
+struct ReportReferenceParts {
+    QString number;
+    QDate date;
+};
+ReportReferenceParts splitReportReference(const QString& reference);
+
 }  // namespace zarnic

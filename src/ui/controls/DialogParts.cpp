@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/controls/DateField.h"
 #include "ui/controls/TNumericF.h"
 
 namespace zarnic {
@@ -36,6 +37,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!isEnter(event)) return false;
+        // A typed date that does not exist keeps the focus until it is retyped.
+        if (auto* date = qobject_cast<DateField*>(watched); date && !date->settleTyping()) return true;
         // A Tab given to the window walks its tab order from the field that has the focus.
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(static_cast<QWidget*>(watched)->window(), &tab);
@@ -96,7 +99,8 @@ TNumericF* makeNumberField(const char* name, int digits, QWidget* dialog) {
 qint64 wholeValue(const TNumericF* field) { return static_cast<qint64>(field->Valoare()); }
 
 QDateEdit* makeDatePicker(const char* name, QWidget* dialog) {
-    auto* picker = new QDateEdit(QDate::currentDate(), dialog);
+    auto* picker = new DateField(dialog);
+    picker->setDate(QDate::currentDate());
     picker->setObjectName(name);
     picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     picker->setCalendarPopup(true);

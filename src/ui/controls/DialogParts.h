@@ -53,7 +53,8 @@ TNumericF* makeNumberField(const char* name, int digits, QWidget* dialog);
 // The whole number a number field shows (0 when it shows none).
 qint64 wholeValue(const TNumericF* field);
 
-// A date field shown as "dd.MM.yyyy", with a calendar that drops down; it holds today.
+// A date field (DateField, typed straight through) shown as "dd.MM.yyyy", with a calendar that
+// drops down; it holds today.
 QDateEdit* makeDatePicker(const char* name, QWidget* dialog);
 
 // Puts a field into the grid with its label on its left: the label in `column` (right-aligned in

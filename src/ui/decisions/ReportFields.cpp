@@ -25,6 +25,11 @@ namespace {
 
 constexpr int kReportNumberLength = 14;
 
+// The report date last confirmed, today when there is none.
+QDate proposedReportDate(const Settings& settings) {
+    return settings.readDate(QStringLiteral("CONST"), QStringLiteral("REFDATA"));
+}
+
 }  // namespace
 
 DecisionKindChoice makeDecisionKindChoice(const QString& firstKind, const QString& secondKind, QWidget* dialog) {
@@ -91,12 +96,24 @@ void ReportFields::addToGrid(QGridLayout* grid, int row) const {
 }
 
 void ReportFields::propose(const Settings& settings) {
+    stored_.reset();
     number_->setText(PeekId(settings, QStringLiteral("RefNr")));
-    date_->setDate(settings.readDate(QStringLiteral("CONST"), QStringLiteral("REFDATA")));
+    date_->setDate(proposedReportDate(settings));
+}
+
+void ReportFields::showStored(const QString& storedReference, const Settings& settings) {
+    const ReportReferenceParts parts = splitReportReference(storedReference);
+    number_->setText(parts.number);
+    date_->setDate(parts.date.isValid() ? parts.date : proposedReportDate(settings));
+    stored_ = Shown{storedReference, CleanText(number_->text()), date_->date()};
 }
 
 void ReportFields::cleanNumber() { number_->setText(CleanText(number_->text())); }
 
-QString ReportFields::reference() const { return reportReference(number_->text(), date_->date()); }
+QString ReportFields::reference() const {
+    const QString number = CleanText(number_->text());
+    if (stored_ && number == stored_->number && date_->date() == stored_->date) return stored_->reference;
+    return reportReference(number, date_->date());
+}
 
 }  // namespace zarnic

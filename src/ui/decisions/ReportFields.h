@@ -15,6 +15,8 @@
 // `report_->cleanNumber()` first, and once confirmed `report_->reference()`.
 #pragma once
 
+#include <optional>
+
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -71,8 +73,8 @@ bool decisionNumberUnused(storage::Database& db, TErori& erori, const TNumericF*
 
 // The report a decision rests on: "RefNr" (up to 14 characters, typed in capitals) and
 // "RefData", made in the dialog in that tab order where the dialog makes this object (a child of
-// the dialog, which owns it). The number starts empty and the date at today until propose() is
-// called; a dialog that is not cleared keeps what they last held.
+// the dialog, which owns it). The number starts empty and the date at today until propose() or
+// showStored() is called; a dialog that calls neither keeps what they last held.
 class ReportFields : public QObject {
 public:
     explicit ReportFields(QWidget* dialog);
@@ -88,16 +90,30 @@ public:
     // is missing or not a date).
     void propose(const Settings& settings);
 
+    // The reference a decision already has (REFERAT): its number and date as far as the text
+    // holds them (splitReportReference), the proposed report date where it holds none. Until the
+    // user changes the number or the date, reference() gives the stored text back as it was, so
+    // that a correction of the decision's other data loses nothing of an old or odd reference.
+    void showStored(const QString& storedReference, const Settings& settings);
+
     // Cleans the typed number in the field (CleanText), as saving does before anything else.
     void cleanNumber();
 
     // The reference text: the number, "/" and the date as "dd.MM.yyyy" ("12/05.10.2016"), or "/"
-    // alone when the number is empty.
+    // alone when the number is empty; the stored text while the fields still show it.
     QString reference() const;
 
 private:
+    // A stored reference and the cleaned number and the date it was shown as.
+    struct Shown {
+        QString reference;
+        QString number;
+        QDate date;
+    };
+
     QLineEdit* number_;
     QDateEdit* date_;
+    std::optional<Shown> stored_;
 };
 
 }  // namespace zarnic

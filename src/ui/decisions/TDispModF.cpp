@@ -36,10 +36,11 @@ void TDispModF::ClearFields() {
     report_->propose(*session_.settings);
 }
 
-void TDispModF::setDecision(qint64 number, const QDate& date, const QDate& startDate) {
-    nrD_->setText(QString::number(number));
-    dataD_->setDate(date);
-    startData_->setDate(startDate);
+void TDispModF::setDecision(const DecisionData& stored) {
+    nrD_->setText(QString::number(stored.number));
+    dataD_->setDate(stored.date);
+    startData_->setDate(stored.startDate);
+    report_->showStored(stored.reference, *session_.settings);
 }
 
 bool TDispModF::RunDialog(const QString& title, bool clear) {

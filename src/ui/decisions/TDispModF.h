@@ -23,8 +23,9 @@ public:
 
     // Today's dates, no number, the proposed report number and date.
     void ClearFields();
-    // Puts a decision's number and dates into the fields (the report fields keep what they hold).
-    void setDecision(qint64 number, const QDate& date, const QDate& startDate);
+    // Puts a stored decision into the fields: its number, its dates and its report reference,
+    // which data() hands back as stored unless the user changes the report fields.
+    void setDecision(const DecisionData& stored);
     // Shows the dialog modally under the title, cleared first when asked; true when confirmed.
     bool RunDialog(const QString& title, bool clear);
     // The confirmed decision data, with its report reference text.

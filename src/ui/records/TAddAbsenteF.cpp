@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/records/AttendanceOperations.h"
+#include "ui/controls/DateField.h"
 #include "ui/controls/DialogParts.h"
 #include "ui/controls/TNumericF.h"
 #include "ui/kit/BalloonHint.h"
@@ -38,7 +39,7 @@ TAddAbsenteF::TAddAbsenteF(Session& session, QWidget* parent) : QDialog(parent),
     gradinita_ = makeShownText("Gradinita", this);
 
     // Created in tab order.
-    luna_ = new QDateEdit(this);
+    luna_ = new DateField(this);
     luna_->setObjectName("Luna");
     luna_->setDisplayFormat(kMonthFormat);
     zileActiv_ = addDays("ZileActiv");

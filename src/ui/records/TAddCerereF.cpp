@@ -46,10 +46,7 @@ TAddCerereF::TAddCerereF(Session& session, TErori& erori, QWidget* parent) : QDi
 
     // Created in tab order.
     nrC_ = addNumber("NrC", 10);
-    dataC_ = new QDateEdit(this);
-    dataC_->setObjectName("DataC");
-    dataC_->setDisplayFormat("dd.MM.yyyy");
-    dataC_->setCalendarPopup(true);
+    dataC_ = makeDatePicker("DataC", this);
     fieldsInOrder_ << dataC_;
     cnpS_ = new TCNPEdit(this);
     cnpS_->setObjectName("CNPS");

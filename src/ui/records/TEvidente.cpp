@@ -802,8 +802,8 @@ void TEvidente::EditDispBClick() {
     const qint64 decision = selectedDecision();
     if (decision == -1) return;
     TDispModF& dialog = dialogs_.decisionData;
-    dialog.setDecision(decisionValue("NRD").toLongLong(), decisionValue("DATAD").toDate(),
-                       decisionValue("STARTDATA").toDate());
+    dialog.setDecision({decisionValue("NRD").toLongLong(), decisionValue("DATAD").toDate(),
+                        decisionValue("STARTDATA").toDate(), decisionValue("REFERAT").toString()});
     if (!dialog.RunDialog("Modificare Dispozitie", false)) return;
     runOperation(Decisions, [&] { EditDecision(scope(), decision, selectedRequest(), dialog.data()); });
 }

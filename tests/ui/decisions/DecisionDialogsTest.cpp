@@ -321,33 +321,100 @@ private slots:
         QCOMPARE(dispMod->data(), (DecisionData{7123, QDate(2016, 2, 3), QDate(2016, 3, 1), "9/01.02.2016"}));
     }
 
-    void dispModKeepsTheReportFieldsWhenNotCleared() {
-        // Right after start the report fields hold nothing, whatever the settings propose.
-        SetCounter(folder().settings(), folder().db(), "RefNr", 40000);
-        dispMod->setDecision(12, QDate(2016, 1, 10), QDate(2016, 2, 1));
+    // A correction shows the report reference the decision has, as far as its text holds one;
+    // confirmed with the report fields untouched it hands that text back as it was, whatever else
+    // changed.
+    void dispModShowsTheStoredReport_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shownNumber");
+        QTest::addColumn<QDate>("shownDate");
+        const QDate proposed(2016, 9, 1);  // CONST/REFDATA
+        QTest::newRow("number and date") << "12/05.10.2016" << "12" << QDate(2016, 10, 5);
+        QTest::newRow("no report number") << "/" << "" << proposed;
+        QTest::newRow("empty, from an old row") << "" << "" << proposed;
+        QTest::newRow("no slash") << "REF VECHE" << "REF VECHE" << proposed;
+        QTest::newRow("no date after the slash") << "7/2016" << "7" << proposed;
+        QTest::newRow("slash in the number") << "A/3/05.10.2016" << "A/3" << QDate(2016, 10, 5);
+        QTest::newRow("longer than the field") << "123456789012345/05.10.2016" << "12345678901234"
+                                               << QDate(2016, 10, 5);
+    }
+
+    void dispModShowsTheStoredReport() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shownNumber);
+        QFETCH(QDate, shownDate);
+        SetCounter(folder().settings(), folder().db(), "RefNr", 40000);  // not proposed here
+        folder().settings().WriteSetting("CONST", "REFDATA", "01.09.2016");
+        dispMod->setDecision({12, QDate(2016, 1, 10), QDate(2016, 2, 1), stored});
         QVERIFY(runDispMod("Modificare Dispozitie", false, [&](QDialog* d) {
             QCOMPARE(child<QLabel>(d, "TitluL")->text(), QString("Modificare Dispozitie"));
             QCOMPARE(fieldText(d, "NrD"), QString("12"));
             QCOMPARE(dateIn(d, "DataD"), QDate(2016, 1, 10));
             QCOMPARE(dateIn(d, "StartData"), QDate(2016, 2, 1));
+            QCOMPARE(fieldText(d, "RefNr"), shownNumber);
+            QCOMPARE(dateIn(d, "RefData"), shownDate);
+            typeInto(d, "NrD", "31");
+            setDate(d, "DataD", QDate(2016, 1, 11));
             press(d, "MemoBut");
         }));
-        QCOMPARE(dispMod->data(), (DecisionData{12, QDate(2016, 1, 10), QDate(2016, 2, 1), "/"}));
+        QCOMPARE(dispMod->data(), (DecisionData{31, QDate(2016, 1, 11), QDate(2016, 2, 1), stored}));
+    }
 
+    // Once the user changes the report number or date, the reference is written anew from them.
+    void dispModWritesAChangedReport_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typedNumber");  // null: the number left alone
+        QTest::addColumn<QDate>("date");           // null: the date left alone
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("new number") << "12/05.10.2016" << "13" << QDate() << "13/05.10.2016";
+        QTest::newRow("new date") << "12/05.10.2016" << QString() << QDate(2016, 10, 6) << "12/06.10.2016";
+        QTest::newRow("number emptied") << "12/05.10.2016" << "" << QDate() << "/";
+        QTest::newRow("number given to an empty one") << "" << "4" << QDate() << "4/01.09.2016";
+        QTest::newRow("date given to one without") << "REF VECHE" << QString() << QDate(2016, 10, 2)
+                                                   << "REF VECHE/02.10.2016";
+    }
+
+    void dispModWritesAChangedReport() {
+        QFETCH(QString, stored);
+        QFETCH(QString, typedNumber);
+        QFETCH(QDate, date);
+        QFETCH(QString, reference);
+        folder().settings().WriteSetting("CONST", "REFDATA", "01.09.2016");
+        dispMod->setDecision({12, QDate(2016, 1, 10), QDate(2016, 2, 1), stored});
+        QVERIFY(runDispMod("Modificare Dispozitie", false, [&](QDialog* d) {
+            if (!typedNumber.isNull()) typeInto(d, "RefNr", typedNumber);
+            if (date.isValid()) setDate(d, "RefData", date);
+            press(d, "MemoBut");
+        }));
+        QCOMPARE(dispMod->data().reference, reference);
+    }
+
+    // A modification decision's dialog is cleared: it proposes the next report and forgets the
+    // reference of a decision corrected before.
+    void clearedDispModForgetsTheStoredReport() {
+        SetCounter(folder().settings(), folder().db(), "RefNr", 40000);
+        folder().settings().WriteSetting("CONST", "REFDATA", "01.09.2016");
+        dispMod->setDecision({12, QDate(2016, 1, 10), QDate(2016, 2, 1), "12/05.10.2016"});
+        QVERIFY(runDispMod("Dispozitie de modificare numar membri", true, [&](QDialog* d) {
+            QCOMPARE(fieldText(d, "RefNr"), QString("4"));
+            typeInto(d, "NrD", "3");
+            press(d, "MemoBut");
+        }));
+        QCOMPARE(dispMod->data().reference, QString("4/01.09.2016"));
+    }
+
+    // The dialog's date fields take dates typed straight through, with or without separators.
+    void dispModTakesTypedDates() {
         QVERIFY(runDispMod("Dispozitie de modificare numar membri", true, [&](QDialog* d) {
             typeInto(d, "NrD", "3");
-            typeInto(d, "RefNr", "21");
-            setDate(d, "RefData", QDate(2016, 3, 3));
+            typeDate(d, "DataD", "01112026");
+            QCOMPARE(QApplication::focusWidget(), child<QWidget>(d, "StartData"));
+            typeDate(d, "StartData", "1.12.2026");
+            typeInto(d, "RefNr", "5");
+            typeDate(d, "RefData", "31.10.2026");
             press(d, "MemoBut");
         }));
-
-        // A later correction starts from that report, not from the decision's.
-        dispMod->setDecision(30, QDate(2016, 4, 4), QDate(2016, 5, 1));
-        QVERIFY(runDispMod("Modificare Dispozitie", false, [&](QDialog* d) {
-            QCOMPARE(fieldText(d, "RefNr"), QString("21"));
-            press(d, "MemoBut");
-        }));
-        QCOMPARE(dispMod->data(), (DecisionData{30, QDate(2016, 4, 4), QDate(2016, 5, 1), "21/03.03.2016"}));
+        QCOMPARE(dispMod->data(), (DecisionData{3, QDate(2026, 11, 1), QDate(2026, 12, 1), "5/31.10.2026"}));
     }
 
     void dispModCancelledReturnsFalse() {

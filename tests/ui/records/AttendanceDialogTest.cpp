@@ -212,6 +212,23 @@ private slots:
         QCOMPARE(rememberedDays(kLastMonth), QString("18"));
     }
 
+    // The month is typed straight through, its two digits and the year, or one digit and a point.
+    void monthIsTypedStraightThrough_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("digits only") << "032016";
+        QTest::newRow("single digit and a point") << "3.2016";
+    }
+    void monthIsTypedStraightThrough() {
+        QFETCH(QString, keys);
+        runWith([&](QWidget* d) {
+            typeDate(d, "Luna", keys);
+            const QDate month = dateIn(d, "Luna");
+            QCOMPARE(month.month(), 3);
+            QCOMPARE(month.year(), 2016);
+            QCOMPARE(QApplication::focusWidget(), child<QWidget>(d, "ZileActiv"));
+        });
+    }
+
     void enterMovesToTheNextField() {
         runWith([&](QWidget* d) {
             d->activateWindow();

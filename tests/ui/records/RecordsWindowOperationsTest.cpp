@@ -169,6 +169,41 @@ private slots:
         });
     }
 
+    // "Modifica Dispozitie" shows the decision's report reference and, unless the report fields
+    // are changed, writes it back as it was while the number is corrected.
+    void correctingADecisionKeepsItsReport_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shownNumber");
+        QTest::addColumn<QString>("typedNumber");  // null: the report number left alone
+        QTest::addColumn<QString>("written");
+        QTest::newRow("report kept") << "12/05.10.2016" << "12" << QString() << "12/05.10.2016";
+        QTest::newRow("empty, from an old row") << "" << "" << QString() << "";
+        QTest::newRow("odd text of an old row") << "REF. 12 VECHI" << "REF. 12 VECHI" << QString() << "REF. 12 VECHI";
+        QTest::newRow("report number changed") << "12/05.10.2016" << "12" << "13" << "13/05.10.2016";
+    }
+    void correctingADecisionKeepsItsReport() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shownNumber);
+        QFETCH(QString, typedNumber);
+        QFETCH(QString, written);
+        const qint64 request = requestInPayment(12, "POPESCU");
+        folder().db().execute("UPDATE Dispozitii SET REFERAT = ? WHERE IDCERERE = ?", {text(stored), whole(request)});
+        windows->whileOpen([&] {
+            select("DispGrid", 2, DecisionKind::Stabilire);
+            actWhenShown(&windows->dispMod, [&](QDialog* d) {
+                QCOMPARE(fieldText(d, "NrD"), QString("1"));
+                QCOMPARE(fieldText(d, "RefNr"), shownNumber);
+                typeInto(d, "NrD", "7");
+                if (!typedNumber.isNull()) typeInto(d, "RefNr", typedNumber);
+                pressMemoBut(d);
+            });
+            click("EditDispB");
+        });
+        const auto decision = folder().row("SELECT NRD, REFERAT FROM Dispozitii WHERE IDCERERE = ?", {whole(request)});
+        QCOMPARE(integerOf(decision.at(0)), 7);
+        QCOMPARE(textOf(decision.at(1)), written);
+    }
+
     // An individual decision dated before the request's last one is refused after the dialog.
     void individualDecisionOlderThanTheLastIsRefused() {
         requestInPayment(12, "POPESCU");

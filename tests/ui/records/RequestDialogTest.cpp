@@ -164,6 +164,14 @@ private slots:
         QCOMPARE(child<QDateEdit>(dialog.get(), "DataC")->date(), QDate::currentDate());
     }
 
+    void requestDateIsTypedStraightThrough() {
+        runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
+            typeDate(d, "DataC", "04032016");
+            QCOMPARE(dateIn(d, "DataC"), QDate(2016, 3, 4));
+            QCOMPARE(QApplication::focusWidget(), child<QWidget>(d, "CNPS"));
+        });
+    }
+
     void enterMovesToTheNextField() {
         runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
             d->activateWindow();
