@@ -19,6 +19,7 @@
 #include "core/services/Counters.h"
 #include "core/services/Schema.h"
 #include "core/services/Settings.h"
+#include "core/startup/Upgrade.h"
 #include "storage/Database.h"
 
 namespace zarnic::bench {
@@ -381,6 +382,10 @@ public:
         const QString lastCommon = QString::fromStdString(shortDate(lastCommonDecision_));
         settings.WriteSetting("CONST", "DATADISPU", lastCommon);
         settings.WriteSetting("CONST", "REFDATA", lastCommon);
+        // The folder has been in use with this version: its start-up upgrades nothing (an
+        // earlier version's upgrade would put this year's thresholds into the selected year).
+        settings.WriteSettingNum("CONST", "Versiune", kProgramVersion);
+        settings.WriteSettingNum("UPGRADE", "DispSuspend", 1);
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "core/records/RowValues.h"
 #include "core/services/Counters.h"
 #include "core/services/Settings.h"
+#include "core/startup/Upgrade.h"
 #include "storage/Database.h"
 #include "support/FolderRules.h"
 #include "support/TestFolder.h"
@@ -114,6 +115,23 @@ TEST_F(GeneratedFolder, CountersStandWhereStartUpWouldPutThem) {
     }
     // The change log's counter is never re-aligned: it must follow the log as written.
     EXPECT_EQ(PeekId(settings, "IDLOG").toLongLong(), number(db, "SELECT MAX(IDLOG) FROM Log") + 1);
+}
+
+// Opened by this program version, the folder is not upgraded: its thresholds and amounts stay.
+TEST_F(GeneratedFolder, ThisVersionsStartUpgradesNothing) {
+    TestFolder copy;
+    for (const auto& entry : std::filesystem::directory_iterator(folder()))
+        std::filesystem::copy_file(entry.path(), std::filesystem::path(copy.path()) / entry.path().filename());
+    const QString path = QString::fromStdString(copy.path());
+    Settings settings(path, path);
+    storage::Database db(copy.path());
+    const auto before = db.query("SELECT IDCERERE, VALTIC, TAJUTOR, TAJUTORP FROM Cereri ORDER BY IDCERERE").rows;
+    std::vector<qint64> voucherValues;
+    for (int year = 2015; year <= 2019; ++year) voucherValues.push_back(settings.ReadSettingNum(QString::number(year), "VALTICHET"));
+    UpgradeData(db, settings, QDate(2016, 3, 1), QString::fromStdString(copy.file("program")));
+    EXPECT_EQ(db.query("SELECT IDCERERE, VALTIC, TAJUTOR, TAJUTORP FROM Cereri ORDER BY IDCERERE").rows, before);
+    for (int year = 2015; year <= 2019; ++year)
+        EXPECT_EQ(settings.ReadSettingNum(QString::number(year), "VALTICHET"), voucherValues[static_cast<std::size_t>(year - 2015)]) << year;
 }
 
 TEST_F(GeneratedFolder, TheSameScaleWritesTheSameBytes) {
