@@ -289,16 +289,16 @@ void Workbook::insertRowCopies(int row, int count) {
 }
 
 std::string Workbook::toBytes() const {
-    std::map<std::string, std::string> replaced;
+    std::map<std::string, PartPieces> replaced;
     std::set<std::string> removed;
     requestFullCalculation(workbook_->document_element());
     std::size_t sharedTextCells = 0;
     for (const Sheet& sheet : sheets_) {
         if (!sheet.cells) continue;
-        replaced[sheet.part] = sheet.cells->toXml();
+        replaced[sheet.part] = sheet.cells->xmlPieces();
         sharedTextCells += sheet.cells->sharedTextCells();
     }
-    if (!sharedStringsPart_.empty()) replaced[sharedStringsPart_] = sharedStrings_->toXml(sharedTextCells);
+    if (!sharedStringsPart_.empty()) replaced[sharedStringsPart_] = sharedStrings_->xmlPieces(sharedTextCells);
     if (!calcChainPart_.empty()) {
         removed.insert(calcChainPart_);
         removeChildren(workbookRelationships_->document_element(), [](const pugi::xml_node& node) {
@@ -309,10 +309,11 @@ std::string Workbook::toBytes() const {
             return localName(node) == "Override" && normalizedPath(node.attribute("PartName").value()) ==
                                                         normalizedPath(calcChainName);
         });
-        replaced[workbookRelationshipsPart_] = printXmlPart(*workbookRelationships_);
-        replaced[archive_->nameOf("[Content_Types].xml").value_or("[Content_Types].xml")] = printXmlPart(*contentTypes_);
+        replaced[workbookRelationshipsPart_] = onePiece(printXmlPart(*workbookRelationships_));
+        replaced[archive_->nameOf("[Content_Types].xml").value_or("[Content_Types].xml")] =
+            onePiece(printXmlPart(*contentTypes_));
     }
-    replaced[workbookPart_] = printXmlPart(*workbook_);
+    replaced[workbookPart_] = onePiece(printXmlPart(*workbook_));
     return archive_->rewritten(replaced, removed);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CellReferences.h"
+#include "ZipArchive.h"
 
 namespace zarnic::sheets {
 
@@ -69,7 +70,8 @@ public:
     // conditional formats, validations. `onSheet`: this is that sheet.
     void followInsertion(const RowInsertion& insertion, bool onSheet);
 
-    std::string toXml() const;
+    // The part's text, row by row. The sheet must not change until the pieces are all made.
+    PartPieces xmlPieces() const;
     std::size_t sharedTextCells() const;
 
 private:
