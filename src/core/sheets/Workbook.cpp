@@ -288,7 +288,7 @@ void Workbook::insertRowCopies(int row, int count) {
     target.insertRowCopies(insertion);
 }
 
-std::string Workbook::toBytes() const {
+void Workbook::writeBytes(const std::function<void(const char* data, std::size_t size)>& sink) const {
     std::map<std::string, PartPieces> replaced;
     std::set<std::string> removed;
     requestFullCalculation(workbook_->document_element());
@@ -314,16 +314,26 @@ std::string Workbook::toBytes() const {
             onePiece(printXmlPart(*contentTypes_));
     }
     replaced[workbookPart_] = onePiece(printXmlPart(*workbook_));
-    return archive_->rewritten(replaced, removed);
+    archive_->rewrite(replaced, removed, sink);
+}
+
+std::string Workbook::toBytes() const {
+    std::string bytes;
+    writeBytes([&](const char* data, std::size_t size) { bytes.append(data, size); });
+    return bytes;
 }
 
 void Workbook::save(const QString& path) const {
-    const std::string bytes = toBytes();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                                                static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        throw SheetError("Nu pot scrie registrul " + path.toStdString() + " (" + file.errorString().toStdString() + ")");
+    const auto failed = [&] {
+        return SheetError("Nu pot scrie registrul " + path.toStdString() + " (" + file.errorString().toStdString() + ")");
+    };
+    if (!file.open(QIODevice::WriteOnly)) throw failed();
+    // Unless committed, the file is left as it was.
+    writeBytes([&](const char* data, std::size_t size) {
+        if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) throw failed();
+    });
+    if (!file.commit()) throw failed();
 }
 
 }  // namespace zarnic::sheets

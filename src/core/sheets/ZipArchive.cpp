@@ -134,7 +134,8 @@ zip_source_t* pieceSource(zip_t* archive, const PartPieces& pieces) {
     return source;
 }
 
-// The new container is built in a memory buffer: the caller writes it out whole (QSaveFile).
+// The new container is built in a memory buffer (libzip goes back to each entry's header once
+// its data is written), then handed on to the caller's sink.
 class OutputArchive {
 public:
     OutputArchive() {
@@ -171,17 +172,22 @@ public:
     }
     zip_t* archive() { return archive_; }
 
-    std::string finish() {
+    void finish(const ZipArchive::ByteSink& write) {
         if (zip_close(archive_) < 0) fail();
         archive_ = nullptr;
-        zip_stat_t stat;
-        if (zip_source_stat(buffer_, &stat) < 0 || zip_source_open(buffer_) < 0)
-            throw SheetError("nu pot citi registrul scris");
-        std::string bytes(static_cast<std::size_t>(stat.size), '\0');
-        const zip_int64_t read = zip_source_read(buffer_, bytes.data(), bytes.size());
-        zip_source_close(buffer_);
-        if (read != static_cast<zip_int64_t>(bytes.size())) throw SheetError("nu pot citi registrul scris");
-        return bytes;
+        if (zip_source_open(buffer_) < 0) throw SheetError("nu pot citi registrul scris");
+        // Handed on in blocks rather than copied whole: the archive is in memory once.
+        struct Closer {
+            zip_source_t* source;
+            ~Closer() { zip_source_close(source); }
+        } closer{buffer_};
+        char block[65536];
+        for (;;) {
+            const zip_int64_t read = zip_source_read(buffer_, block, sizeof block);
+            if (read < 0) throw SheetError("nu pot citi registrul scris");
+            if (read == 0) break;
+            write(block, static_cast<std::size_t>(read));
+        }
     }
 
 private:
@@ -294,8 +300,8 @@ void ZipArchive::inflate(std::size_t index, std::string* data) const {
     inflated_[index] = true;
 }
 
-std::string ZipArchive::rewritten(const std::map<std::string, PartPieces>& replaced,
-                                  const std::set<std::string>& removed) const {
+void ZipArchive::rewrite(const std::map<std::string, PartPieces>& replaced, const std::set<std::string>& removed,
+                         const ByteSink& write) const {
     OutputArchive out;
     std::set<std::string> written;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -312,7 +318,7 @@ std::string ZipArchive::rewritten(const std::map<std::string, PartPieces>& repla
     }
     for (const auto& [entry, pieces] : replaced)
         if (!written.count(entry)) out.add(entry, pieceSource(out.archive(), pieces), true);
-    return out.finish();
+    out.finish(write);
 }
 
 }  // namespace zarnic::sheets

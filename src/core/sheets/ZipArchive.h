@@ -49,9 +49,13 @@ public:
     void checkUnread() const;
     // The entry's name as the archive spells it, when there is such an entry.
     std::optional<std::string> nameOf(const std::string& entry) const;
+    // Where a new archive goes, a block of bytes at a time; it throws SheetError when it cannot
+    // take them.
+    using ByteSink = std::function<void(const char* data, std::size_t size)>;
     // The same archive with `replaced` entries taking new contents (in their old places; new
-    // names at the end) and `removed` entries left out.
-    std::string rewritten(const std::map<std::string, PartPieces>& replaced, const std::set<std::string>& removed) const;
+    // names at the end) and `removed` entries left out, handed to `write` once it is complete.
+    void rewrite(const std::map<std::string, PartPieces>& replaced, const std::set<std::string>& removed,
+                 const ByteSink& write) const;
 
 private:
     std::optional<std::size_t> indexOf(const std::string& entry) const;
