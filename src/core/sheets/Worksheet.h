@@ -35,8 +35,11 @@ struct Cell {
     int style = 0;
     CellKind kind = CellKind::Empty;
     std::uint32_t sharedIndex = 0;  // SharedText
-    std::int64_t integer = 0;  // Integer, Boolean
-    double real = 0;  // Real
+    // A sheet holds hundreds of thousands of cells: a cell keeps one number.
+    union {
+        std::int64_t integer = 0;  // Integer, Boolean
+        double real;  // Real
+    };
     std::string text;  // InlineText, Error, Date (ISO text) and Formula (without "=")
     std::shared_ptr<const CellExtras> extras;
 };
