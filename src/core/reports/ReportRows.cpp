@@ -155,18 +155,10 @@ QString countyListUnitName(const QString& unit) {
 }
 
 CommonDecisionAnnex commonDecisionAnnex(storage::Database& db, qint64 decisionId) {
-    const auto rows = db.query("SELECT A.NUMEB, A.PRENUMEB, A.CNPB, B.IDCERERE, B.VALTIC, B.NUMES, B.PRENUMES, B.CNPS, "
-                               "B.STRADAS, B.STRNRS, B.BLOCS, B.SCARAS, B.ETAJS, B.APTS "
-                               "FROM DispBenef A JOIN Cereri B ON B.IDCERERE = A.IDCERERE "
-                               "WHERE A.IDDISP = ? "
-                               "ORDER BY B.NUMES, B.PRENUMES, B.IDCERERE, A.NUMEB, A.PRENUMEB",
-                               {whole(decisionId)})
-                          .rows;
     CommonDecisionAnnex annex;
     const DecisionEntry entry = decisionEntry(db, decisionId);
     annex.title = "ANEXA la DISPOZITIA NR." + QString::number(entry.number) + " / " +
                   (entry.date.isValid() ? QString::number(entry.date.year()) : QString());
-    annex.cells.reserve(rows.size() * 3);
 
     // A request's count and value are known once its last child is read: its row is written
     // then, after its children's.
@@ -180,7 +172,8 @@ CommonDecisionAnnex commonDecisionAnnex(storage::Database& db, qint64 decisionId
         annex.cells.push_back({requestRow, 7, {}, qRound64(listedChildren * voucherValue), true});
     };
     qint64 currentRequest = -1;
-    for (const auto& r : rows) {
+    // Read row by row: a whole year's children, every column of them, need not be held at once.
+    const auto addRow = [&](const std::vector<Value>& r) {
         ++row;
         const qint64 request = integerOf(r[3]);
         if (request != currentRequest) {
@@ -200,7 +193,13 @@ CommonDecisionAnnex commonDecisionAnnex(storage::Database& db, qint64 decisionId
         annex.cells.push_back({row, 4, textOf(r[2])});
         ++listedChildren;
         ++annex.children;
-    }
+    };
+    db.forEachRow("SELECT A.NUMEB, A.PRENUMEB, A.CNPB, B.IDCERERE, B.VALTIC, B.NUMES, B.PRENUMES, B.CNPS, "
+                  "B.STRADAS, B.STRNRS, B.BLOCS, B.SCARAS, B.ETAJS, B.APTS "
+                  "FROM DispBenef A JOIN Cereri B ON B.IDCERERE = A.IDCERERE "
+                  "WHERE A.IDDISP = ? "
+                  "ORDER BY B.NUMES, B.PRENUMES, B.IDCERERE, A.NUMEB, A.PRENUMEB",
+                  {whole(decisionId)}, nullptr, addRow);
     closeRequest();
     return annex;
 }

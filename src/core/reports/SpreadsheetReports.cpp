@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/documents/DecisionDocuments.h"
 #include "core/documents/EmbeddedFiles.h"
@@ -61,24 +63,28 @@ QString MakeCommonDecisionList(const Session& session, qint64 decisionId, qint64
          commonDecisionPlaceholders(*session.db, session.authority(), session.schoolYearText, decisionId, requestId))
         sheet.ReplaceTag(p.name, p.value);
 
-    const CommonDecisionAnnex annex = commonDecisionAnnex(*session.db, decisionId);
+    CommonDecisionAnnex annex = commonDecisionAnnex(*session.db, decisionId);
     ProgressStretch stretch(progress, "Creez Dispozitia...", annex.children);
     sheet.ReplaceTag("[NRBEN]", qint64{annex.children});
     sheet.SelectSheet(2);
     sheet.InsertRowCopies(kAnnexFirstRow, annex.requests + annex.children - 1);
     sheet.SetCell(1, 1, annex.title);
     int written = 0;
-    for (const AnnexCell& cell : annex.cells) {
-        sheet.SetCell(cell.row, cell.column, cell.isNumber ? sheets::CellValue(cell.number) : cell.text);
+    // Each text is let go once written, and the list before saving: the annex and the sheet
+    // filled from it are never held whole at once.
+    for (AnnexCell& cell : annex.cells) {
+        sheet.SetCell(cell.row, cell.column,
+                      cell.isNumber ? sheets::CellValue(cell.number) : sheets::CellValue(std::exchange(cell.text, {})));
         // A child's row ends with its code.
         if (cell.column == 4) stretch.setPosition(++written);
     }
+    std::vector<AnnexCell>().swap(annex.cells);
     sheet.SelectSheet(1);
     return sheet.SaveAndShow(true);
 }
 
 QString MakeCentraliser(const Session& session, const QString& kindergarten, const QString& monthText) {
-    const sheets::SheetQuery rows = centraliserRows(*session.db, session.schoolYear, kindergarten, monthText);
+    sheets::SheetQuery rows = centraliserRows(*session.db, session.schoolYear, kindergarten, monthText);
     TExpXLSOLE sheet(session.state.programFolder);
     openModel(sheet, session, dataFile(session, kCentraliserModel));
     const AuthorityData& authority = session.authority();
@@ -87,12 +93,12 @@ QString MakeCentraliser(const Session& session, const QString& kindergarten, con
     sheet.ReplaceTag("[LOCALIT]", authority.localityType() + " " + authority.locality);
     sheet.ReplaceTag("[LUNA]", monthText);
     sheet.ReplaceTag("[ANSCOLAR]", session.schoolYearText);
-    sheet.FillFromQuery(rows);
+    sheet.FillFromQuery(std::move(rows));
     return sheet.SaveAndShow(true);
 }
 
 QString MakeAnnex4(const Session& session, qint64 decisionId, Annex4Variant variant) {
-    const sheets::SheetQuery rows = annex4Rows(*session.db, decisionId);
+    sheets::SheetQuery rows = annex4Rows(*session.db, decisionId);
     const QDate month = grantedMonth(listedDecisionDate(rows, "DATAD", decisionEntry(*session.db, decisionId).date));
     std::optional<TemporaryModel> carried;
     if (variant == Annex4Variant::ElectronicList2016) carried.emplace(session, kElectronicListResource, "AJPIS2");
@@ -104,12 +110,12 @@ QString MakeAnnex4(const Session& session, qint64 decisionId, Annex4Variant vari
     sheet.ReplaceTag("[ADRESA]", authority.locality);
     sheet.ReplaceTag("[LUNA]", month.isValid() ? twoDigits(month.month()) : QString());
     sheet.ReplaceTag("[ANUL]", month.isValid() ? QString::number(month.year()) : QString());
-    sheet.FillFromQuery(rows);
+    sheet.FillFromQuery(std::move(rows));
     return sheet.SaveAndShow(true);
 }
 
 QString MakeBeneficiaryList(const Session& session, qint64 decisionId) {
-    const sheets::SheetQuery rows = beneficiaryRows(*session.db, decisionId);
+    sheets::SheetQuery rows = beneficiaryRows(*session.db, decisionId);
     // The decision's own month: the list names the children it found in payment.
     const QDate date = decisionEntry(*session.db, decisionId).date;
     TExpXLSOLE sheet(session.state.programFolder);
@@ -117,12 +123,12 @@ QString MakeBeneficiaryList(const Session& session, qint64 decisionId) {
     sheet.ReplaceTag("[UAT]", session.authority().unit);
     sheet.ReplaceTag("[LUNA]", date.isValid() ? twoDigits(date.month()) : QString());
     sheet.ReplaceTag("[ANUL]", date.isValid() ? QString::number(date.year()) : QString());
-    sheet.FillFromQuery(rows);
+    sheet.FillFromQuery(std::move(rows));
     return sheet.SaveAndShow(true);
 }
 
 QString MakeCountyList(const Session& session, qint64 decisionId) {
-    const sheets::SheetQuery rows = countyRows(*session.db, decisionId);
+    sheets::SheetQuery rows = countyRows(*session.db, decisionId);
     const DecisionEntry entry = decisionEntry(*session.db, decisionId);
     const QDate month = grantedMonth(listedDecisionDate(rows, "DATAD", entry.date));
     const TemporaryModel model(session, kCountyListResource, "AJPIS4BZ");
@@ -136,7 +142,7 @@ QString MakeCountyList(const Session& session, qint64 decisionId) {
     sheet.ReplaceTag("[DISP]", entry.text().mid(3));
     sheet.ReplaceTag("[LUNASTR]", monthName(month.isValid() ? month.month() : 1));
     sheet.ReplaceTag("[ANUL]", month.isValid() ? QString::number(month.year()) : QString());
-    sheet.FillFromQuery(rows);
+    sheet.FillFromQuery(std::move(rows));
     return sheet.SaveAndShow(true);
 }
 

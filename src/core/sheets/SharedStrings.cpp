@@ -38,23 +38,30 @@ std::uint32_t SharedStrings::add(std::string_view text) {
     return it->second;
 }
 
-std::string SharedStrings::toXml(std::size_t references) const {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<";
-    out += rootName_;
-    out += rootAttributes_;
-    out += " count=\"" + std::to_string(references) + "\" uniqueCount=\"" + std::to_string(texts_.size()) + "\">";
-    for (const std::string& item : storedItems_) out += item;
-    const std::string si = itemPrefix_ + "si";
-    const std::string t = itemPrefix_ + "t";
-    for (std::size_t i = storedItems_.size(); i < texts_.size(); ++i) {
-        out += '<' + si + "><" + t;
-        if (needsSpacePreserved(texts_[i])) out += " xml:space=\"preserve\"";
-        out += '>';
-        appendCellText(out, texts_[i]);
-        out += "</" + t + "></" + si + '>';
-    }
-    out += "</" + rootName_ + '>';
-    return out;
+PartPieces SharedStrings::xmlPieces(std::size_t references) const {
+    // Pieces: the opening, each item, the closing.
+    return [this, references](std::size_t index, std::string& out) {
+        if (index == 0) {
+            out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<";
+            out += rootName_;
+            out += rootAttributes_;
+            out += " count=\"" + std::to_string(references) + "\" uniqueCount=\"" + std::to_string(texts_.size()) + "\">";
+        } else if (index <= storedItems_.size()) {
+            out += storedItems_[index - 1];
+        } else if (index <= texts_.size()) {
+            const std::string& text = texts_[index - 1];
+            out += '<' + itemPrefix_ + "si><" + itemPrefix_ + 't';
+            if (needsSpacePreserved(text)) out += " xml:space=\"preserve\"";
+            out += '>';
+            appendCellText(out, text);
+            out += "</" + itemPrefix_ + "t></" + itemPrefix_ + "si>";
+        } else if (index == texts_.size() + 1) {
+            out += "</" + rootName_ + '>';
+        } else {
+            return false;
+        }
+        return true;
+    };
 }
 
 }  // namespace zarnic::sheets

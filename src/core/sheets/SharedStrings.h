@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ZipArchive.h"
+
 namespace zarnic::sheets {
 
 class SharedStrings {
@@ -23,8 +25,9 @@ public:
     const std::string& text(std::uint32_t index) const { return texts_[index]; }
     // The index of a plain item holding `text`, added when there is none.
     std::uint32_t add(std::string_view text);
-    // The part again; `references` is the number of cells that use the table.
-    std::string toXml(std::size_t references) const;
+    // The part again, item by item; `references` is the number of cells that use the table. The
+    // table must not change until the pieces are all made.
+    PartPieces xmlPieces(std::size_t references) const;
 
 private:
     std::string rootName_ = "sst";

@@ -125,7 +125,11 @@ void TExpXLSOLE::InsertRowCopies(int row, int count) {
     if (count > 0) workbook.insertRowCopies(row, count);
 }
 
-void TExpXLSOLE::FillFromQuery(const SheetQuery& query) {
+void TExpXLSOLE::FillFromQuery(const SheetQuery& query) { fill(query, nullptr); }
+
+void TExpXLSOLE::FillFromQuery(SheetQuery&& query) { fill(query, &query.rows); }
+
+void TExpXLSOLE::fill(const SheetQuery& query, std::vector<std::vector<storage::Value>>* handedOver) {
     Workbook& workbook = open();
     if (!query.open) return;
     int modelRow = 0;
@@ -147,7 +151,8 @@ void TExpXLSOLE::FillFromQuery(const SheetQuery& query) {
     InsertRowCopies(modelRow, static_cast<int>(query.rows.size()) - 1);
     qint64 number = 0;
     int row = modelRow;
-    for (const std::vector<storage::Value>& record : query.rows) {
+    for (std::size_t index = 0; index < query.rows.size(); ++index) {
+        const std::vector<storage::Value>& record = query.rows[index];
         ++number;
         // Taken anew for each record, as a filled cell may reach past the model's columns.
         for (int column = 1; column <= workbook.lastColumn(); ++column) {
@@ -166,8 +171,10 @@ void TExpXLSOLE::FillFromQuery(const SheetQuery& query) {
                 }
             }
         }
+        if (handedOver) std::vector<storage::Value>().swap((*handedOver)[index]);
         ++row;
     }
+    if (handedOver) std::vector<std::vector<storage::Value>>().swap(*handedOver);
 }
 
 QString TExpXLSOLE::SaveAndShow(bool show) {

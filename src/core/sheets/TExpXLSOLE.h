@@ -49,6 +49,9 @@ public:
     // Repeats and fills the model row once per row of `query` (see the model convention);
     // a query that is not open, or a sheet without "#DBF", fills nothing.
     void FillFromQuery(const SheetQuery& query);
+    // The same with rows the caller no longer needs: each is let go once written, so that the
+    // rows and the sheet filled from them are never held whole at once.
+    void FillFromQuery(SheetQuery&& query);
     // Saves to the output file and closes the workbook; with `show`, opens the file with
     // the program the desktop associates with it. Returns the output file's path.
     QString SaveAndShow(bool show);
@@ -62,6 +65,8 @@ public:
 
 private:
     Workbook& open() const;
+    // `handedOver`: the query's own rows, emptied as they are written; null to leave them.
+    void fill(const SheetQuery& query, std::vector<std::vector<storage::Value>>* handedOver);
 
     QString programFolder_;
     QString outputPath_;

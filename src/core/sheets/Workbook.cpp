@@ -288,17 +288,17 @@ void Workbook::insertRowCopies(int row, int count) {
     target.insertRowCopies(insertion);
 }
 
-std::string Workbook::toBytes() const {
-    std::map<std::string, std::string> replaced;
+void Workbook::writeBytes(const std::function<void(const char* data, std::size_t size)>& sink) const {
+    std::map<std::string, PartPieces> replaced;
     std::set<std::string> removed;
     requestFullCalculation(workbook_->document_element());
     std::size_t sharedTextCells = 0;
     for (const Sheet& sheet : sheets_) {
         if (!sheet.cells) continue;
-        replaced[sheet.part] = sheet.cells->toXml();
+        replaced[sheet.part] = sheet.cells->xmlPieces();
         sharedTextCells += sheet.cells->sharedTextCells();
     }
-    if (!sharedStringsPart_.empty()) replaced[sharedStringsPart_] = sharedStrings_->toXml(sharedTextCells);
+    if (!sharedStringsPart_.empty()) replaced[sharedStringsPart_] = sharedStrings_->xmlPieces(sharedTextCells);
     if (!calcChainPart_.empty()) {
         removed.insert(calcChainPart_);
         removeChildren(workbookRelationships_->document_element(), [](const pugi::xml_node& node) {
@@ -309,20 +309,31 @@ std::string Workbook::toBytes() const {
             return localName(node) == "Override" && normalizedPath(node.attribute("PartName").value()) ==
                                                         normalizedPath(calcChainName);
         });
-        replaced[workbookRelationshipsPart_] = printXmlPart(*workbookRelationships_);
-        replaced[archive_->nameOf("[Content_Types].xml").value_or("[Content_Types].xml")] = printXmlPart(*contentTypes_);
+        replaced[workbookRelationshipsPart_] = onePiece(printXmlPart(*workbookRelationships_));
+        replaced[archive_->nameOf("[Content_Types].xml").value_or("[Content_Types].xml")] =
+            onePiece(printXmlPart(*contentTypes_));
     }
-    replaced[workbookPart_] = printXmlPart(*workbook_);
-    return archive_->rewritten(replaced, removed);
+    replaced[workbookPart_] = onePiece(printXmlPart(*workbook_));
+    archive_->rewrite(replaced, removed, sink);
+}
+
+std::string Workbook::toBytes() const {
+    std::string bytes;
+    writeBytes([&](const char* data, std::size_t size) { bytes.append(data, size); });
+    return bytes;
 }
 
 void Workbook::save(const QString& path) const {
-    const std::string bytes = toBytes();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                                                static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        throw SheetError("Nu pot scrie registrul " + path.toStdString() + " (" + file.errorString().toStdString() + ")");
+    const auto failed = [&] {
+        return SheetError("Nu pot scrie registrul " + path.toStdString() + " (" + file.errorString().toStdString() + ")");
+    };
+    if (!file.open(QIODevice::WriteOnly)) throw failed();
+    // Unless committed, the file is left as it was.
+    writeBytes([&](const char* data, std::size_t size) {
+        if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) throw failed();
+    });
+    if (!file.commit()) throw failed();
 }
 
 }  // namespace zarnic::sheets

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +67,7 @@ public:
 
     // The workbook as a complete .xlsx file.
     std::string toBytes() const;
-    // Writes toBytes() to `path` through QSaveFile.
+    // Writes the same bytes to `path` through QSaveFile.
     void save(const QString& path) const;
 
 private:
@@ -82,6 +83,8 @@ private:
     };
 
     void load();
+    // The workbook as a complete .xlsx file, handed to `sink` block by block.
+    void writeBytes(const std::function<void(const char* data, std::size_t size)>& sink) const;
     std::vector<Relationship> readRelationships(const std::string& part, const std::string& relationshipsPart) const;
     std::string readPart(const std::string& part) const;
     const Worksheet& activeCells() const;

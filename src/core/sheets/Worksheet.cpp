@@ -422,7 +422,7 @@ void Worksheet::appendRow(std::string& out, const Row& row) const {
     out += '>';
 }
 
-std::string Worksheet::toXml() const {
+PartPieces Worksheet::xmlPieces() const {
     const pugi::xml_node root = document_->document_element();
     int firstRow = 0, firstColumn = kMaxColumns + 1;
     for (const Row& row : rows_) {
@@ -442,27 +442,38 @@ std::string Worksheet::toXml() const {
         if (!count) count = mergeCells.append_attribute("count");
         count.set_value(static_cast<unsigned long long>(merges_.size()));
     }
-    const std::string frame = printXmlPart(*document_);
+    // The part around its rows and merged ranges, cut where they go back in.
+    struct Frame {
+        std::string text;
+        std::size_t rowsAt, afterRows, mergesAt, afterMerges;
+    };
+    auto frame = std::make_shared<Frame>();
+    frame->text = printXmlPart(*document_);
     const std::string rowsMark = std::string("<?") + kRowsMark + "?>";
     const std::string mergesMark = std::string("<?") + kMergesMark + "?>";
-    const std::size_t rowsAt = frame.find(rowsMark);
-    std::size_t cellCount = 0;
-    for (const Row& row : rows_) cellCount += row.cells.size();
-    std::string out;
-    out.reserve(frame.size() + rows_.size() * 40 + cellCount * 36);
-    out.append(frame, 0, rowsAt);
-    for (const Row& row : rows_) appendRow(out, row);
-    const std::size_t afterRows = rowsAt + rowsMark.size();
-    const std::size_t mergesAt = frame.find(mergesMark, afterRows);
-    if (mergesAt == std::string::npos) {
-        out.append(frame, afterRows);
-        return out;
-    }
-    out.append(frame, afterRows, mergesAt - afterRows);
-    const std::string mergeTag = "<" + prefix_ + "mergeCell ref=\"";
-    for (const CellRange& merge : merges_) out += mergeTag + rangeText(merge) + "\"/>";
-    out.append(frame, mergesAt + mergesMark.size());
-    return out;
+    frame->rowsAt = frame->text.find(rowsMark);
+    frame->afterRows = frame->rowsAt + rowsMark.size();
+    frame->mergesAt = std::min(frame->text.find(mergesMark, frame->afterRows), frame->text.size());
+    frame->afterMerges = std::min(frame->mergesAt + mergesMark.size(), frame->text.size());
+    // Pieces: the text before the rows, each row, the text up to the merged ranges, each merged
+    // range, the rest.
+    return [this, frame](std::size_t index, std::string& out) {
+        const std::size_t rows = rows_.size(), merges = merges_.size();
+        if (index == 0) {
+            out.append(frame->text, 0, frame->rowsAt);
+        } else if (index <= rows) {
+            appendRow(out, rows_[index - 1]);
+        } else if (index == rows + 1) {
+            out.append(frame->text, frame->afterRows, frame->mergesAt - frame->afterRows);
+        } else if (index <= rows + 1 + merges) {
+            out += '<' + prefix_ + "mergeCell ref=\"" + rangeText(merges_[index - rows - 2]) + "\"/>";
+        } else if (index == rows + merges + 2) {
+            out.append(frame->text, frame->afterMerges);
+        } else {
+            return false;
+        }
+        return true;
+    };
 }
 
 }  // namespace zarnic::sheets

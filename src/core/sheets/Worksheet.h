@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CellReferences.h"
+#include "ZipArchive.h"
 
 namespace zarnic::sheets {
 
@@ -34,8 +35,11 @@ struct Cell {
     int style = 0;
     CellKind kind = CellKind::Empty;
     std::uint32_t sharedIndex = 0;  // SharedText
-    std::int64_t integer = 0;  // Integer, Boolean
-    double real = 0;  // Real
+    // A sheet holds hundreds of thousands of cells: a cell keeps one number.
+    union {
+        std::int64_t integer = 0;  // Integer, Boolean
+        double real;  // Real
+    };
     std::string text;  // InlineText, Error, Date (ISO text) and Formula (without "=")
     std::shared_ptr<const CellExtras> extras;
 };
@@ -69,7 +73,8 @@ public:
     // conditional formats, validations. `onSheet`: this is that sheet.
     void followInsertion(const RowInsertion& insertion, bool onSheet);
 
-    std::string toXml() const;
+    // The part's text, row by row. The sheet must not change until the pieces are all made.
+    PartPieces xmlPieces() const;
     std::size_t sharedTextCells() const;
 
 private:

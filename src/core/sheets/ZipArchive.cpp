@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <ctime>
+#include <new>
 #include <unordered_set>
 
 #include "SheetError.h"
@@ -23,7 +26,116 @@ std::string errorText(zip_error_t* error) {
     return text;
 }
 
-// The new container is built in a memory buffer: the caller writes it out whole (QSaveFile).
+// A replaced entry as libzip reads it while compressing: its pieces made as they are needed,
+// one at a time. libzip asks for the size first; counting costs a pass of making the pieces,
+// but an entry of unknown size would be written with the large-archive (zip64) fields.
+class PieceSource {
+public:
+    explicit PieceSource(PartPieces pieces) : pieces_(std::move(pieces)), made_(std::time(nullptr)) {
+        zip_error_init(&error_);
+    }
+    ~PieceSource() { zip_error_fini(&error_); }
+    PieceSource(const PieceSource&) = delete;
+    PieceSource& operator=(const PieceSource&) = delete;
+
+    // No exception may cross libzip: a piece that cannot be made is an error of the source.
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto* source = static_cast<PieceSource*>(state);
+        if (command == ZIP_SOURCE_FREE) {
+            delete source;
+            return 0;
+        }
+        try {
+            return source->handle(data, length, command);
+        } catch (const std::bad_alloc&) {
+            zip_error_set(&source->error_, ZIP_ER_MEMORY, 0);
+        } catch (...) {
+            zip_error_set(&source->error_, ZIP_ER_INTERNAL, 0);
+        }
+        return -1;
+    }
+
+private:
+    zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            next_ = 0;
+            offset_ = 0;
+            buffer_.clear();
+            finished_ = false;
+            return 0;
+        case ZIP_SOURCE_READ: return read(static_cast<char*>(data), static_cast<std::size_t>(length));
+        case ZIP_SOURCE_CLOSE: buffer_ = std::string(); return 0;
+        case ZIP_SOURCE_STAT: {
+            zip_stat_t* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+            if (!stat) return -1;
+            // What a memory buffer of the same bytes tells, so that the entry is written alike.
+            stat->size = stat->comp_size = size();
+            stat->comp_method = ZIP_CM_STORE;
+            stat->encryption_method = ZIP_EM_NONE;
+            stat->mtime = made_;
+            stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD |
+                           ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&error_, data, length);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default: zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0); return -1;
+        }
+    }
+
+    zip_int64_t read(char* data, std::size_t length) {
+        std::size_t given = 0;
+        while (given < length) {
+            if (offset_ == buffer_.size()) {
+                if (finished_) break;
+                buffer_.clear();
+                offset_ = 0;
+                finished_ = !pieces_(next_++, buffer_);
+                continue;
+            }
+            const std::size_t count = std::min(buffer_.size() - offset_, length - given);
+            std::memcpy(data + given, buffer_.data() + offset_, count);
+            offset_ += count;
+            given += count;
+        }
+        return static_cast<zip_int64_t>(given);
+    }
+
+    zip_uint64_t size() {
+        if (!size_) {
+            std::string piece;
+            std::size_t total = 0;
+            for (std::size_t index = 0; pieces_(index, piece); ++index) {
+                total += piece.size();
+                piece.clear();
+            }
+            size_ = total;
+        }
+        return *size_;
+    }
+
+    PartPieces pieces_;
+    std::time_t made_;
+    zip_error_t error_;
+    std::optional<zip_uint64_t> size_;
+    std::string buffer_;  // the piece being read
+    std::size_t offset_ = 0;  // of the next byte of buffer_ to read
+    std::size_t next_ = 0;  // the piece to make next
+    bool finished_ = false;
+};
+
+zip_source_t* pieceSource(zip_t* archive, const PartPieces& pieces) {
+    auto* state = new PieceSource(pieces);
+    zip_source_t* source = zip_source_function(archive, &PieceSource::callback, state);
+    if (!source) delete state;
+    return source;
+}
+
+// The new container is built in a memory buffer (libzip goes back to each entry's header once
+// its data is written), then handed on to the caller's sink.
 class OutputArchive {
 public:
     OutputArchive() {
@@ -60,17 +172,22 @@ public:
     }
     zip_t* archive() { return archive_; }
 
-    std::string finish() {
+    void finish(const ZipArchive::ByteSink& write) {
         if (zip_close(archive_) < 0) fail();
         archive_ = nullptr;
-        zip_stat_t stat;
-        if (zip_source_stat(buffer_, &stat) < 0 || zip_source_open(buffer_) < 0)
-            throw SheetError("nu pot citi registrul scris");
-        std::string bytes(static_cast<std::size_t>(stat.size), '\0');
-        const zip_int64_t read = zip_source_read(buffer_, bytes.data(), bytes.size());
-        zip_source_close(buffer_);
-        if (read != static_cast<zip_int64_t>(bytes.size())) throw SheetError("nu pot citi registrul scris");
-        return bytes;
+        if (zip_source_open(buffer_) < 0) throw SheetError("nu pot citi registrul scris");
+        // Handed on in blocks rather than copied whole: the archive is in memory once.
+        struct Closer {
+            zip_source_t* source;
+            ~Closer() { zip_source_close(source); }
+        } closer{buffer_};
+        char block[65536];
+        for (;;) {
+            const zip_int64_t read = zip_source_read(buffer_, block, sizeof block);
+            if (read < 0) throw SheetError("nu pot citi registrul scris");
+            if (read == 0) break;
+            write(block, static_cast<std::size_t>(read));
+        }
     }
 
 private:
@@ -81,6 +198,15 @@ private:
 };
 
 }  // namespace
+
+PartPieces onePiece(std::string text) {
+    auto whole = std::make_shared<const std::string>(std::move(text));
+    return [whole](std::size_t index, std::string& out) {
+        if (index > 0) return false;
+        out += *whole;
+        return true;
+    };
+}
 
 ZipArchive::ZipArchive(std::string bytes) : bytes_(std::move(bytes)) {
     if (bytes_.size() > kMaxArchiveBytes) throw SheetError("fisier prea mare pentru un registru");
@@ -174,15 +300,15 @@ void ZipArchive::inflate(std::size_t index, std::string* data) const {
     inflated_[index] = true;
 }
 
-std::string ZipArchive::rewritten(const std::map<std::string, std::string>& replaced,
-                                  const std::set<std::string>& removed) const {
+void ZipArchive::rewrite(const std::map<std::string, PartPieces>& replaced, const std::set<std::string>& removed,
+                         const ByteSink& write) const {
     OutputArchive out;
     std::set<std::string> written;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const std::string& entry = entries_[i];
         if (removed.count(entry)) continue;
         if (const auto it = replaced.find(entry); it != replaced.end()) {
-            out.add(entry, zip_source_buffer(out.archive(), it->second.data(), it->second.size(), 0), true);
+            out.add(entry, pieceSource(out.archive(), it->second), true);
             written.insert(entry);
         } else if (!entry.empty() && entry.back() == '/') {
             out.addFolder(entry);
@@ -190,10 +316,9 @@ std::string ZipArchive::rewritten(const std::map<std::string, std::string>& repl
             out.add(entry, zip_source_zip(out.archive(), archive_, i, 0, 0, -1), false);
         }
     }
-    for (const auto& [entry, contents] : replaced)
-        if (!written.count(entry))
-            out.add(entry, zip_source_buffer(out.archive(), contents.data(), contents.size(), 0), true);
-    return out.finish();
+    for (const auto& [entry, pieces] : replaced)
+        if (!written.count(entry)) out.add(entry, pieceSource(out.archive(), pieces), true);
+    out.finish(write);
 }
 
 }  // namespace zarnic::sheets

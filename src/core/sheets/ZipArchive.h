@@ -1,10 +1,12 @@
 // The zip container of a workbook, held in memory: its entries read with bounds (a hostile file
 // may declare or inflate to any size), and a new container written from it in which some
 // entries are replaced or left out and every other entry is copied as it was, compressed bytes
-// and all.
+// and all. A replaced entry is made piece by piece while it is being compressed, so that a
+// large sheet never stands whole in memory as text.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +17,13 @@
 struct zip;
 
 namespace zarnic::sheets {
+
+// The new contents of an entry: appends piece `index` to `out`, or returns false past the last
+// piece. Asked for its pieces in order, from 0, and again from 0 when the entry is read anew.
+using PartPieces = std::function<bool(std::size_t index, std::string& out)>;
+
+// Contents made at once, as one piece.
+PartPieces onePiece(std::string text);
 
 class ZipArchive {
 public:
@@ -40,9 +49,13 @@ public:
     void checkUnread() const;
     // The entry's name as the archive spells it, when there is such an entry.
     std::optional<std::string> nameOf(const std::string& entry) const;
+    // Where a new archive goes, a block of bytes at a time; it throws SheetError when it cannot
+    // take them.
+    using ByteSink = std::function<void(const char* data, std::size_t size)>;
     // The same archive with `replaced` entries taking new contents (in their old places; new
-    // names at the end) and `removed` entries left out.
-    std::string rewritten(const std::map<std::string, std::string>& replaced, const std::set<std::string>& removed) const;
+    // names at the end) and `removed` entries left out, handed to `write` once it is complete.
+    void rewrite(const std::map<std::string, PartPieces>& replaced, const std::set<std::string>& removed,
+                 const ByteSink& write) const;
 
 private:
     std::optional<std::size_t> indexOf(const std::string& entry) const;

@@ -187,6 +187,41 @@ TEST(Saving, KeepsUnknownPartsAndDropsTheCalculationChain) {
     EXPECT_EQ(order, originalOrder);
 }
 
+// The length of the extra field of an entry's local header (large-archive sizes live there).
+std::uint16_t localExtraFieldLength(const std::string& bytes, const std::string& entry) {
+    const std::string signature("PK\x03\x04", 4);
+    for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4))
+        if (bytes.compare(at + 30, entry.size(), entry) == 0)
+            return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at + 28]) |
+                                              static_cast<unsigned char>(bytes[at + 29]) << 8);
+    ADD_FAILURE() << "no local header for " << entry;
+    return 0;
+}
+
+TEST(Saving, PartsFarLargerThanOneReadAreWrittenWhole) {
+    Workbook book(fixtureBytes(reportModel()), "model");
+    const int copies = 4000;
+    book.insertRowCopies(3, copies);
+    for (int row = 3; row <= 3 + copies; ++row) book.setCell(row, 2, QString("Beneficiar %1").arg(row));
+    const std::string bytes = book.toBytes();
+
+    // Read back, its sizes and checksums checked against what the archive declares.
+    const Workbook again(bytes, "again");
+    for (const int row : {3, 4, 1000, 2 + copies, 3 + copies})
+        EXPECT_EQ(again.cell(row, 2), CellValue(QString("Beneficiar %1").arg(row))) << row;
+    EXPECT_EQ(again.formula(3 + copies, 5), QString("D%1*2").arg(3 + copies));
+    EXPECT_EQ(again.cell(5 + copies, 3), CellValue(QString("TOTAL")));
+    const auto parts = zipEntries(bytes);
+    const std::string& sheet = parts.at(kSheet1);
+    EXPECT_EQ(sheet.rfind("<?xml ", 0), 0u);
+    EXPECT_NE(sheet.find(R"(<mergeCell ref="B4003:C4003"/>)"), std::string::npos);
+    EXPECT_EQ(sheet.substr(sheet.size() - 12), "</worksheet>");
+    EXPECT_EQ(parts.at("xl/sharedStrings.xml").substr(parts.at("xl/sharedStrings.xml").size() - 6), "</sst>");
+    // Their sizes are known before they are written: no large-archive fields.
+    for (const std::string& entry : {kSheet1, std::string("xl/sharedStrings.xml"), std::string("xl/workbook.xml")})
+        EXPECT_EQ(localExtraFieldLength(bytes, entry), 0) << entry;
+}
+
 TEST(Saving, ReplacesTheFileWholeOrLeavesItAlone) {
     TestFolder folder;
     const std::string path = folder.file("out.xlsx");
