@@ -21,8 +21,10 @@ namespace zarnic {
 class ParallelDeflater {
 public:
     // Input bytes of one chunk: large enough that priming each with the bytes before it and
-    // ending it on a byte boundary cost next to nothing, small enough to keep a few per worker.
-    static constexpr qint64 kChunkBytes = 256 * 1024;
+    // ending it on a byte boundary cost next to nothing (a table's stream grows by about a
+    // thousandth), small enough that at a file's end, when its last chunk is compressed
+    // alone, the other cores wait little.
+    static constexpr qint64 kChunkBytes = 128 * 1024;
 
     // workers: the compressing threads, one per core when not given. Throws std::bad_alloc
     // when zlib cannot have its memory.
