@@ -76,9 +76,16 @@ struct ParallelDeflater::Chunk {
 struct ParallelDeflater::Workers {
     explicit Workers(int count) : deflaters(count), ring(static_cast<std::size_t>(count) * kChunksPerWorker) {
         threads.reserve(count);
-        for (RawDeflate& deflater : deflaters) threads.emplace_back([this, &deflater] { work(deflater); });
+        try {
+            for (RawDeflate& deflater : deflaters) threads.emplace_back([this, &deflater] { work(deflater); });
+        } catch (...) {
+            stop();  // the threads already started, when the system refuses one more
+            throw;
+        }
     }
-    ~Workers() {
+    ~Workers() { stop(); }
+
+    void stop() {
         {
             const std::lock_guard lock(mutex);
             stopping = true;
@@ -163,7 +170,10 @@ ParallelDeflater::Outcome ParallelDeflater::compress(QIODevice& in,
     qint64 got = in.read(ahead.data(), kChunkBytes);
     // Each chunk is handed over once the next read says whether it is the last one.
     while (got >= 0 && writing) {
-        if (submitted - written == ring.size()) retireOldest();
+        if (submitted - written == ring.size()) {
+            retireOldest();
+            if (!writing) break;
+        }
         Chunk& chunk = ring[submitted % ring.size()];
         chunk.input = window;
         chunk.dictionary = window.size();
