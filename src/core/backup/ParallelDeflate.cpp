@@ -65,8 +65,8 @@ private:
 }  // namespace
 
 struct ParallelDeflater::Chunk {
-    std::vector<char> input;  // the input's preceding bytes (dictionary of them), then the chunk's own
-    std::size_t dictionary = 0;
+    std::vector<char> input;     // the last input bytes before the chunk, then the chunk's own
+    std::size_t dictionary = 0;  // how many of input came before the chunk
     bool last = false;
     std::vector<char> output;
     std::exception_ptr failure;  // what stopped its compression
@@ -117,6 +117,7 @@ struct ParallelDeflater::Workers {
         {
             const std::lock_guard lock(mutex);
             chunk.compressed = false;
+            chunk.failure = nullptr;
             queue.push_back(&chunk);
         }
         queued.notify_one();
