@@ -1,7 +1,8 @@
 // zarnic-bench-archive: writing and unpacking a backup archive of a large data folder, timed
 // against gzip -9 / gunzip on the same bytes in the same run. Both sides deflate at level 9
-// one stream per file (gzip is given the files one by one and writes a member for each), so
-// what differs is the work around deflate and inflate.
+// one stream per file (gzip is given the files one by one and writes a member for each);
+// ours compresses each file in chunks on every core, gzip on one, so the write's ratio shows
+// what the cores bring, the unpack's the work around inflate.
 //
 //   zarnic-bench-archive [RUNS]    (default 3; the folder: ZARNIC_BENCH_DIR or /tmp/zarnic-bench)
 #include <stdlib.h>

@@ -1,7 +1,8 @@
 // zarnic-bench-backup: a backup of a large data folder and its restore, from the click to the
 // end (working copy under the folder's lock, index flags, archive; unpack, checks, the swap of
 // the folders), timed against tar czf / tar xzf of the same folder in the same run. Each side
-// runs in a child process, so that its peak memory (maximum resident set) is its own.
+// runs in a child process, so that its peak memory (maximum resident set) and processor time
+// are its own.
 //
 //   zarnic-bench-backup [FOLDER] [RUNS]   (the folder: ZARNIC_BENCH_DIR or /tmp/zarnic-bench)
 #include <sys/resource.h>
@@ -35,10 +36,13 @@ using zarnic::bench::shellQuote;
 
 struct Measure {
     double seconds;
+    double cpuSeconds;  // user and system, of the child and of the processes it waited for
     long peakKiB;
 };
 
-// Runs work in a child process; its wall time and maximum resident set.
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+// Runs work in a child process; its wall time, processor time and maximum resident set.
 Measure inChild(const std::function<bool()>& work) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
@@ -48,7 +52,8 @@ Measure inChild(const std::function<bool()>& work) {
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fail("a measured side failed");
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 bool shell(const std::string& command) { return std::system(command.c_str()) == 0; }
@@ -95,7 +100,7 @@ int main(int argc, char** argv) {
 
     std::printf("folder %s: %.1f MiB of tables; %d runs, the sides alternating who goes first\n", source.c_str(),
                 zarnic::bench::tableFilesSize(data) / (1024.0 * 1024.0), runs);
-    std::vector<double> ours[2], tars[2];
+    std::vector<double> ours[2], tars[2], oursCpu[2], tarsCpu[2];
     long oursPeak[2] = {0, 0}, tarPeak[2] = {0, 0};
     const std::function<bool()> ourSides[2] = {backup, restore};
     const std::function<bool()> tarSides[2] = {tarCreate, tarExtract};
@@ -108,18 +113,26 @@ int main(int argc, char** argv) {
             else b = inChild(tarSides[side]), a = inChild(ourSides[side]);
             ours[side].push_back(a.seconds);
             tars[side].push_back(b.seconds);
+            oursCpu[side].push_back(a.cpuSeconds);
+            tarsCpu[side].push_back(b.cpuSeconds);
             oursPeak[side] = std::max(oursPeak[side], a.peakKiB);
             tarPeak[side] = std::max(tarPeak[side], b.peakKiB);
         }
     }
     const char* names[2] = {"backup", "restore"};
     const char* tarNames[2] = {"tar czf", "tar xzf"};
-    std::printf("median of %d runs; peak memory is the largest maximum resident set of a run\n", runs);
+    std::printf("median of %d runs (wall; cpu = user + system of every core); peak memory is the largest maximum "
+                "resident set of a run\n",
+                runs);
     for (int side = 0; side < 2; ++side) {
         const double a = median(ours[side]);
         const double b = median(tars[side]);
-        std::printf("%-8s ours %7.3f s, peak %6.1f MiB   %s %7.3f s, peak %6.1f MiB   ours/tar %.2f\n", names[side], a,
-                    oursPeak[side] / 1024.0, tarNames[side], b, tarPeak[side] / 1024.0, a / b);
+        const double aCpu = median(oursCpu[side]);
+        const double bCpu = median(tarsCpu[side]);
+        std::printf("%-8s ours %7.3f s, cpu %7.3f s, peak %6.1f MiB   %s %7.3f s, cpu %7.3f s, peak %6.1f MiB   "
+                    "ours/tar %.2f, cpu %.2f\n",
+                    names[side], a, aCpu, oursPeak[side] / 1024.0, tarNames[side], b, bCpu, tarPeak[side] / 1024.0, a / b,
+                    aCpu / bCpu);
     }
     std::printf("archive %.1f MiB, tar.gz %.1f MiB\n", fs::file_size(archive) / (1024.0 * 1024.0),
                 fs::file_size(tarball) / (1024.0 * 1024.0));

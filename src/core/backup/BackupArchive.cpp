@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "core/backup/ParallelDeflate.h"
 #include "core/services/Progress.h"
 #include "storage/CodePage.h"
 #include "storage/FolderFiles.h"
@@ -25,7 +26,7 @@ namespace {
 
 using storage::CodePage;
 
-// Big enough that level-9 deflate, not the calls around it, is what a backup costs.
+// Big enough that inflate, not the calls around it, is what reading an archive costs.
 constexpr qint64 kChunk = 256 * 1024;
 // The two fixed fields of an entry (name length, size): a count whose entries cannot even
 // hold those runs past the end of the archive.
@@ -64,58 +65,8 @@ std::optional<std::string> storedName(const QString& fileName) {
 
 // --- writing ----------------------------------------------------------------------------
 
-class Deflater {
-public:
-    Deflater() {
-        if (deflateInit(&stream_, 9) != Z_OK) throw std::bad_alloc();
-    }
-    ~Deflater() { deflateEnd(&stream_); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-
-    struct Outcome {
-        qint64 bytesRead = 0;
-        bool readFailed = false;
-        bool writeFailed = false;
-    };
-
-    // Appends one complete zlib stream of the file's bytes to out.
-    Outcome compress(QFile& in, QIODevice& out) {
-        deflateReset(&stream_);
-        Outcome outcome;
-        int flush = Z_NO_FLUSH;
-        while (flush != Z_FINISH) {
-            const qint64 got = in.read(input_.data(), kChunk);
-            if (got < 0) {
-                outcome.readFailed = true;
-                return outcome;
-            }
-            outcome.bytesRead += got;
-            flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
-            stream_.next_in = reinterpret_cast<Bytef*>(input_.data());
-            stream_.avail_in = static_cast<uInt>(got);
-            do {
-                stream_.next_out = reinterpret_cast<Bytef*>(output_.data());
-                stream_.avail_out = static_cast<uInt>(kChunk);
-                deflate(&stream_, flush);  // cannot fail with a valid state and room to write
-                const qint64 produced = kChunk - stream_.avail_out;
-                if (!writeAll(out, output_.data(), produced)) {
-                    outcome.writeFailed = true;
-                    return outcome;
-                }
-            } while (stream_.avail_out == 0);
-        }
-        return outcome;
-    }
-
-private:
-    z_stream stream_{};
-    std::vector<char> input_ = std::vector<char>(kChunk);
-    std::vector<char> output_ = std::vector<char>(kChunk);
-};
-
 // Appends one file's entry; the reason when it could not, empty when writing the archive failed.
-std::optional<QString> writeEntry(QIODevice& archive, const QString& path, Deflater& deflater) {
+std::optional<QString> writeEntry(QIODevice& archive, const QString& path, ParallelDeflater& deflater) {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) return fileProblem(path, "cannot read the file");
     const qint64 size = in.size();
@@ -134,7 +85,8 @@ std::optional<QString> writeEntry(QIODevice& archive, const QString& path, Defla
     appendInt32(fields, static_cast<std::int32_t>(size));
     if (!writeAll(archive, fields.data(), static_cast<qint64>(fields.size())))
         return QString();
-    const Deflater::Outcome outcome = deflater.compress(in, archive);
+    const ParallelDeflater::Outcome outcome = deflater.compress(
+        in, [&archive](const char* data, qint64 length) { return writeAll(archive, data, length); });
     if (outcome.writeFailed) return QString();
     if (outcome.readFailed) return fileProblem(path, "cannot read the file");
     if (outcome.bytesRead != size) return fileProblem(path, "changed while it was archived");
@@ -351,7 +303,7 @@ bool CompressFiles(const QString& archive, const QStringList& files, Progress* p
     std::string count;
     appendInt32(count, static_cast<std::int32_t>(files.size()));
     if (!writeAll(out, count.data(), 4)) return fail({});
-    Deflater deflater;
+    ParallelDeflater deflater;
     for (int i = 0; i < files.size(); ++i) {
         stretch.setPosition(i);
         if (const std::optional<QString> why = writeEntry(out, files[i], deflater)) return fail(*why);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "core/backup/BackupArchive.h"
@@ -31,8 +32,13 @@ QString freshWorkingFolder(const QString& machineFolder) {
     return {};
 }
 
+// Durable: each copy is on the disk before the next one begins (a restored data folder).
+// Scratch: the system writes the copies out when it likes, or never if they are deleted first
+// (a working copy, which is made under the folder's lock and thrown away after the archive).
+enum class Copies { Durable, Scratch };
+
 // Copies the files into folder under their own names; the reason when one failed.
-std::optional<QString> copyInto(const QStringList& files, const QString& folder, Progress* progress,
+std::optional<QString> copyInto(const QStringList& files, const QString& folder, Copies copies, Progress* progress,
                                 const QString& description,
                                 const std::function<void(const QString&)>& step = {}) {
     ProgressStretch stretch(progress, description, static_cast<int>(files.size()));
@@ -40,10 +46,18 @@ std::optional<QString> copyInto(const QStringList& files, const QString& folder,
         const QString name = QFileInfo(files[i]).fileName();
         if (step) step("copy " + name);
         const QString target = QDir(folder).filePath(name);
-        QFile source(files[i]);
-        if (!source.copy(target))
-            return QDir::toNativeSeparators(files[i]) + " -> " + QDir::toNativeSeparators(target) + ": " +
-                   source.errorString();
+        QString failure;
+        if (copies == Copies::Durable) {
+            QFile source(files[i]);
+            if (!source.copy(target)) failure = source.errorString();  // it flushes every copy
+        } else {
+            std::error_code error;
+            std::filesystem::copy_file(QFileInfo(files[i]).filesystemFilePath(), QFileInfo(target).filesystemFilePath(),
+                                       std::filesystem::copy_options::overwrite_existing, error);
+            if (error) failure = QString::fromStdString(error.message());
+        }
+        if (!failure.isEmpty())
+            return QDir::toNativeSeparators(files[i]) + " -> " + QDir::toNativeSeparators(target) + ": " + failure;
         stretch.setPosition(i + 1);
     }
     return std::nullopt;
@@ -91,7 +105,8 @@ QString CopyDataToTemp(storage::Database& db, const QString& machineFolder, Prog
         db.atomically([&] {
             QString listing;
             const std::optional<QStringList> files = IncarcaFisiere(QString::fromStdString(db.folder()), &listing);
-            why = files ? copyInto(*files, working, progress, QStringLiteral("Pregatesc datele...")) : listing;
+            why = files ? copyInto(*files, working, Copies::Scratch, progress, QStringLiteral("Pregatesc datele..."))
+                         : listing;
         });
     } catch (const std::exception& e) {
         why = QString::fromStdString(e.what());
@@ -168,7 +183,7 @@ RestoreResult restoreBackup(storage::Database& db, const QString& programFolder,
             if (!QDir().mkpath(data))
                 why = QDir::toNativeSeparators(data) + ": cannot be made again";
             else
-                why = copyInto(files, data, nullptr, {}, step);
+                why = copyInto(files, data, Copies::Durable, nullptr, {}, step);
             if (why) {
                 // Whatever was copied goes; the previous folder comes back whole.
                 DelDir(data);

@@ -6,15 +6,18 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/backup/BackupArchive.h"
+#include "core/backup/ParallelDeflate.h"
 #include "core/services/Progress.h"
 #include "support/TestFolder.h"
 
@@ -282,6 +285,150 @@ TEST_F(BackupArchiveTest, LayoutFieldByField) {
     EXPECT_EQ(entries[1].streamBegin, second + 13);
     EXPECT_EQ(entries[1].content, "hello");
     EXPECT_EQ(entries[1].streamEnd, bytes.size());
+}
+
+// Each entry is one zlib stream however many chunks the workers compressed it in: the
+// level-9 header, deflate data any inflater reads to exactly the file, the Adler-32 of the
+// file, and hardly larger than one stream compressed in one piece.
+TEST_F(BackupArchiveTest, AnEntryIsOneLevel9StreamWhateverItsChunks) {
+    constexpr std::size_t chunk = zarnic::ParallelDeflater::kChunkBytes;
+    std::mt19937 generator(7);
+    const auto randomBytes = [&](std::size_t size) {
+        std::string out(size, '\0');
+        for (char& c : out) c = static_cast<char>(generator());
+        return out;
+    };
+    // A 20 KiB piece of noise again and again: compressible only by referring back across
+    // chunk boundaries, so chunks not primed with the bytes before them show in the size.
+    const auto repeatedNoise = [&](std::size_t size) {
+        const std::string piece = randomBytes(20 * 1024);
+        std::string out;
+        while (out.size() < size) out += piece;
+        out.resize(size);
+        return out;
+    };
+    const std::size_t sizes[] = {0, 1, chunk - 1, chunk, chunk + 1, 5 * chunk + 12345};
+    for (const std::size_t size : sizes) {
+        const std::pair<const char*, std::string> contents[] = {
+            {"random", randomBytes(size)},
+            {"repeated noise", repeatedNoise(size)},
+            {"one byte", std::string(size, ' ')},
+            {"table-like", tableLikeBytes(size, static_cast<unsigned>(size))},
+        };
+        for (const auto& [kind, content] : contents) {
+            SCOPED_TRACE(std::string(kind) + ", " + std::to_string(size) + " bytes");
+            writeFile(source.file("T.dbf"), content);
+            ASSERT_TRUE(zarnic::CompressFiles(q(archivePath()), {q(source.file("T.dbf"))}));
+            const std::string bytes = readFile(archivePath());
+            const std::size_t begin = 4 + 4 + 5 + 4;
+            ASSERT_EQ(bytes.substr(4, 9), le32(5) + "T.dbf");
+            EXPECT_EQ(readLe32(bytes, 13), static_cast<std::int32_t>(size));
+            const std::string stream = bytes.substr(begin);
+            EXPECT_EQ(stream.substr(0, 2), "\x78\xda");
+
+            std::string inflated(size + 1, '\0');
+            uLongf inflatedSize = inflated.size();
+            uLong streamSize = stream.size();
+            ASSERT_EQ(uncompress2(reinterpret_cast<Bytef*>(inflated.data()), &inflatedSize,
+                                  reinterpret_cast<const Bytef*>(stream.data()), &streamSize),
+                      Z_OK);
+            inflated.resize(inflatedSize);
+            EXPECT_EQ(inflated, content);
+            EXPECT_EQ(streamSize, stream.size()) << "bytes after the stream";
+            const uLong adler =
+                adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(content.data()), content.size());
+            EXPECT_EQ(stream.substr(stream.size() - 4),
+                      (std::string{char(adler >> 24), char(adler >> 16), char(adler >> 8), char(adler)}));
+
+            const std::size_t chunks = size / chunk + 1;
+            const std::size_t single = zlibStream(content).size();
+            EXPECT_LE(stream.size(), single + single / 100 + 16 * chunks) << "one piece: " << single;
+
+            EXPECT_FALSE(unpack(bytes)) << problemText();
+            EXPECT_EQ(readFile(target.file("T.dbf")), content);
+        }
+    }
+}
+
+// Which worker compresses which chunk, and when, never shows in the stream.
+TEST(ParallelDeflaterTest, TheStreamIsTheSameWithAnyNumberOfWorkers) {
+    QByteArray input = QByteArray::fromStdString(tableLikeBytes(7 * zarnic::ParallelDeflater::kChunkBytes + 99, 11));
+    std::string first;
+    for (const int workers : {1, 2, 5}) {
+        zarnic::ParallelDeflater deflater(workers);
+        QBuffer in(&input);
+        in.open(QIODevice::ReadOnly);
+        std::string out;
+        const zarnic::ParallelDeflater::Outcome outcome = deflater.compress(in, [&](const char* data, qint64 size) {
+            out.append(data, static_cast<std::size_t>(size));
+            return true;
+        });
+        EXPECT_EQ(outcome.bytesRead, input.size());
+        if (first.empty()) first = out;
+        EXPECT_EQ(out, first) << workers << " workers";
+    }
+}
+
+namespace {
+
+// Hands out its bytes, then fails to read.
+class FailingReader : public QIODevice {
+public:
+    explicit FailingReader(std::string bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (at_ == bytes_.size()) return -1;
+        const auto n = static_cast<std::size_t>(std::min<qint64>(maxSize, bytes_.size() - at_));
+        bytes_.copy(data, n, at_);
+        at_ += n;
+        return static_cast<qint64>(n);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+// A failure half-way stops the stream; the chunks still in the workers' hands are let go
+// of before the next stream uses their places.
+TEST(ParallelDeflaterTest, AReadOrWriteFailureStopsTheStreamAndTheNextOneIsWhole) {
+    constexpr qint64 chunk = zarnic::ParallelDeflater::kChunkBytes;
+    const std::string input = tableLikeBytes(9 * chunk, 12);
+    zarnic::ParallelDeflater deflater(2);
+
+    FailingReader failingReader(input.substr(0, 6 * chunk + 5));
+    zarnic::ParallelDeflater::Outcome outcome =
+        deflater.compress(failingReader, [](const char*, qint64) { return true; });
+    EXPECT_TRUE(outcome.readFailed);
+    EXPECT_FALSE(outcome.writeFailed);
+
+    int writes = 0;
+    QByteArray whole = QByteArray::fromStdString(input);
+    QBuffer in(&whole);
+    in.open(QIODevice::ReadOnly);
+    outcome = deflater.compress(in, [&](const char*, qint64) { return ++writes < 3; });
+    EXPECT_TRUE(outcome.writeFailed);
+    EXPECT_FALSE(outcome.readFailed);
+    EXPECT_EQ(writes, 3) << "nothing is written after the write that failed";
+
+    in.seek(0);
+    std::string out;
+    outcome = deflater.compress(in, [&](const char* data, qint64 size) {
+        out.append(data, static_cast<std::size_t>(size));
+        return true;
+    });
+    EXPECT_FALSE(outcome.readFailed || outcome.writeFailed);
+    std::string inflated(input.size(), '\0');
+    uLongf inflatedSize = inflated.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedSize,
+                         reinterpret_cast<const Bytef*>(out.data()), out.size()),
+              Z_OK);
+    EXPECT_EQ(inflated, input);
 }
 
 TEST_F(BackupArchiveTest, AFailedWriteLeavesTheEarlierArchiveAlone) {
