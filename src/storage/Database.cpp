@@ -529,7 +529,16 @@ struct Database::Impl final : TableHost {
     // which takes several times longer: the share of the work each is given.
     static constexpr double kFindingShare = 0.1;
 
-    bool pack(const std::string& name, const std::function<void(double)>& progress) {
+    // A table file as this pack sees it: its change stamp, size and time.
+    std::string contentMark(const CachedTable& table) const {
+        const auto stamp = stamps ? stamps->find(table.stampKey()) : StampMap::const_iterator{};
+        const FileSignature file = FileSignature::of(table.path());
+        return std::to_string(stamps && stamp != stamps->end() ? stamp->second : 0) + ":" + std::to_string(file.size) +
+               ":" + std::to_string(file.modified);
+    }
+
+    Database::PackOutcome pack(const std::string& name, const std::string& cleanMark,
+                               const std::function<void(double)>& progress) {
         if (inOperation || readDepth > 0) throw StorageError("a table cannot be packed inside another operation");
         CachedTable& table = require(name);
         lock.lock(FolderLock::Mode::Exclusive);
@@ -549,11 +558,16 @@ struct Database::Impl final : TableHost {
         const auto report = [&](double share) {
             if (progress) progress(share);
         };
+        const std::string markBefore = contentMark(table);
+        if (!cleanMark.empty() && markBefore == cleanMark) {
+            report(1.0);
+            return {false, markBefore};
+        }
         const DbfFileScan scan(table.path());
         const std::vector<std::size_t> deleted = deletedRows(scan, [&](double share) { report(share * kFindingShare); });
         if (deleted.empty()) {
             report(1.0);
-            return false;
+            return {false, markBefore};
         }
         const std::string scratch = table.path() + kPackScratchSuffix;
         StampMap next = stamps.value_or(StampMap{});
@@ -573,7 +587,7 @@ struct Database::Impl final : TableHost {
         table.discard();
         step("pack replaced " + table.name());
         report(1.0);
-        return true;
+        return {true, contentMark(table)};
     }
 
     void alone(const std::function<void()>& work) {
@@ -722,7 +736,12 @@ std::vector<Value> Database::largestNumbers(const std::string& table, const std:
 }
 
 bool Database::packTable(const std::string& name, const std::function<void(double)>& progress) {
-    return d_->pack(name, progress);
+    return d_->pack(name, {}, progress).packed;
+}
+
+Database::PackOutcome Database::packTable(const std::string& name, const std::string& cleanMark,
+                                          const std::function<void(double)>& progress) {
+    return d_->pack(name, cleanMark, progress);
 }
 
 }  // namespace zarnic::storage

@@ -104,6 +104,16 @@ public:
     // progress, when given, hears the share of the work done (0 to 1) as it goes.
     bool packTable(const std::string& name, const std::function<void(double share)>& progress = {});
 
+    // The same for a caller that keeps, from one pack to the next, the mark of the table as it
+    // was left without deleted rows: while the table is still that file (the same change stamp,
+    // size and time: no commit of ours and no other writer since), it is not read at all.
+    struct PackOutcome {
+        bool packed = false;
+        std::string cleanMark;  // the table's mark now that it holds no deleted row
+    };
+    PackOutcome packTable(const std::string& name, const std::string& cleanMark,
+                          const std::function<void(double share)>& progress = {});
+
     // Runs work while this connection has the folder to itself: the exclusive folder lock
     // held, a journal left by a crash rolled back, and every table of the folder held
     // exclusively, so that no other connection - of this process or another, on this

@@ -207,6 +207,22 @@ private slots:
         }
         QCOMPARE(storage::DbfTable::load(log.toStdString()).rowCount(), std::size_t{1});
         QCOMPARE(machineSettings().ReadSettingNum("CONST", "LASTPACK"), todayNumber() * 10000);
+        // Each table's mark as the pack left it clean is kept; a row deleted since changes the
+        // mark, so the next day's pack reads the table and removes the row.
+        const QString cleanLog = machineSettings().ReadSetting("PACK", "Log");
+        QVERIFY(!cleanLog.isEmpty());
+        {
+            storage::Database db((program + "/Data").toStdString());
+            db.execute("INSERT INTO Log (IDLOG) VALUES (3)");
+            db.execute("DELETE FROM Log WHERE IDLOG = 2");
+        }
+        machineSettings().WriteSettingNum("CONST", "LASTPACK", (todayNumber() - 1) * 10000);
+        {
+            Start start(program, {});
+            QVERIFY(start.form1.RunStartup());
+        }
+        QCOMPARE(storage::DbfTable::load(log.toStdString()).rowCount(), std::size_t{1});
+        QVERIFY(machineSettings().ReadSetting("PACK", "Log") != cleanLog);
     }
 
     void tableHeldByAnotherComputerIsPackedAtTheNextStart() {

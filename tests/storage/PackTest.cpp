@@ -213,3 +213,39 @@ TEST(PackTest, LargestNumbersSeeTheRunningOperationAndOtherConnections) {
     EXPECT_NE(errorText([&] { db.largestNumbers("W", {"NONE"}); }).find("no such column: NONE"), std::string::npos);
     EXPECT_NE(errorText([&] { db.largestNumbers("Nowhere", {"K"}); }).find("no such table"), std::string::npos);
 }
+
+// A table the daily pack found without deleted rows is not read again while it is still that
+// file; a commit of ours or another writer's change makes it read again.
+TEST(PackTest, ATableUnchangedSinceItWasFoundCleanIsNotReadAgain) {
+    TestFolder folder;
+    writeTable(folder, 50, {3});
+    const std::string path = folder.file("W.dbf");
+    Database db(folder.path());
+    const Database::PackOutcome first = db.packTable("W", "");
+    EXPECT_TRUE(first.packed);
+    ASSERT_FALSE(first.cleanMark.empty());
+    EXPECT_EQ(db.packTable("W", first.cleanMark).cleanMark, first.cleanMark);  // nothing changed
+
+    // Bytes no reader could take, in a file of the same size and time: not read, so not refused.
+    const auto time = fs::last_write_time(path);
+    const std::string sound = readFile(path);
+    std::string unreadable = sound;
+    unreadable[DbfTable::parse(sound, "W").recordOffset(0)] = '?';
+    writeFile(path, unreadable);
+    fs::last_write_time(path, time);
+    const Database::PackOutcome skipped = db.packTable("W", first.cleanMark);
+    EXPECT_FALSE(skipped.packed);
+    EXPECT_EQ(skipped.cleanMark, first.cleanMark);
+    // Once its time shows another writer, the same file is read and refused.
+    fs::last_write_time(path, time + std::chrono::seconds(2));
+    EXPECT_NE(errorText([&] { db.packTable("W", first.cleanMark); }).find("unknown deletion flag"), std::string::npos);
+    writeFile(path, sound);
+    fs::last_write_time(path, time);
+
+    // A commit of ours changes the table's stamp: the row it deleted is packed.
+    db.execute("DELETE FROM W WHERE K = 10");
+    const Database::PackOutcome afterDelete = db.packTable("W", first.cleanMark);
+    EXPECT_TRUE(afterDelete.packed);
+    EXPECT_NE(afterDelete.cleanMark, first.cleanMark);
+    EXPECT_EQ(db.query("SELECT COUNT(*) FROM W").rows.at(0).at(0), Value::of(std::int64_t{48}));
+}

@@ -134,8 +134,9 @@ void AddReferatColumnIfMissing(storage::Database& db) {
     db.execute("ALTER TABLE Dispozitii ADD REFERAT CHAR(25)");
 }
 
-bool PackTable(storage::Database& db, const std::string& path, const std::function<void(double share)>& progress) {
-    return db.packTable(fs::path(path).stem().string(), progress);
+storage::Database::PackOutcome PackTable(storage::Database& db, const std::string& path, const std::string& cleanMark,
+                                         const std::function<void(double share)>& progress) {
+    return db.packTable(fs::path(path).stem().string(), cleanMark, progress);
 }
 
 void DetachIndex(const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include "core/net/UpdateFiles.h"
 #include "core/net/UpdateSignature.h"
+#include "core/services/IniFile.h"
 #include "core/services/Schema.h"
 #include "core/services/WorkFiles.h"
 
@@ -15,6 +16,9 @@ namespace {
 
 // Whole days since 30 December 1899, the day numbering the settings keep.
 qint64 dayNumber(const QDate& date) { return QDate(1899, 12, 30).daysTo(date); }
+
+// Each table's mark as the daily pack last left it without deleted rows (Database::packTable).
+const QString kCleanTablesSection = QStringLiteral("PACK");
 
 }  // namespace
 
@@ -68,19 +72,25 @@ QStringList PackOncePerDay(storage::Database& db, const Settings& settings, cons
         total += size;
     }
     QStringList held;
+    QList<std::pair<QString, QString>> newMarks;  // written together: one flush of the settings
     double before = 0;
     for (const auto& [table, weight] : weights) {
         const auto report = [&, weight = weight](double share) {
             if (advanced) advanced((before + share * weight) / total);
         };
         try {
-            schema::PackTable(db, db.tablePath(table), report);
+            // A table nobody changed since it was last found without deleted rows is not read.
+            const QString key = QString::fromStdString(table);
+            const std::string cleanMark = settings.ReadSetting(kCleanTablesSection, key).toStdString();
+            const auto outcome = schema::PackTable(db, db.tablePath(table), cleanMark, report);
+            if (outcome.cleanMark != cleanMark) newMarks.emplace_back(key, QString::fromStdString(outcome.cleanMark));
         } catch (const storage::StorageError&) {
             held << QString::fromStdString(table);
         }
         before += weight;
         if (advanced) advanced(before / total);
     }
+    if (!newMarks.isEmpty()) IniFile(settings.sharedFilePath()).write(kCleanTablesSection, newMarks);
     // Another computer had some tables open: the next start packs them.
     if (!held.isEmpty()) settings.WriteSettingNum("CONST", "LASTPACK", lastPack * 10000);
     return held;
