@@ -867,10 +867,4 @@ std::string shellQuote(const std::string& text) {
     return out + "'";
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace zarnic::bench

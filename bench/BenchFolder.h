@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Timing.h"
 #include "storage/Value.h"
 
 namespace zarnic::bench {
@@ -40,9 +41,6 @@ std::string largeFolderArgument(int argc, char** argv);
 
 // A text as one word of a POSIX shell's command line.
 std::string shellQuote(const std::string& text);
-
-// The middle value (the mean of the two middle ones for an even count).
-double median(std::vector<double> values);
 
 // Total size of the .dbf files of a folder.
 std::uintmax_t tableFilesSize(const std::string& folder);

@@ -22,18 +22,16 @@
 #include <vector>
 
 #include "core/backup/BackupArchive.h"
+#include "BenchFolder.h"
 
 namespace {
+
+using zarnic::bench::median;
+using zarnic::bench::shellQuote;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr double kMiB = 1024.0 * 1024.0;
-
-std::string shellQuote(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 std::string readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -55,11 +53,6 @@ void run(const std::string& command) {
     if (std::system(command.c_str()) != 0) fail("failed: " + command);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 struct Times {
     std::vector<double> ourWrite, gzipWrite, ourUnpack, gunzip;

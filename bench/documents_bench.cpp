@@ -22,23 +22,14 @@
 #include "core/documents/EmbeddedFiles.h"
 #include "core/documents/TRTFReplace.h"
 #include "ProcessMemory.h"
+#include "Timing.h"
 
 namespace {
 
+using zarnic::bench::medianMs;
 using zarnic::bench::peakKiB;
 using zarnic::bench::resetPeak;
-using Clock = std::chrono::steady_clock;
 
-double medianMs(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The manual with its body lines repeated until it is `factor` times its size.
 void writeEnlarged(const QString& manual, const QString& target, int factor) {

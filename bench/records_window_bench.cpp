@@ -33,16 +33,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using zarnic::bench::median;
+
 constexpr int kRepetitions = 9;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The tables the records window reads, and its lists in the order it opens them.
 const std::vector<std::string> kTables = {"Cereri", "Benef", "Absente", "Dispozitii"};

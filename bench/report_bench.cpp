@@ -29,17 +29,12 @@ using zarnic::storage::Database;
 using zarnic::storage::Value;
 using Clock = std::chrono::steady_clock;
 using zarnic::bench::median;
+using zarnic::bench::shellQuote;
 namespace bench = zarnic::bench;
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "zarnic-bench-reports: %s\n", why.c_str());
     std::exit(1);
-}
-
-std::string shellQuote(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
 }
 
 std::string sqlText(const std::string& text) {

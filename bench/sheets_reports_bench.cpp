@@ -43,7 +43,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using zarnic::storage::Value;
 namespace bench = zarnic::bench;
 namespace reports = zarnic::reports;
@@ -54,15 +53,6 @@ namespace reports = zarnic::reports;
 }
 
 
-double medianMs(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return bench::median(times);
-}
 
 // Runs a program to its end; fails the benchmark when it does not succeed.
 QString run(const QString& program, const QStringList& arguments) {
@@ -226,7 +216,7 @@ int main(int argc, char** argv) {
         malloc_trim(0);
         bench::resetPeak();
         const long before = bench::peakKiB();
-        const double ours = medianMs(runs, [&] { r.make(); });
+        const double ours = bench::medianMs(runs, [&] { r.make(); });
         const long grown = bench::peakKiB() - before;
         zarnic::platform::takeOpenedDocuments();
 

@@ -31,8 +31,11 @@
 #include "core/services/Settings.h"
 #include "platform/Desktop.h"
 #include "storage/Database.h"
+#include "Timing.h"
 
 namespace {
+
+using zarnic::bench::median;
 
 // Child mode: one start of the program as it runs, up to its main window showing; prints
 // "ready" then and ends at once.
@@ -90,10 +93,6 @@ double timedCommand(const QString& program, const QStringList& arguments) {
     return ms;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The daily pack last ran daysAgo days before today.
 void markPacked(const QString& dataFolder, const QString& configFolder, qint64 daysAgo) {

@@ -26,8 +26,11 @@
 #include "core/net/UpdateDownload.h"
 #include "core/net/UpdateSignature.h"
 #include "updater/TForm1.h"
+#include "Timing.h"
 
 namespace {
+
+using zarnic::bench::median;
 
 using namespace std::chrono_literals;
 constexpr qint64 kReleaseBytes = 50LL * 1024 * 1024;
@@ -37,10 +40,6 @@ constexpr qint64 kReleaseBytes = 50LL * 1024 * 1024;
     std::exit(1);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 quint16 freePort() {
     QTcpServer probe;
