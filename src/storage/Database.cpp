@@ -530,11 +530,10 @@ struct Database::Impl final : TableHost {
     static constexpr double kFindingShare = 0.1;
 
     // A table file as this pack sees it: its change stamp, size and time.
-    std::string contentMark(const CachedTable& table) const {
-        const auto stamp = stamps ? stamps->find(table.stampKey()) : StampMap::const_iterator{};
+    std::string contentMark(const CachedTable& table) {
         const FileSignature file = FileSignature::of(table.path());
-        return std::to_string(stamps && stamp != stamps->end() ? stamp->second : 0) + ":" + std::to_string(file.size) +
-               ":" + std::to_string(file.modified);
+        return std::to_string(currentStamp(table)) + ":" + std::to_string(file.size) + ":" +
+               std::to_string(file.modified);
     }
 
     Database::PackOutcome pack(const std::string& name, const std::string& cleanMark,

@@ -295,10 +295,13 @@ int update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* ne
         std::vector<bool> kept;  // columns the UPDATE does not set
         values.reserve(static_cast<std::size_t>(argc - 2));
         for (int i = 2; i < argc; ++i) {
-            const bool unset = sqlite3_value_nochange(argv[i]);
-            if (unset) kept.resize(static_cast<std::size_t>(argc - 2));
-            if (unset) kept[static_cast<std::size_t>(i - 2)] = true;
-            values.push_back(unset ? Value::null() : fromSqlite(argv[i]));
+            if (!sqlite3_value_nochange(argv[i])) {
+                values.push_back(fromSqlite(argv[i]));
+                continue;
+            }
+            kept.resize(static_cast<std::size_t>(argc - 2));
+            kept[static_cast<std::size_t>(i - 2)] = true;
+            values.push_back(Value::null());
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
             *newRowid = static_cast<sqlite3_int64>(table.insert(values));

@@ -231,6 +231,16 @@ std::string encodeDate(const std::string& iso) {
 
 }  // namespace dbf
 
+namespace {
+
+// Whether decodeDate reads the cell: blank, or a real day.
+bool dateReadable(std::string_view raw) {
+    const std::string_view t = dbf::trimRight(raw);
+    return t.empty() || validCompactDate(t);
+}
+
+}  // namespace
+
 std::string DbfField::sqlType() const {
     switch (type) {
         case 'C': return "CHAR(" + std::to_string(length) + ")";
@@ -560,8 +570,7 @@ std::vector<std::string> DbfTable::valueProblems(const std::atomic<bool>* abando
         if (rec[0] != kLiveFlag && rec[0] != kDeletedFlag) note(r, "unknown deletion flag");
         for (const DbfField* f : checked) {
             const std::string_view raw = rec.substr(1 + f->offset, f->length);
-            const bool ok = f->type == 'D' ? dbf::trimRight(raw).empty() || validCompactDate(dbf::trimRight(raw))
-                                           : numberReadable(raw, f->decimals);
+            const bool ok = f->type == 'D' ? dateReadable(raw) : numberReadable(raw, f->decimals);
             if (!ok) note(r, "column " + f->name + " holds '" + std::string(raw) + "'");
         }
     }
