@@ -107,20 +107,15 @@ int check(const std::string& folder) {
 void pack(const std::string& folder) {
     Database db(folder);
     const std::map<std::string, std::string> unusable = db.unusableTables();
+    std::vector<Database::PackRequest> requests;
     std::string failures;
+    const auto fail = [&](const std::string& failure) { failures += (failures.empty() ? "" : "; ") + failure; };
     for (const std::string& name : zarnic::schema::tableList()) {
-        std::string failure;
-        if (db.hasTable(name)) {
-            try {
-                zarnic::schema::PackTable(db, db.tablePath(name));
-            } catch (const StorageError& e) {
-                failure = e.what();
-            }
-        } else if (const auto it = unusable.find(zarnic::storage::lowerAscii(name)); it != unusable.end()) {
-            failure = it->second;
-        }
-        if (!failure.empty()) failures += (failures.empty() ? "" : "; ") + failure;
+        if (db.hasTable(name)) requests.push_back({name, {}});
+        else if (const auto it = unusable.find(zarnic::storage::lowerAscii(name)); it != unusable.end()) fail(it->second);
     }
+    for (const Database::PackOutcome& outcome : db.packTables(requests))
+        if (!outcome.failure.empty()) fail(outcome.failure);
     if (!failures.empty()) throw StorageError("not packed: " + failures);
 }
 

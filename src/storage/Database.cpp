@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <thread>
 #include <unordered_map>
 
 #include <sqlite3.h>
@@ -20,6 +21,7 @@
 #include "SqlStatements.h"
 #include "SqliteGlue.h"
 #include "TableHost.h"
+#include "TablePack.h"
 
 namespace zarnic::storage {
 
@@ -51,6 +53,10 @@ struct Database::Impl final : TableHost {
     std::vector<std::size_t> alteredInOperation;
     std::vector<std::pair<std::string, std::function<void()>>> commitActions;
     std::mt19937_64 random{std::random_device{}()};
+    // Gives back the disk space of the files a pack replaced (see PackFileJob::original).
+    std::thread closingReplaced;
+    // A pack copies tables side by side: more threads than this only wait on the same disk.
+    static constexpr unsigned kPackThreads = 4;
 
     Impl(const std::string& dataFolder, Options opts)
         : folder(fs::absolute(dataFolder).lexically_normal().string()), options(std::move(opts)), lock(folder), journal(folder) {
@@ -68,6 +74,7 @@ struct Database::Impl final : TableHost {
     }
 
     ~Impl() override {
+        if (closingReplaced.joinable()) closingReplaced.join();
         for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
         sqlite3_close(db);
     }
@@ -525,10 +532,6 @@ struct Database::Impl final : TableHost {
 
     // --- pack ---------------------------------------------------------------------------
 
-    // Finding the deleted rows reads the file; copying the live ones writes and flushes it,
-    // which takes several times longer: the share of the work each is given.
-    static constexpr double kFindingShare = 0.1;
-
     // A table file as this pack sees it: its change stamp, size and time.
     std::string contentMark(const CachedTable& table) {
         const FileSignature file = FileSignature::of(table.path());
@@ -536,57 +539,95 @@ struct Database::Impl final : TableHost {
                std::to_string(file.modified);
     }
 
-    Database::PackOutcome pack(const std::string& name, const std::string& cleanMark,
-                               const std::function<void(double)>& progress) {
+    std::vector<Database::PackOutcome> pack(const std::vector<Database::PackRequest>& requests,
+                                            const std::function<void(double)>& progress) {
         if (inOperation || readDepth > 0) throw StorageError("a table cannot be packed inside another operation");
-        CachedTable& table = require(name);
+        if (closingReplaced.joinable()) closingReplaced.join();
         lock.lock(FolderLock::Mode::Exclusive);
-        struct Unlock {
+        std::vector<std::string> held;
+        struct GiveBack {
             FolderLock& lock;
-            ~Unlock() { lock.unlock(); }
-        } unlockFolder{lock};
+            const std::vector<std::string>& held;
+            ~GiveBack() {
+                for (const std::string& key : held) lock.useTableShared(key);
+                lock.unlock();
+            }
+        } giveBack{lock, held};
         journal.rollbackIfPresent();
         refreshStamps();
-        if (!lock.tryUseTableExclusively(table.stampKey()))
-            throw StorageError(table.path() + ": the table is in use by another program and cannot be packed now");
-        struct BackToShared {
-            FolderLock& lock;
-            const std::string& key;
-            ~BackToShared() { lock.useTableShared(key); }
-        } backToShared{lock, table.stampKey()};
-        const auto report = [&](double share) {
-            if (progress) progress(share);
-        };
-        const std::string markBefore = contentMark(table);
-        if (!cleanMark.empty() && markBefore == cleanMark) {
-            report(1.0);
-            return {false, markBefore};
+        std::vector<Database::PackOutcome> outcomes(requests.size());
+        std::vector<PackFileJob> jobs;
+        std::vector<std::size_t> requestOf;  // of each job
+        std::vector<CachedTable*> tableOf;
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            try {
+                CachedTable& table = require(requests[i].table);
+                if (!lock.tryUseTableExclusively(table.stampKey()))
+                    throw StorageError(table.path() + ": the table is in use by another program and cannot be packed now");
+                held.push_back(table.stampKey());
+                outcomes[i].cleanMark = contentMark(table);
+                if (!requests[i].cleanMark.empty() && outcomes[i].cleanMark == requests[i].cleanMark) continue;
+                PackFileJob& job = jobs.emplace_back();
+                job.path = table.path();
+                job.scratch = table.path() + kPackScratchSuffix;
+                job.name = table.name();
+                requestOf.push_back(i);
+                tableOf.push_back(&table);
+            } catch (const StorageError& e) {
+                outcomes[i].failure = e.what();
+            }
         }
-        const DbfFileScan scan(table.path());
-        const std::vector<std::size_t> deleted = deletedRows(scan, [&](double share) { report(share * kFindingShare); });
-        if (deleted.empty()) {
-            report(1.0);
-            return {false, markBefore};
-        }
-        const std::string scratch = table.path() + kPackScratchSuffix;
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kPackThreads);
+        runPackFileJobs(jobs, threads, [this](const std::string& name) { step(name); }, progress);
+
+        // Every copy is on the disk before the stamps tell other connections the tables
+        // changed, and the stamps before any copy replaces its table.
+        std::vector<std::size_t> written;
         StampMap next = stamps.value_or(StampMap{});
-        next[table.stampKey()] = random() | 1;
         try {
-            writeLiveRecords(scan, deleted, scratch, table.name(),
-                             [&](double share) { report(kFindingShare + share * (1.0 - kFindingShare)); });
-            step("pack written " + table.name());
-            lock.writeStamps(next);
-            fileio::replaceFile(scratch, table.path());
-        } catch (const StorageError&) {
-            std::error_code ignored;
-            fs::remove(scratch, ignored);
+            for (std::size_t j = 0; j < jobs.size(); ++j) {
+                if (jobs[j].failure) {
+                    try {
+                        std::rethrow_exception(jobs[j].failure);
+                    } catch (const StorageError& e) {
+                        outcomes[requestOf[j]].failure = e.what();
+                    }
+                } else if (jobs[j].written) {
+                    written.push_back(j);
+                    step("pack written " + jobs[j].name);
+                    next[tableOf[j]->stampKey()] = random() | 1;
+                }
+            }
+            if (!written.empty()) lock.writeStamps(next);
+        } catch (...) {
+            for (const PackFileJob& job : jobs) {
+                std::error_code ignored;
+                fs::remove(job.scratch, ignored);
+            }
             throw;
         }
-        stamps = std::move(next);
-        table.discard();
-        step("pack replaced " + table.name());
-        report(1.0);
-        return {true, contentMark(table)};
+        if (!written.empty()) stamps = std::move(next);
+        for (const std::size_t j : written) {
+            try {
+                fileio::renameFile(jobs[j].scratch, jobs[j].path);
+            } catch (const StorageError& e) {
+                outcomes[requestOf[j]].failure = e.what();
+                std::error_code ignored;
+                fs::remove(jobs[j].scratch, ignored);
+                continue;
+            }
+            tableOf[j]->discard();
+            step("pack replaced " + jobs[j].name);
+            outcomes[requestOf[j]].packed = true;
+        }
+        if (!written.empty()) fileio::syncFolder(folder);
+        for (const std::size_t j : written)
+            if (outcomes[requestOf[j]].packed) outcomes[requestOf[j]].cleanMark = contentMark(*tableOf[j]);
+        std::vector<std::unique_ptr<fileio::SequentialReader>> replaced;
+        for (PackFileJob& job : jobs)
+            if (job.original) replaced.push_back(std::move(job.original));
+        if (!replaced.empty()) closingReplaced = std::thread([files = std::move(replaced)]() mutable { files.clear(); });
+        return outcomes;
     }
 
     void alone(const std::function<void()>& work) {
@@ -609,50 +650,6 @@ struct Database::Impl final : TableHost {
             held.push_back(t->stampKey());
         }
         work();
-    }
-
-    // The deleted records of a table file, in order, found by their flags; throws, changing
-    // nothing, when the records cannot be told apart.
-    static std::vector<std::size_t> deletedRows(const DbfFileScan& scan, const std::function<void(double)>& progress) {
-        if (!scan.warnings().empty()) throw damagedTableError(scan.path(), scan.warnings());
-        const auto length = static_cast<std::size_t>(scan.header().recordLength());
-        std::vector<std::size_t> deleted;
-        std::vector<std::string> problems;
-        scan.forEachBlock([&](std::string_view records, std::size_t firstRow) {
-            for (std::size_t at = 0; at < records.size(); at += length) {
-                const char flag = records[at];
-                if (flag == DbfTable::kDeletedFlag) deleted.push_back(firstRow + at / length);
-                else if (flag != DbfTable::kLiveFlag)
-                    problems.push_back("row " + std::to_string(firstRow + at / length + 1) + ": unknown deletion flag");
-            }
-            progress(static_cast<double>(firstRow + records.size() / length) / static_cast<double>(scan.rowCount()));
-            return problems.empty();
-        });
-        if (!problems.empty()) throw damagedTableError(scan.path(), problems);
-        return deleted;
-    }
-
-    // The scratch copy: the header with the new count, the runs of live records between the
-    // deleted ones copied as they are, the end mark; one sequential write, flushed once.
-    void writeLiveRecords(const DbfFileScan& scan, const std::vector<std::size_t>& deleted, const std::string& scratch,
-                          const std::string& tableName, const std::function<void(double)>& progress) {
-        const LocalDate today = LocalDate::today();
-        const std::size_t rows = scan.rowCount();
-        const auto length = static_cast<std::uint64_t>(scan.header().recordLength());
-        const auto recordsAt = static_cast<std::uint64_t>(scan.header().headerLength());
-        fileio::SequentialReader in(scan.path());
-        fileio::SequentialWriter out(scratch);
-        out.write(scan.header().headerFor(rows - deleted.size(), today.year, today.month, today.day));
-        std::size_t runStart = 0;
-        for (std::size_t i = 0; i <= deleted.size(); ++i) {
-            const std::size_t runEnd = i < deleted.size() ? deleted[i] : rows;
-            if (runEnd > runStart) out.copy(in, recordsAt + runStart * length, (runEnd - runStart) * length);
-            if (i == 0) step("pack writing " + tableName);
-            progress(static_cast<double>(runEnd) / static_cast<double>(rows));
-            runStart = runEnd + 1;
-        }
-        out.write(std::string(1, DbfTable::kEndOfFile));
-        out.finish();
     }
 };
 
@@ -735,12 +732,19 @@ std::vector<Value> Database::largestNumbers(const std::string& table, const std:
 }
 
 bool Database::packTable(const std::string& name, const std::function<void(double)>& progress) {
-    return d_->pack(name, {}, progress).packed;
+    return packTable(name, {}, progress).packed;
 }
 
 Database::PackOutcome Database::packTable(const std::string& name, const std::string& cleanMark,
                                           const std::function<void(double)>& progress) {
-    return d_->pack(name, cleanMark, progress);
+    PackOutcome outcome = std::move(d_->pack({{name, cleanMark}}, progress).front());
+    if (!outcome.failure.empty()) throw StorageError(outcome.failure);
+    return outcome;
+}
+
+std::vector<Database::PackOutcome> Database::packTables(const std::vector<PackRequest>& requests,
+                                                        const std::function<void(double)>& progress) {
+    return d_->pack(requests, progress);
 }
 
 }  // namespace zarnic::storage

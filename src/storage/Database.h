@@ -110,9 +110,22 @@ public:
     struct PackOutcome {
         bool packed = false;
         std::string cleanMark;  // the table's mark now that it holds no deleted row
+        std::string failure;    // why the table was left as it was (packTables only; packTable throws)
     };
     PackOutcome packTable(const std::string& name, const std::string& cleanMark,
                           const std::function<void(double share)>& progress = {});
+
+    // Packs several tables at once, each as packTable does, with one outcome per request in
+    // their order: their files are read and copied side by side on threads of their own,
+    // then the copies replace the tables together. A table that cannot be packed (in use by
+    // another connection, damaged, missing) is left as it is and says why; the others are
+    // packed all the same.
+    struct PackRequest {
+        std::string table;
+        std::string cleanMark;  // as packTable's; empty: read the table
+    };
+    std::vector<PackOutcome> packTables(const std::vector<PackRequest>& requests,
+                                        const std::function<void(double share)>& progress = {});
 
     // Runs work while this connection has the folder to itself: the exclusive folder lock
     // held, a journal left by a crash rolled back, and every table of the folder held

@@ -93,11 +93,11 @@ void SequentialWriter::copyThroughMemory(SequentialReader& from, std::uint64_t o
     }
 }
 
-void replaceFile(const std::string& from, const std::string& to) {
+void renameFile(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
     if (ec) throw StorageError(to + ": cannot replace the file: " + ec.message());
-    syncFolder(fs::path(to).parent_path().string());
 }
+
 
 }  // namespace zarnic::storage::fileio

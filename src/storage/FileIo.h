@@ -41,7 +41,13 @@ void syncFolder(const std::string& folder);
 // Asks for the memory of a large buffer to come in large pages where the system offers them:
 // filling a table's image page by page costs more than reading it.
 void preferLargePages(char* buffer, std::size_t size);
-void replaceFile(const std::string& from, const std::string& to);  // atomic rename
+void renameFile(const std::string& from, const std::string& to);  // atomic; flush the folder with syncFolder
+// Whether a file may be replaced (by renameFile) while this process still has it open.
+#ifdef _WIN32
+inline constexpr bool kOpenFileMayBeReplaced = false;
+#else
+inline constexpr bool kOpenFileMayBeReplaced = true;
+#endif
 
 class SequentialReader {
 public:

@@ -27,19 +27,34 @@ namespace {
 constexpr std::size_t kRecord = 211;
 constexpr std::size_t kRowsPerBlock = (1u << 20) / kRecord;
 
-// Writes W with the given number of rows (K = row number + 1) and the given rows deleted.
-std::string writeTable(const TestFolder& folder, std::size_t rows, const std::set<std::size_t>& deleted) {
+// Writes W (or the named table) with the given number of rows (K = row number + 1) and the
+// given rows deleted.
+std::string writeTable(const TestFolder& folder, std::size_t rows, const std::set<std::size_t>& deleted,
+                       const std::string& name = "W") {
     DbfTable t = DbfTable::create({DbfField::fromSql("K", "DECIMAL(10,0)"), DbfField::fromSql("TEXT", "CHAR(200)")},
-                                  "W");
+                                  name);
     for (std::size_t r = 0; r < rows; ++r) {
         t.appendRecord(t.encodeRecord({Value::of(static_cast<std::int64_t>(r + 1)), Value::of("row " + std::to_string(r))}));
         if (deleted.count(r)) t.setDeleted(r, true);
     }
     const std::string image = t.fileImage();
-    writeFile(folder.file("W.dbf"), image);
+    writeFile(folder.file(name + ".dbf"), image);
     return image;
 }
 
+// Files of the folder this process still has open although they were deleted or replaced.
+std::vector<std::string> replacedFilesStillOpen(const TestFolder& folder) {
+    std::vector<std::string> open;
+#ifdef __linux__
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(entry.path(), ec).string();
+        if (!ec && target.rfind(folder.path(), 0) == 0 && target.find(" (deleted)") != std::string::npos)
+            open.push_back(target);
+    }
+#endif
+    return open;
+}
 
 }  // namespace
 
@@ -249,3 +264,64 @@ TEST(PackTest, ATableUnchangedSinceItWasFoundCleanIsNotReadAgain) {
     EXPECT_NE(afterDelete.cleanMark, first.cleanMark);
     EXPECT_EQ(db.query("SELECT COUNT(*) FROM W").rows.at(0).at(0), Value::of(std::int64_t{48}));
 }
+
+// Several tables packed together: each comes out as a pack of its own would leave it, the
+// outcomes in the order asked, and a table that cannot be packed stops none of the others.
+TEST(PackTest, TablesPackedTogetherEachAsAloneAndNoneStoppedByAnother) {
+    TestFolder folder;
+    const std::size_t rows = 3 * kRowsPerBlock;
+    writeTable(folder, rows, {0, kRowsPerBlock, rows - 1}, "Big");
+    writeTable(folder, 40, {}, "Clean");
+    std::string damaged = writeTable(folder, 5, {1}, "Damaged");
+    damaged[32 + 2 * 32 + 1 + 3 * kRecord] = 'x';
+    writeFile(folder.file("Damaged.dbf"), damaged);
+    writeTable(folder, 7, {0, 6}, "Small");
+    const std::string clean = readFile(folder.file("Clean.dbf"));
+    {
+        Database db(folder.path());
+        std::vector<double> heard;
+        const std::vector<Database::PackOutcome> outcomes = db.packTables(
+            {{"Big", ""}, {"Clean", ""}, {"Missing", ""}, {"Damaged", ""}, {"Small", ""}},
+            [&](double share) { heard.push_back(share); });
+        ASSERT_EQ(outcomes.size(), 5u);
+        EXPECT_TRUE(outcomes[0].packed);
+        EXPECT_FALSE(outcomes[1].packed);
+        EXPECT_TRUE(outcomes[1].failure.empty());
+        EXPECT_FALSE(outcomes[1].cleanMark.empty());
+        EXPECT_NE(outcomes[2].failure.find("no such table: Missing"), std::string::npos) << outcomes[2].failure;
+        EXPECT_NE(outcomes[3].failure.find("row 4: unknown deletion flag"), std::string::npos) << outcomes[3].failure;
+        EXPECT_FALSE(outcomes[3].packed);
+        EXPECT_TRUE(outcomes[4].packed);
+        for (const auto& outcome : {outcomes[0], outcomes[4]}) {
+            EXPECT_TRUE(outcome.failure.empty()) << outcome.failure;
+            EXPECT_FALSE(outcome.cleanMark.empty());
+        }
+
+        EXPECT_EQ(db.query("SELECT COUNT(*), MIN(K), MAX(K) FROM Big").rows.at(0),
+                  (std::vector<Value>{Value::of(static_cast<std::int64_t>(rows - 3)), Value::of(std::int64_t{2}),
+                                      Value::of(static_cast<std::int64_t>(rows - 1))}));
+        EXPECT_EQ(DbfTable::load(folder.file("Big.dbf")).rowCount(), rows - 3);
+        EXPECT_EQ(DbfTable::load(folder.file("Small.dbf")).rowCount(), 5u);
+        EXPECT_EQ(readFile(folder.file("Clean.dbf")), clean);
+        EXPECT_EQ(readFile(folder.file("Damaged.dbf")), damaged);
+        for (const char* table : {"Big", "Clean", "Damaged", "Small"})
+            EXPECT_FALSE(fs::exists(folder.file(std::string(table) + ".dbf.zpk"))) << table;
+
+        // The bar hears the blocks of the large table as they go, never going back.
+        EXPECT_GE(heard.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+        EXPECT_EQ(heard.back(), 1.0);
+
+        // Asked again with the marks it gave, nothing is read: every table as it was.
+        const std::vector<Database::PackOutcome> again =
+            db.packTables({{"Big", outcomes[0].cleanMark}, {"Clean", outcomes[1].cleanMark}, {"Small", outcomes[4].cleanMark}});
+        for (std::size_t i = 0; i < again.size(); ++i) {
+            EXPECT_FALSE(again[i].packed);
+            EXPECT_EQ(again[i].cleanMark, (std::vector<std::string>{outcomes[0].cleanMark, outcomes[1].cleanMark,
+                                                                    outcomes[4].cleanMark})[i]);
+        }
+    }
+    // The files the copies replaced are let go of by the time the connection is.
+    EXPECT_EQ(replacedFilesStillOpen(folder), std::vector<std::string>{});
+}
+

@@ -134,11 +134,6 @@ void AddReferatColumnIfMissing(storage::Database& db) {
     db.execute("ALTER TABLE Dispozitii ADD REFERAT CHAR(25)");
 }
 
-storage::Database::PackOutcome PackTable(storage::Database& db, const std::string& path, const std::string& cleanMark,
-                                         const std::function<void(double share)>& progress) {
-    return db.packTable(fs::path(path).stem().string(), cleanMark, progress);
-}
-
 void DetachIndex(const std::string& path) {
     {
         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);

@@ -1,7 +1,6 @@
 // The tables of a data folder: their columns, their creation, pack and index detaching.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,11 +26,6 @@ bool hasTableFile(const std::string& folder, const std::string& name);
 void CreateTables(storage::Database& db);
 // Adds the report reference column to decision tables created before it existed.
 void AddReferatColumnIfMissing(storage::Database& db);
-// Packs the table stored in the given file (its base name is the table name); progress hears
-// the share of the work done (0 to 1) as it goes. A table still as it was when it was last
-// found without deleted rows (cleanMark, see Database::packTable) is not read.
-storage::Database::PackOutcome PackTable(storage::Database& db, const std::string& path, const std::string& cleanMark = {},
-                                         const std::function<void(double share)>& progress = {});
 // Clears the production-index flag of a table file and deletes its .mdx file; a file that
 // cannot be opened is left as it is.
 void DetachIndex(const std::string& path);

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include "core/net/UpdateFiles.h"
 #include "core/net/UpdateSignature.h"
@@ -59,36 +58,18 @@ QStringList PackOncePerDay(storage::Database& db, const Settings& settings, cons
     const qint64 lastPack = settings.ReadSettingNum("CONST", "LASTPACK") / 10000;
     if (lastPack == day) return {};
     settings.WriteSettingNum("CONST", "LASTPACK", day * 10000);
-    std::vector<std::pair<std::string, double>> weights;  // table, its file's size
-    double total = 0;
-    for (const std::string& table : schema::tableList()) {
-        double size = 1.0;  // an empty file still costs its opening
-        try {
-            size += static_cast<double>(QFileInfo(QString::fromStdString(db.tablePath(table))).size());
-        } catch (const storage::StorageError&) {
-            // a table that cannot be used fails below, where it is reported
-        }
-        weights.emplace_back(table, size);
-        total += size;
-    }
+    // A table nobody changed since it was last found without deleted rows is not read.
+    std::vector<storage::Database::PackRequest> requests;
+    for (const std::string& table : schema::tableList())
+        requests.push_back({table, settings.ReadSetting(kCleanTablesSection, QString::fromStdString(table)).toStdString()});
+    const std::vector<storage::Database::PackOutcome> outcomes = db.packTables(requests, advanced);
     QStringList held;
     QList<std::pair<QString, QString>> newMarks;  // written together: one flush of the settings
-    double before = 0;
-    for (const auto& [table, weight] : weights) {
-        const auto report = [&, weight = weight](double share) {
-            if (advanced) advanced((before + share * weight) / total);
-        };
-        try {
-            // A table nobody changed since it was last found without deleted rows is not read.
-            const QString key = QString::fromStdString(table);
-            const std::string cleanMark = settings.ReadSetting(kCleanTablesSection, key).toStdString();
-            const auto outcome = schema::PackTable(db, db.tablePath(table), cleanMark, report);
-            if (outcome.cleanMark != cleanMark) newMarks.emplace_back(key, QString::fromStdString(outcome.cleanMark));
-        } catch (const storage::StorageError&) {
-            held << QString::fromStdString(table);
-        }
-        before += weight;
-        if (advanced) advanced(before / total);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const QString table = QString::fromStdString(requests[i].table);
+        if (!outcomes[i].failure.empty()) held << table;
+        else if (outcomes[i].cleanMark != requests[i].cleanMark)
+            newMarks.emplace_back(table, QString::fromStdString(outcomes[i].cleanMark));
     }
     if (!newMarks.isEmpty()) IniFile(settings.sharedFilePath()).write(kCleanTablesSection, newMarks);
     // Another computer had some tables open: the next start packs them.

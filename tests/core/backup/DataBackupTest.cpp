@@ -347,6 +347,8 @@ TEST(DataBackupTest, ARestoreKilledAtAnyStepLeavesTheWholeOldData) {
         const bool wholeData = dataFiles(run.data) == old;
         const bool wholeBackup = QFile::exists(q(run.previous())) && dataFiles(run.previous()) == old;
         EXPECT_TRUE(wholeData || wholeBackup);
-        if (c.restored) EXPECT_EQ(dataFiles(run.data), folderContents(unpacked(run.root, archive, "expected")));
+        if (c.restored) {
+            EXPECT_EQ(dataFiles(run.data), folderContents(unpacked(run.root, archive, "expected")));
+        }
     }
 }

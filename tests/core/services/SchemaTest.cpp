@@ -84,15 +84,3 @@ TEST(SchemaTest, DetachIndexClearsTheFlagAndRemovesTheIndexFile) {
     EXPECT_FALSE(std::filesystem::exists(folder.file("Gone.dbf")));
     EXPECT_TRUE(std::filesystem::exists(folder.file("Gone.mdx")));
 }
-
-TEST(SchemaTest, PackTableByPath) {
-    TestFolder folder;
-    Database db(folder.path());
-    schema::CreateTables(db);
-    db.execute("INSERT INTO Log (IDLOG, ACTIUNE) VALUES (1, 'a')");
-    db.execute("INSERT INTO Log (IDLOG, ACTIUNE) VALUES (2, 'b')");
-    db.execute("DELETE FROM Log WHERE IDLOG = 1");
-    EXPECT_TRUE(schema::PackTable(db, db.tablePath("Log")).packed);
-    EXPECT_EQ(DbfTable::load(folder.file("LOG.DBF")).rowCount(), 1u);
-    EXPECT_EQ(db.query("SELECT ACTIUNE FROM Log").rows.at(0).at(0), Value::of("b"));
-}
