@@ -63,6 +63,8 @@ int startOnce(int argc, char** argv) {
     return app.exec();
 }
 
+// Until the child says its main window showed: the teardown of a process that ends at once,
+// which a clerk never waits for, is not counted.
 double timedStart(const QString& programFolder, const QString& configFolder) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -72,9 +74,11 @@ double timedStart(const QString& programFolder, const QString& configFolder) {
     QElapsedTimer clock;
     clock.start();
     child.start(QCoreApplication::applicationFilePath(), {"--start", programFolder});
-    child.waitForFinished(-1);
+    QByteArray heard;
+    while (!heard.contains("ready") && child.waitForReadyRead(-1)) heard += child.readAllStandardOutput();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    if (!child.readAllStandardOutput().contains("ready")) {
+    child.waitForFinished(-1);
+    if (!heard.contains("ready")) {
         std::fprintf(stderr, "start failed: %s\n", child.readAllStandardError().constData());
         std::exit(1);
     }

@@ -55,7 +55,8 @@ struct Database::Impl final : TableHost {
     std::mt19937_64 random{std::random_device{}()};
     // Gives back the disk space of the files a pack replaced (see PackFileJob::original).
     std::thread closingReplaced;
-    // A pack copies tables side by side: more threads than this only wait on the same disk.
+    // A pack copies tables side by side, mostly waiting for the disk to take what it wrote: a
+    // few threads keep it busy even on one core, more only wait on the same disk.
     static constexpr unsigned kPackThreads = 4;
 
     Impl(const std::string& dataFolder, Options opts)
@@ -491,8 +492,9 @@ struct Database::Impl final : TableHost {
 
     // --- reading without loading --------------------------------------------------------
 
-    std::vector<Value> largestNumbers(const std::string& name, const std::vector<std::string>& columns) {
-        CachedTable& table = require(name);
+    // Runs read with the folder locked for reading, unless the running operation or read has it.
+    template <typename Read>
+    auto whileReading(Read read) {
         const bool takeLock = !inOperation && readDepth == 0;
         if (takeLock) beginRead();
         struct Unlock {
@@ -502,32 +504,26 @@ struct Database::Impl final : TableHost {
                 if (held) lock.unlock();
             }
         } unlockFolder{lock, takeLock};
-        std::vector<Value> largest(columns.size());
-        if (table.loaded() && (table.validatedEpoch == epoch || table.current(currentStamp(table)))) {
-            const DbfTable& image = table.image();
-            foldLargestNumbers(image.records(), image.recordLength(), numberColumns(image, columns), largest);
-            return largest;
-        }
-        const DbfFileScan scan(table.path());
-        const std::vector<DbfField> fields = numberColumns(scan.header(), columns);
-        scan.forEachBlock([&](std::string_view records, std::size_t) {
-            foldLargestNumbers(records, scan.header().recordLength(), fields, largest);
-            return true;
-        });
-        return largest;
+        return read();
     }
 
-    static std::vector<DbfField> numberColumns(const DbfTable& table, const std::vector<std::string>& names) {
-        std::vector<DbfField> fields;
-        for (const std::string& name : names) {
-            const int at = table.fieldIndex(name);
-            if (at < 0) throw StorageError("no such column: " + name + " in " + table.label());
-            const DbfField& field = table.fields()[static_cast<std::size_t>(at)];
-            if (field.type != 'N' && field.type != 'F')
-                throw StorageError("column " + name + " of " + table.label() + " holds no numbers");
-            fields.push_back(field);
-        }
-        return fields;
+    std::vector<Value> largestNumbers(const std::string& name, const std::vector<std::string>& columns) {
+        CachedTable& table = require(name);
+        return whileReading([&] {
+            std::vector<Value> largest(columns.size());
+            if (table.loaded() && (table.validatedEpoch == epoch || table.current(currentStamp(table)))) {
+                const DbfTable& image = table.image();
+                foldLargestNumbers(image.records(), image.recordLength(), numberFields(image, columns), largest);
+                return largest;
+            }
+            const DbfFileScan scan(table.path());
+            const std::vector<DbfField> fields = numberFields(scan.header(), columns);
+            scan.forEachBlock([&](std::string_view records, std::size_t) {
+                foldLargestNumbers(records, scan.header().recordLength(), fields, largest);
+                return true;
+            });
+            return largest;
+        });
     }
 
     // --- pack ---------------------------------------------------------------------------
@@ -537,6 +533,12 @@ struct Database::Impl final : TableHost {
         const FileSignature file = FileSignature::of(table.path());
         return std::to_string(currentStamp(table)) + ":" + std::to_string(file.size) + ":" +
                std::to_string(file.modified);
+    }
+
+    std::string tableMark(const std::string& name) {
+        CachedTable& table = require(name);
+        if (table.dirty()) return {};  // changes of the running operation, not yet in the file
+        return whileReading([&] { return contentMark(table); });
     }
 
     std::vector<Database::PackOutcome> pack(const std::vector<Database::PackRequest>& requests,
@@ -565,20 +567,20 @@ struct Database::Impl final : TableHost {
                 if (!lock.tryUseTableExclusively(table.stampKey()))
                     throw StorageError(table.path() + ": the table is in use by another program and cannot be packed now");
                 held.push_back(table.stampKey());
-                outcomes[i].cleanMark = contentMark(table);
+                outcomes[i].cleanMark = outcomes[i].markBefore = contentMark(table);
                 if (!requests[i].cleanMark.empty() && outcomes[i].cleanMark == requests[i].cleanMark) continue;
                 PackFileJob& job = jobs.emplace_back();
                 job.path = table.path();
                 job.scratch = table.path() + kPackScratchSuffix;
                 job.name = table.name();
+                job.largestOf = requests[i].largestOf;
                 requestOf.push_back(i);
                 tableOf.push_back(&table);
             } catch (const StorageError& e) {
                 outcomes[i].failure = e.what();
             }
         }
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kPackThreads);
-        runPackFileJobs(jobs, threads, [this](const std::string& name) { step(name); }, progress);
+        runPackFileJobs(jobs, kPackThreads, [this](const std::string& name) { step(name); }, progress);
 
         // Every copy is on the disk before the stamps tell other connections the tables
         // changed, and the stamps before any copy replaces its table.
@@ -592,7 +594,10 @@ struct Database::Impl final : TableHost {
                     } catch (const StorageError& e) {
                         outcomes[requestOf[j]].failure = e.what();
                     }
-                } else if (jobs[j].written) {
+                    continue;
+                }
+                outcomes[requestOf[j]].largest = std::move(jobs[j].largest);
+                if (jobs[j].written) {
                     written.push_back(j);
                     step("pack written " + jobs[j].name);
                     next[tableOf[j]->stampKey()] = random() | 1;
@@ -741,6 +746,8 @@ Database::PackOutcome Database::packTable(const std::string& name, const std::st
     if (!outcome.failure.empty()) throw StorageError(outcome.failure);
     return outcome;
 }
+
+std::string Database::tableMark(const std::string& table) { return d_->tableMark(table); }
 
 std::vector<Database::PackOutcome> Database::packTables(const std::vector<PackRequest>& requests,
                                                         const std::function<void(double)>& progress) {

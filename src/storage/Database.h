@@ -97,6 +97,12 @@ public:
     // has not loaded already - one pass over the records of its file, keeping none.
     std::vector<Value> largestNumbers(const std::string& table, const std::vector<std::string>& columns);
 
+    // The table as a file: its change stamp, size and time, as text. While the mark stays the
+    // same the table's rows are the same (no commit of ours and no other writer since), so a
+    // caller may keep what it read of a table with its mark and read it again only when the
+    // mark moves. Empty while the running operation has changed the table.
+    std::string tableMark(const std::string& table);
+
     // Rewrites a table without its deleted rows through a scratch copy that replaces it.
     // Finds them by the records' deletion flags alone; a table without any costs one read
     // of its file and is left as it is (returns false). Throws when another connection
@@ -111,6 +117,8 @@ public:
         bool packed = false;
         std::string cleanMark;  // the table's mark now that it holds no deleted row
         std::string failure;    // why the table was left as it was (packTables only; packTable throws)
+        std::string markBefore; // the table's mark before the pack (tableMark)
+        std::vector<Value> largest;  // packTables: of each of the request's largestOf, when the table was read
     };
     PackOutcome packTable(const std::string& name, const std::string& cleanMark,
                           const std::function<void(double share)>& progress = {});
@@ -123,6 +131,9 @@ public:
     struct PackRequest {
         std::string table;
         std::string cleanMark;  // as packTable's; empty: read the table
+        // Number columns whose largest value over the live rows (as largestNumbers gives it)
+        // the pack finds on its way through the table, if it reads it.
+        std::vector<std::string> largestOf = {};
     };
     std::vector<PackOutcome> packTables(const std::vector<PackRequest>& requests,
                                         const std::function<void(double share)>& progress = {});

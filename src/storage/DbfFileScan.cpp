@@ -71,6 +71,19 @@ void DbfFileScan::forEachBlock(const std::function<bool(std::string_view, std::s
     }
 }
 
+std::vector<DbfField> numberFields(const DbfTable& table, const std::vector<std::string>& names) {
+    std::vector<DbfField> fields;
+    for (const std::string& name : names) {
+        const int at = table.fieldIndex(name);
+        if (at < 0) throw StorageError("no such column: " + name + " in " + table.label());
+        const DbfField& field = table.fields()[static_cast<std::size_t>(at)];
+        if (field.type != 'N' && field.type != 'F')
+            throw StorageError("column " + name + " of " + table.label() + " holds no numbers");
+        fields.push_back(field);
+    }
+    return fields;
+}
+
 void foldLargestNumbers(std::string_view records, int recordLength, const std::vector<DbfField>& columns,
                         std::vector<Value>& largest) {
     largest.resize(columns.size());

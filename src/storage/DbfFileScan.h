@@ -41,6 +41,10 @@ private:
     std::vector<std::string> warnings_;
 };
 
+// The fields of the named columns, each of type N or F; throws naming the first that is
+// missing or holds no numbers.
+std::vector<DbfField> numberFields(const DbfTable& table, const std::vector<std::string>& names);
+
 // The largest number of each of columns (fields of a table) over the live rows among
 // records (whole records, back to back), folded into largest (Null where none yet); a
 // blank or unreadable cell holds no number, as it reads as NULL.

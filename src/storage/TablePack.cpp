@@ -21,11 +21,14 @@ namespace {
 // which takes several times longer: the share of a table's work each is given.
 constexpr double kFindingShare = 0.1;
 
-// The deleted records of a table file, in order, found by their flags; throws, changing
-// nothing, when the records cannot be told apart.
-std::vector<std::size_t> deletedRows(const DbfFileScan& scan, const std::function<void(double)>& progress) {
+// The deleted records of a table file, in order, found by their flags, the largest numbers of
+// the job's columns folded on the way; throws, changing nothing, when the records cannot be
+// told apart.
+std::vector<std::size_t> deletedRows(const DbfFileScan& scan, PackFileJob& job, const std::function<void(double)>& progress) {
     if (!scan.warnings().empty()) throw damagedTableError(scan.path(), scan.warnings());
     const auto length = static_cast<std::size_t>(scan.header().recordLength());
+    const std::vector<DbfField> numbers = numberFields(scan.header(), job.largestOf);
+    job.largest.assign(numbers.size(), Value{});
     std::vector<std::size_t> deleted;
     std::vector<std::string> problems;
     scan.forEachBlock([&](std::string_view records, std::size_t firstRow) {
@@ -35,6 +38,7 @@ std::vector<std::size_t> deletedRows(const DbfFileScan& scan, const std::functio
             else if (flag != DbfTable::kLiveFlag)
                 problems.push_back("row " + std::to_string(firstRow + at / length + 1) + ": unknown deletion flag");
         }
+        if (!numbers.empty()) foldLargestNumbers(records, scan.header().recordLength(), numbers, job.largest);
         progress(static_cast<double>(firstRow + records.size() / length) / static_cast<double>(scan.rowCount()));
         return problems.empty();
     });
@@ -70,13 +74,14 @@ void runJob(PackFileJob& job, const std::function<void(const std::string&)>& ste
             const std::function<void(double share)>& advanced) {
     try {
         const DbfFileScan scan(job.path);
-        const std::vector<std::size_t> deleted = deletedRows(scan, [&](double s) { advanced(s * kFindingShare); });
+        const std::vector<std::size_t> deleted = deletedRows(scan, job, [&](double s) { advanced(s * kFindingShare); });
         if (!deleted.empty()) {
             writeLiveRecords(scan, deleted, job, step, [&](double s) { advanced(kFindingShare + s * (1.0 - kFindingShare)); });
             job.written = true;
         }
     } catch (...) {
         job.failure = std::current_exception();
+        job.largest.clear();
         job.original.reset();
         std::error_code ignored;
         std::filesystem::remove(job.scratch, ignored);
@@ -110,9 +115,14 @@ void runPackFileJobs(std::vector<PackFileJob>& jobs, unsigned threads, const std
     std::condition_variable changed;
     std::atomic<std::size_t> next{0};
     std::size_t running = 0;
+    // The largest first: the last table started is then a small one, and no thread is left
+    // copying a large table alone at the end.
+    std::vector<std::size_t> order(jobs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return weights[a] > weights[b]; });
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();)
-            runJob(jobs[i], step, [&, i](double share) {
+        for (std::size_t n; (n = next++) < jobs.size();)
+            runJob(jobs[order[n]], step, [&, i = order[n]](double share) {
                 const std::lock_guard<std::mutex> hold(mutex);
                 posted.push_back({i, share});
                 changed.notify_one();

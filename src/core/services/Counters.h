@@ -13,6 +13,9 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
 #include "core/services/Settings.h"
 #include "storage/Database.h"
 
@@ -30,7 +33,14 @@ void SetCounter(const Settings& settings, storage::Database& db, const QString& 
 void SetCounterText(const Settings& settings, storage::Database& db, const QString& key, const QString& text);
 // Brings IDCERERE, IDBENEF, IDABS and IDDISP up to one more than the highest value of that key in
 // any table of the folder (snapshots and decision child lists included); a counter already
-// ahead stays where it is.
+// ahead stays where it is. What it reads of a table is kept in the settings with the table's
+// mark, so that a table nobody changed since is not read again.
 void ResetIdCounters(const Settings& settings, storage::Database& db);
+// The identifier key columns (IDCERERE, IDBENEF, IDABS, IDDISP) the table carries.
+std::vector<std::string> IdKeyColumns(const std::string& table);
+// Keeps, as ResetIdCounters keeps what it reads, the largest keys a pack found in the tables
+// it read (requests asking for IdKeyColumns), under each table's mark as the pack left it.
+void KeepLargestKeys(const Settings& settings, const std::vector<storage::Database::PackRequest>& tables,
+                     const std::vector<storage::Database::PackOutcome>& outcomes);
 
 }  // namespace zarnic

@@ -5,6 +5,7 @@
 
 #include "core/net/UpdateFiles.h"
 #include "core/net/UpdateSignature.h"
+#include "core/services/Counters.h"
 #include "core/services/IniFile.h"
 #include "core/services/Schema.h"
 #include "core/services/WorkFiles.h"
@@ -58,11 +59,14 @@ QStringList PackOncePerDay(storage::Database& db, const Settings& settings, cons
     const qint64 lastPack = settings.ReadSettingNum("CONST", "LASTPACK") / 10000;
     if (lastPack == day) return {};
     settings.WriteSettingNum("CONST", "LASTPACK", day * 10000);
-    // A table nobody changed since it was last found without deleted rows is not read.
+    // A table nobody changed since it was last found without deleted rows is not read. One
+    // that is read gives its largest keys on the way: the counters' step then need not read it.
     std::vector<storage::Database::PackRequest> requests;
     for (const std::string& table : schema::tableList())
-        requests.push_back({table, settings.ReadSetting(kCleanTablesSection, QString::fromStdString(table)).toStdString()});
+        requests.push_back({table, settings.ReadSetting(kCleanTablesSection, QString::fromStdString(table)).toStdString(),
+                            IdKeyColumns(table)});
     const std::vector<storage::Database::PackOutcome> outcomes = db.packTables(requests, advanced);
+    KeepLargestKeys(settings, requests, outcomes);
     QStringList held;
     QList<std::pair<QString, QString>> newMarks;  // written together: one flush of the settings
     for (std::size_t i = 0; i < requests.size(); ++i) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <filesystem>
 #include <memory>
@@ -154,6 +155,50 @@ TEST_F(CountersTest, ResetNeverMovesACounterBack) {
     EXPECT_EQ(PeekId(settings, "IDCERERE"), "8");  // a counter behind its tables catches up
     EXPECT_EQ(PeekId(settings, "IDABS"), "1");
     EXPECT_EQ(PeekId(settings, "IDDISP"), "10");  // the deleted highest identifier is not handed out again
+}
+
+// What the reset reads of a table is kept with the table's mark: a table nobody changed since
+// is not read again (a kept value is believed), a change of any writer has it read again, and
+// what the daily pack found on its way through the table is kept the same way.
+TEST_F(CountersTest, ResetReadsATableAgainOnlyOnceItChanged) {
+    db.execute("INSERT INTO Cereri (IDCERERE) VALUES (7)");
+    db.execute("INSERT INTO Cereri (IDCERERE) VALUES (3)");
+    const auto resetFromOne = [&] {
+        settings.WriteSetting("INDEX", "IDCERERE", "1");
+        zarnic::ResetIdCounters(settings, db);
+        return PeekId(settings, "IDCERERE");
+    };
+    EXPECT_EQ(resetFromOne(), "8");
+    const QString kept = settings.ReadSetting("CHEI", "Cereri");
+    ASSERT_TRUE(kept.contains("|IDCERERE=7")) << kept.toStdString();
+    const auto believe = [&](const QString& value) {
+        QString text = settings.ReadSetting("CHEI", "Cereri");
+        text.replace(QRegularExpression("IDCERERE=\\d*"), "IDCERERE=" + value);
+        settings.WriteSetting("CHEI", "Cereri", text);
+    };
+    believe("40");
+    EXPECT_EQ(resetFromOne(), "41");  // not read: the kept value stands
+
+    Database(folder.path()).execute("INSERT INTO Cereri (IDCERERE) VALUES (9)");
+    EXPECT_EQ(resetFromOne(), "10");  // another program's commit moved the mark
+
+    // The daily pack reads the table and finds its largest keys on the way.
+    db.execute("DELETE FROM Cereri WHERE IDCERERE = 3");
+    const std::vector<Database::PackRequest> requests{{"Cereri", "", zarnic::IdKeyColumns("Cereri")}};
+    const std::vector<Database::PackOutcome> outcomes = db.packTables(requests);
+    ASSERT_TRUE(outcomes.at(0).packed) << outcomes.at(0).failure;
+    zarnic::KeepLargestKeys(settings, requests, outcomes);
+    const QString found = settings.ReadSetting("CHEI", "Cereri");
+    EXPECT_TRUE(found.startsWith(QString::fromStdString(db.tableMark("Cereri")) + "|")) << found.toStdString();
+    EXPECT_TRUE(found.endsWith("|IDCERERE=9")) << found.toStdString();
+    believe("60");
+    EXPECT_EQ(resetFromOne(), "61");  // what the pack found stands: not read again
+
+    // A file another program rewrote, without our stamps: its size or time moved.
+    const std::string path = db.tablePath("Cereri");
+    const auto time = std::filesystem::last_write_time(path);
+    std::filesystem::last_write_time(path, time + std::chrono::seconds(2));
+    EXPECT_EQ(resetFromOne(), "10");
 }
 
 // --- several programs on one data folder --------------------------------------------------
