@@ -377,7 +377,10 @@ private:
                     removed += db_->execute("DELETE FROM " + table + " WHERE rowid % 100 = 0");
             });
             state.ResumeTiming();
-            for (const std::string& table : zarnic::schema::tableList()) db_->packTable(table);
+            std::vector<Database::PackRequest> requests;
+            for (const std::string& table : zarnic::schema::tableList()) requests.push_back({table, {}});
+            for (const Database::PackOutcome& outcome : db_->packTables(requests))
+                if (!outcome.failure.empty()) state.SkipWithError(outcome.failure.c_str());
         }
         state.counters["rows_removed"] =
             benchmark::Counter(static_cast<double>(removed), benchmark::Counter::kAvgIterations);
