@@ -567,7 +567,7 @@ struct Database::Impl final : TableHost {
                 if (!lock.tryUseTableExclusively(table.stampKey()))
                     throw StorageError(table.path() + ": the table is in use by another program and cannot be packed now");
                 held.push_back(table.stampKey());
-                outcomes[i].cleanMark = outcomes[i].markBefore = contentMark(table);
+                outcomes[i].cleanMark = contentMark(table);
                 if (!requests[i].cleanMark.empty() && outcomes[i].cleanMark == requests[i].cleanMark) continue;
                 PackFileJob& job = jobs.emplace_back();
                 job.path = table.path();

@@ -117,7 +117,6 @@ public:
         bool packed = false;
         std::string cleanMark;  // the table's mark now that it holds no deleted row
         std::string failure;    // why the table was left as it was (packTables only; packTable throws)
-        std::string markBefore; // the table's mark before the pack (tableMark)
         std::vector<Value> largest;  // packTables: of each of the request's largestOf, when the table was read
     };
     PackOutcome packTable(const std::string& name, const std::string& cleanMark,
