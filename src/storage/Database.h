@@ -131,7 +131,8 @@ public:
         std::string table;
         std::string cleanMark;  // as packTable's; empty: read the table
         // Number columns whose largest value over the live rows (as largestNumbers gives it)
-        // the pack finds on its way through the table, if it reads it.
+        // the pack finds on its way through the table, if it reads it (none when the table
+        // lacks one of them: that stops no pack).
         std::vector<std::string> largestOf = {};
     };
     std::vector<PackOutcome> packTables(const std::vector<PackRequest>& requests,

@@ -27,8 +27,13 @@ constexpr double kFindingShare = 0.1;
 std::vector<std::size_t> deletedRows(const DbfFileScan& scan, PackFileJob& job, const std::function<void(double)>& progress) {
     if (!scan.warnings().empty()) throw damagedTableError(scan.path(), scan.warnings());
     const auto length = static_cast<std::size_t>(scan.header().recordLength());
-    const std::vector<DbfField> numbers = numberFields(scan.header(), job.largestOf);
-    job.largest.assign(numbers.size(), Value{});
+    std::vector<DbfField> numbers;
+    try {
+        numbers = numberFields(scan.header(), job.largestOf);
+        job.largest.assign(numbers.size(), Value{});
+    } catch (const StorageError&) {
+        // Columns the table lacks: the pack goes on, without the numbers (largest stays empty).
+    }
     std::vector<std::size_t> deleted;
     std::vector<std::string> problems;
     scan.forEachBlock([&](std::string_view records, std::size_t firstRow) {

@@ -281,7 +281,7 @@ TEST(PackTest, TablesPackedTogetherEachAsAloneAndNoneStoppedByAnother) {
         Database db(folder.path());
         std::vector<double> heard;
         const std::vector<Database::PackOutcome> outcomes = db.packTables(
-            {{"Big", "", {"K"}}, {"Clean", "", {"K"}}, {"Missing", ""}, {"Damaged", ""}, {"Small", ""}},
+            {{"Big", "", {"K"}}, {"Clean", "", {"K"}}, {"Missing", ""}, {"Damaged", ""}, {"Small", "", {"NOSUCH"}}},
             [&](double share) { heard.push_back(share); });
         ASSERT_EQ(outcomes.size(), 5u);
         EXPECT_TRUE(outcomes[0].packed);
@@ -295,7 +295,7 @@ TEST(PackTest, TablesPackedTogetherEachAsAloneAndNoneStoppedByAnother) {
         // The largest keys of the live rows, found on the way through the tables read.
         EXPECT_EQ(outcomes[0].largest, std::vector<Value>{Value::of(static_cast<std::int64_t>(rows - 1))});
         EXPECT_EQ(outcomes[1].largest, std::vector<Value>{Value::of(std::int64_t{40})});
-        EXPECT_TRUE(outcomes[4].largest.empty());
+        EXPECT_TRUE(outcomes[4].largest.empty());  // a column it lacks stops no pack
         for (const auto& outcome : {outcomes[0], outcomes[4]}) {
             EXPECT_TRUE(outcome.failure.empty()) << outcome.failure;
             EXPECT_FALSE(outcome.cleanMark.empty());
