@@ -33,6 +33,30 @@ std::string lower(std::string s) { return lowerAscii(std::move(s)); }
 
 bool hasDbfExtension(const fs::path& p) { return lower(p.extension().string()) == ".dbf"; }
 
+// The folder's exclusive lock, with the tables held exclusively under it; all given back
+// (the tables to shared use, then the lock) when it goes.
+class FolderTakenAlone {
+public:
+    explicit FolderTakenAlone(FolderLock& lock) : lock_(lock) { lock_.lock(FolderLock::Mode::Exclusive); }
+    ~FolderTakenAlone() {
+        for (const std::string& key : held_) lock_.useTableShared(key);
+        lock_.unlock();
+    }
+    FolderTakenAlone(const FolderTakenAlone&) = delete;
+    FolderTakenAlone& operator=(const FolderTakenAlone&) = delete;
+
+    // Whether no other connection has the table open; it is then held until this goes.
+    bool hold(const std::string& stampKey) {
+        if (!lock_.tryUseTableExclusively(stampKey)) return false;
+        held_.push_back(stampKey);
+        return true;
+    }
+
+private:
+    FolderLock& lock_;
+    std::vector<std::string> held_;
+};
+
 }  // namespace
 
 struct Database::Impl final : TableHost {
@@ -545,16 +569,7 @@ struct Database::Impl final : TableHost {
                                             const std::function<void(double)>& progress) {
         if (inOperation || readDepth > 0) throw StorageError("a table cannot be packed inside another operation");
         if (closingReplaced.joinable()) closingReplaced.join();
-        lock.lock(FolderLock::Mode::Exclusive);
-        std::vector<std::string> held;
-        struct GiveBack {
-            FolderLock& lock;
-            const std::vector<std::string>& held;
-            ~GiveBack() {
-                for (const std::string& key : held) lock.useTableShared(key);
-                lock.unlock();
-            }
-        } giveBack{lock, held};
+        FolderTakenAlone taken(lock);
         journal.rollbackIfPresent();
         refreshStamps();
         std::vector<Database::PackOutcome> outcomes(requests.size());
@@ -564,9 +579,8 @@ struct Database::Impl final : TableHost {
         for (std::size_t i = 0; i < requests.size(); ++i) {
             try {
                 CachedTable& table = require(requests[i].table);
-                if (!lock.tryUseTableExclusively(table.stampKey()))
+                if (!taken.hold(table.stampKey()))
                     throw StorageError(table.path() + ": the table is in use by another program and cannot be packed now");
-                held.push_back(table.stampKey());
                 outcomes[i].cleanMark = contentMark(table);
                 if (!requests[i].cleanMark.empty() && outcomes[i].cleanMark == requests[i].cleanMark) continue;
                 PackFileJob& job = jobs.emplace_back();
@@ -637,22 +651,12 @@ struct Database::Impl final : TableHost {
 
     void alone(const std::function<void()>& work) {
         if (inOperation || readDepth > 0) throw StorageError("the folder cannot be taken alone inside another operation");
-        lock.lock(FolderLock::Mode::Exclusive);
-        std::vector<std::string> held;
-        struct GiveBack {
-            FolderLock& lock;
-            const std::vector<std::string>& held;
-            ~GiveBack() {
-                for (const std::string& key : held) lock.useTableShared(key);
-                lock.unlock();
-            }
-        } giveBack{lock, held};
+        FolderTakenAlone taken(lock);
         journal.rollbackIfPresent();
         for (const auto& t : tables) {
             if (!t) continue;
-            if (!lock.tryUseTableExclusively(t->stampKey()))
+            if (!taken.hold(t->stampKey()))
                 throw StorageError(folder + ": another program is working with the table " + t->name());
-            held.push_back(t->stampKey());
         }
         work();
     }
