@@ -2,22 +2,22 @@
 // writers, and pack against a table another connection or process uses.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "storage/Database.h"
+#include "support/ChildProcess.h"
 #include "support/TestFolder.h"
 
 using zarnic::storage::Database;
 using zarnic::storage::StorageError;
 using zarnic::storage::Value;
+using zarnic::testing::ChildProcess;
 using zarnic::testing::readFile;
 using zarnic::testing::runCommand;
 using zarnic::testing::shellQuote;
@@ -49,29 +49,18 @@ void expectConsistent(const TestFolder& folder, std::int64_t* steps = nullptr) {
     if (steps) *steps = count;
 }
 
-// Starts a command; its standard output goes to out when given.
-pid_t spawn(const std::string& command, int out = -1) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (out >= 0) dup2(out, STDOUT_FILENO);
-        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
+// The worker started on the folder, running beside the test.
+std::unique_ptr<ChildProcess> startWorker(const TestFolder& folder, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), folder.path());
+    return std::make_unique<ChildProcess>(ZARNIC_STORAGE_WORKER, arguments);
 }
 
-// Starts a command and waits until it has printed the line it is expected to say first.
-pid_t spawnAndHear(const std::string& command, const std::string& line) {
-    int said[2];
-    if (pipe(said) != 0) return -1;
-    const pid_t pid = spawn(command, said[1]);
-    close(said[1]);
-    std::string heard;
-    char c = 0;
-    while (heard.find('\n') == std::string::npos && read(said[0], &c, 1) == 1) heard += c;
-    close(said[0]);
-    EXPECT_EQ(heard, line + "\n");
-    return pid;
+// Starts the worker and waits until it has printed the line it is expected to say first.
+std::unique_ptr<ChildProcess> startWorkerAndHear(const TestFolder& folder, std::vector<std::string> arguments,
+                                                 const std::string& line) {
+    auto child = startWorker(folder, std::move(arguments));
+    EXPECT_EQ(child->readLine(), line);
+    return child;
 }
 
 class AtomicityTest : public ::testing::Test {
@@ -153,12 +142,10 @@ TEST_F(AtomicityTest, WriterKilledAtRandomMoments) {
     std::int64_t lastSteps = 0;
     for (int round = 0; round < 25; ++round) {
         SCOPED_TRACE(round);
-        const pid_t pid = spawnAndHear(worker(folder, "loop"), "committed");
+        const auto writer = startWorkerAndHear(folder, {"loop"}, "committed");
         ASSERT_FALSE(HasFailure());
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        writer->kill();
         std::int64_t steps = 0;
         expectConsistent(folder, &steps);
         EXPECT_GT(steps, lastSteps);  // this round's first operation, and every earlier one, stay
@@ -167,7 +154,7 @@ TEST_F(AtomicityTest, WriterKilledAtRandomMoments) {
 }
 
 TEST_F(AtomicityTest, ReaderNeverSeesHalfAnOperation) {
-    const pid_t pid = spawn(worker(folder, "loop"));
+    const auto writer = startWorker(folder, {"loop"});
     Database db(folder.path());
     std::set<std::int64_t> seen;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -178,20 +165,15 @@ TEST_F(AtomicityTest, ReaderNeverSeesHalfAnOperation) {
         ASSERT_EQ(row[1].integer, row[2].integer);
         seen.insert(row[2].integer);
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    writer->kill();
     EXPECT_GE(seen.size(), 30u);  // the reader did watch the writer at work
 }
 
 TEST_F(AtomicityTest, TwoProcessesInsertingIntoOneTableLoseNothing) {
-    const pid_t first = spawn(worker(folder, "insert 1 150"));
-    const pid_t second = spawn(worker(folder, "insert 1001 150"));
-    int statusFirst = 0;
-    int statusSecond = 0;
-    waitpid(first, &statusFirst, 0);
-    waitpid(second, &statusSecond, 0);
-    ASSERT_TRUE(WIFEXITED(statusFirst) && WEXITSTATUS(statusFirst) == 0);
-    ASSERT_TRUE(WIFEXITED(statusSecond) && WEXITSTATUS(statusSecond) == 0);
+    const auto first = startWorker(folder, {"insert", "1", "150"});
+    const auto second = startWorker(folder, {"insert", "1001", "150"});
+    ASSERT_EQ(first->wait(), 0);
+    ASSERT_EQ(second->wait(), 0);
     Database db(folder.path());
     EXPECT_EQ(single(db, "SELECT COUNT(*) FROM C"), 300);
     EXPECT_EQ(single(db, "SELECT COUNT(DISTINCT N) FROM C"), 300);
@@ -242,7 +224,7 @@ TEST_F(AtomicityTest, PackRefusedWhileAnotherProcessUsesTheTable) {
     Database db(folder.path());
     db.execute("DELETE FROM A WHERE TAG = 'row 1'");
     const std::string before = readFile(folder.file("A.dbf"));
-    const pid_t holder = spawnAndHear(worker(folder, "hold"), "holding");
+    const auto holder = startWorkerAndHear(folder, {"hold"}, "holding");
     try {
         db.packTable("A");
         ADD_FAILURE() << "pack succeeded while another process had the table";
@@ -251,8 +233,7 @@ TEST_F(AtomicityTest, PackRefusedWhileAnotherProcessUsesTheTable) {
     }
     EXPECT_EQ(readFile(folder.file("A.dbf")), before);
     EXPECT_FALSE(std::filesystem::exists(folder.file("A.dbf.zpk")));
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    holder->kill();
     EXPECT_TRUE(db.packTable("A"));
     EXPECT_EQ(single(db, "SELECT COUNT(*) FROM A"), 49);
 }

@@ -9,13 +9,15 @@
 //   storage_worker DIR insert FIRST COUNT COUNT one-row operations into C (N = FIRST, ...)
 //   storage_worker DIR pack-die-at STEP   packs A, ending the process abruptly at the named step
 //   storage_worker DIR hold               opens the folder, prints "holding", waits to be killed
-#include <unistd.h>
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "storage/Database.h"
+#include "support/ChildProcess.h"
 
 using zarnic::storage::Database;
 using zarnic::storage::Value;
@@ -34,7 +36,7 @@ void consistentStep(Database& db) {
 Database::Options dyingAt(const std::string& fatal) {
     Database::Options options;
     options.commitStep = [fatal](const std::string& step) {
-        if (step == fatal) _exit(9);
+        if (step == fatal) zarnic::testing::endThisProcessAbruptly();
     };
     return options;
 }
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
         if (mode == "hold") {
             Database db(folder);
             std::cout << "holding" << std::endl;
-            for (;;) pause();
+            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
         }
         if (mode == "insert" && argc == 5) {
             Database db(folder);

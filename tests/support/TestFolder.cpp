@@ -5,15 +5,28 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 namespace zarnic::testing {
 
 TestFolder::TestFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zarnic-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
+    // A fresh name made here rather than by mkdtemp, which Windows lacks: create_directory
+    // says whether this test made the folder, so two tests never share one.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto candidate = std::filesystem::temp_directory_path() / ("zarnic-test-" + std::to_string(random() % 1000000000));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            path_ = candidate.generic_string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
 }
 
 TestFolder::~TestFolder() {
@@ -32,15 +45,25 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 int runCommand(const std::string& command, std::string* output) {
+#ifdef _WIN32
+    // cmd /c takes away the first and the last quote of its line: the whole line is quoted
+    // once more, so a quoted program name keeps its quotes.
+    FILE* pipe = _popen(("\"" + command + "\"").c_str(), "rb");
+#else
     FILE* pipe = popen(command.c_str(), "r");
+#endif
     if (!pipe) return -1;
     std::array<char, 4096> buffer{};
     std::string text;
     std::size_t n = 0;
     while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
-    const int status = pclose(pipe);
     if (output) *output = text;
+#ifdef _WIN32
+    return _pclose(pipe);
+#else
+    const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 CommandResult runCommandCapturing(const std::string& command) {
@@ -65,12 +88,28 @@ std::map<std::string, std::string> folderContents(const std::string& folder) {
 }
 
 std::string shellQuote(const std::string& text) {
+#ifdef _WIN32
+    // As a Windows program splits its command line: backslashes double only before a quote.
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : text) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    return out.append(2 * backslashes, '\\') + "\"";
+#else
     std::string out = "'";
     for (const char c : text) {
         if (c == '\'') out += "'\\''";
         else out += c;
     }
     return out + "'";
+#endif
 }
 
 std::string errorText(const std::function<void()>& action) {

@@ -41,6 +41,8 @@ std::string onAFillingDevice(int blocks, const std::string& command);
 
 // Name -> bytes of every entry of a folder ("<folder>" for a subfolder).
 std::map<std::string, std::string> folderContents(const std::string& folder);
+// One argument of a command line for runCommand: sh's quoting, or on Windows the quoting a
+// program's command line is split by.
 std::string shellQuote(const std::string& text);
 // What the action throws (its what()), or "(no error)" when it throws nothing.
 std::string errorText(const std::function<void()>& action);

@@ -1,18 +1,16 @@
-// A program that restores an archive over its data folder and is killed (SIGKILL, as
-// kill -9) just before the named step of the restore.
+// A program that restores an archive over its data folder and is killed (as kill -9, or
+// TerminateProcess on Windows) just before the named step of the restore.
 //
 //   restore_worker PROGRAM_FOLDER ARCHIVE STEP
 //
 // The data folder is PROGRAM_FOLDER/Data. Exits 0 when the restore ended without reaching the
 // step, 1 when it failed.
-#include <signal.h>
-#include <unistd.h>
-
 #include <QString>
 #include <iostream>
 
 #include "core/backup/DataBackup.h"
 #include "storage/Database.h"
+#include "support/ChildProcess.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
@@ -23,7 +21,7 @@ int main(int argc, char** argv) {
         zarnic::storage::Database db((program + "/Data").toStdString());
         const zarnic::RestoreResult result =
             zarnic::restoreBackup(db, program, archive, nullptr, [&](const QString& step) {
-                if (step == fatal) kill(getpid(), SIGKILL);
+                if (step == fatal) zarnic::testing::endThisProcessAbruptly();
             });
         if (result.outcome != zarnic::RestoreResult::Outcome::Restored) {
             std::cerr << result.problem.toStdString() << '\n';
