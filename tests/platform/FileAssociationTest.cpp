@@ -1,5 +1,5 @@
 // The backup archives' file type, registered in a private data folder and read back with the
-// desktop's own query tool.
+// desktop's own query tool; on Windows, in the user's classes key, read back with reg.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,12 +15,35 @@ using namespace zarnic;
 
 namespace {
 
-QString run(const QStringList& arguments) {
+QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
-    process.start("xdg-mime", arguments);
+    process.start(program, arguments);
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
+
+#ifdef _WIN32
+
+// A file type of the test's own, so that no association of the machine is touched.
+TEST(FileAssociation, ArchivesOpenWithTheProgramAndAreRegisteredOnce) {
+    const QString classes = "HKCU\\Software\\Classes\\";
+    run("reg", {"delete", classes + ".zrntest", "/f"});
+    run("reg", {"delete", classes + "zrntestfile", "/f"});
+
+    ASSERT_TRUE(platform::RegisterBackupType("zrntest", "C:/Program Files/Zarnic nou/Zarnic.exe", "C:/Zarnic/ico1.ico"));
+    EXPECT_TRUE(run("reg", {"query", classes + ".zrntest", "/ve"}).contains("zrntestfile"));
+    EXPECT_TRUE(run("reg", {"query", classes + "zrntestfile\\shell\\open\\command", "/ve"})
+                    .contains("\"C:\\Program Files\\Zarnic nou\\Zarnic.exe\" \"%1\""));
+    EXPECT_TRUE(run("reg", {"query", classes + "zrntestfile\\DefaultIcon", "/ve"}).contains("C:\\Zarnic\\ico1.ico,0"));
+
+    // Registered once: a program started from elsewhere later changes nothing.
+    EXPECT_TRUE(platform::RegisterBackupType("zrntest", "D:/Elsewhere/Zarnic.exe", "C:/Zarnic/ico1.ico"));
+    EXPECT_TRUE(run("reg", {"query", classes + "zrntestfile\\shell\\open\\command", "/ve"}).contains("Zarnic nou"));
+    run("reg", {"delete", classes + ".zrntest", "/f"});
+    run("reg", {"delete", classes + "zrntestfile", "/f"});
+}
+
+#else
 
 QByteArray contentOf(const QString& path) {
     QFile file(path);
@@ -53,13 +76,15 @@ TEST(FileAssociation, ArchivesOpenWithTheProgramAndAreRegisteredOnce) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("ZRN\x01 not a known format");
     file.close();
-    EXPECT_EQ(run({"query", "filetype", archive}), "application/x-zarnic-backup");
-    EXPECT_EQ(run({"query", "default", "application/x-zarnic-backup"}), "zarnic-backup.desktop");
+    EXPECT_EQ(run("xdg-mime", {"query", "filetype", archive}), "application/x-zarnic-backup");
+    EXPECT_EQ(run("xdg-mime", {"query", "default", "application/x-zarnic-backup"}), "zarnic-backup.desktop");
 
     // Registered once: a program started from elsewhere later changes nothing.
     const QByteArray before = contentOf(entry);
     EXPECT_TRUE(platform::RegisterBackupType("zrn", "/elsewhere/Zarnic", icon));
     EXPECT_EQ(contentOf(entry), before);
 }
+
+#endif
 
 }  // namespace

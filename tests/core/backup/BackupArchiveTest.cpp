@@ -1,9 +1,13 @@
 // Backup archives: the byte layout, round trips, damaged archives and an independent writer
 // and reader (Python's zlib).
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 #include <zlib.h>
 
 #include <QBuffer>
@@ -214,21 +218,34 @@ TEST_F(BackupArchiveTest, ListingFailsWithoutAFileToSaveOrWhenAFileCannotBeOpene
 
     writeFile(source.file("Cereri.dbf"), "rows");
     ASSERT_TRUE(zarnic::IncarcaFisiere(q(source.path())));
+    const std::string unopenable = source.file("Benef.dbf");
+#ifdef _WIN32
+    // A file another program holds open without sharing it.
+    const HANDLE holder = CreateFileA(unopenable.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+#else
     // A socket: nothing, not even root, opens it as a file.
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string socketPath = source.file("Benef.dbf");
-    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
-    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_LT(unopenable.size(), sizeof(address.sun_path));
+    unopenable.copy(address.sun_path, unopenable.size());
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+#endif
     EXPECT_FALSE(zarnic::IncarcaFisiere(q(source.path()), &problem));
     EXPECT_NE(problem.toStdString().find("Benef.dbf"), std::string::npos) << problem.toStdString();
+#ifdef _WIN32
+    CloseHandle(holder);
+#else
     close(listener);
+#endif
 }
 
 TEST_F(BackupArchiveTest, ListingFailsOnAReadOnlyFile) {
+#ifndef _WIN32
     if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
+#endif
     writeFile(source.file("Cereri.dbf"), "rows");
     fs::permissions(source.file("Cereri.dbf"), fs::perms::owner_read);
     EXPECT_FALSE(zarnic::IncarcaFisiere(q(source.path())));
