@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program (Zarnic.exe, UpGrade.exe, zarnic-cli.exe) and its tests
-# into build-windows/, with the libraries of scripts/windows/deps.sh; build-windows/bin then
-# holds every DLL and Qt plugin the programs load, so it is a complete portable installation.
+# into build-windows/ (or the folder ZARNIC_WINDOWS_BUILD names), with the libraries of
+# scripts/windows/deps.sh; its bin/ then holds every DLL and Qt plugin the programs load, so
+# it is a complete portable installation.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-mkdir -p build-windows
-scripts/windows/deps.sh build-windows/libraries.txt
-mapfile -t libraries <build-windows/libraries.txt
+build=${ZARNIC_WINDOWS_BUILD:-build-windows}
+mkdir -p "$build"
+scripts/windows/deps.sh "$build/libraries.txt"
+mapfile -t libraries <"$build/libraries.txt"
 prefix_path=$(IFS=';'; echo "${libraries[*]}")
 pkg_config_dirs=$(printf '%s/lib/pkgconfig:' "${libraries[@]}")
-PKG_CONFIG_LIBDIR=${pkg_config_dirs%:} PKG_CONFIG_PATH='' cmake -S . -B build-windows -G Ninja \
+PKG_CONFIG_LIBDIR=${pkg_config_dirs%:} PKG_CONFIG_PATH='' cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
   -DCMAKE_TOOLCHAIN_FILE=scripts/windows/toolchain.cmake \
   -DCMAKE_PREFIX_PATH="$prefix_path" \
@@ -17,5 +19,5 @@ PKG_CONFIG_LIBDIR=${pkg_config_dirs%:} PKG_CONFIG_PATH='' cmake -S . -B build-wi
   -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-run" \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
   -DZARNIC_BUILD_BENCH=OFF >/dev/null
-cmake --build build-windows --parallel "$(nproc)"
-scripts/windows/deploy.sh build-windows/bin "${libraries[@]}"
+cmake --build "$build" --parallel "$(nproc)"
+scripts/windows/deploy.sh "$build/bin" "${libraries[@]}"

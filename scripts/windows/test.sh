@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Sets up, cross-builds and runs every test of the Windows build under Wine, in a Wine prefix
-# of the build's own (build-windows/wine).
+# of the build's own (build-windows/wine, or wine/ in the folder ZARNIC_WINDOWS_BUILD names).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/windows/setup.sh
 scripts/windows/build.sh
-export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all
+build=${ZARNIC_WINDOWS_BUILD:-build-windows}
+export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all
 # No prompt for Wine's .NET and browser add-ons, which nothing here uses.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot --init >/dev/null 2>&1
 trap 'wineserver --kill' EXIT
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)" --timeout 900
+# The screenless platform, with the fonts the Linux tests see through fontconfig.
+export QT_QPA_PLATFORM=offscreen QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900

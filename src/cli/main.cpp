@@ -9,6 +9,10 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "cli/ReleaseCommands.h"
 #include "core/backup/BackupArchive.h"
@@ -136,6 +140,11 @@ void extractArchive(const QString& archive, const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The same bytes on every system: lines end in \n alone, as the scripts reading them expect.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     if (argc < 3) return usage();
     const std::string command = argv[1];
     const std::string folder = argv[2];

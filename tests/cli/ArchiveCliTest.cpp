@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "support/LinuxOnly.h"
 #include "support/TestFolder.h"
 
 using zarnic::testing::folderContents;
@@ -102,6 +103,7 @@ TEST_F(ArchiveCliTest, ErrorsAreOneLineAndAFailingStatus) {
 // The last write, the first, or any between failing: the command fails with the system's
 // reason, and neither the archive nor a temporary file is left; an earlier archive stays.
 TEST_F(ArchiveCliTest, AFillingDeviceFailsTheArchiveAndLeavesNone) {
+    ZARNIC_LINUX_ONLY("ulimit");
     unsigned state = 7;
     std::string noise(60000, '\0');
     for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);

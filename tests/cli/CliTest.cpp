@@ -9,11 +9,13 @@
 
 #include "storage/DbfTable.h"
 #include "support/JournalFixture.h"
+#include "support/LinuxOnly.h"
 #include "support/TestFolder.h"
 
 using zarnic::storage::DbfField;
 using zarnic::storage::DbfTable;
 using zarnic::storage::Value;
+using zarnic::testing::folderContents;
 using zarnic::testing::journalNaming;
 using zarnic::testing::onAFillingDevice;
 using zarnic::testing::readFile;
@@ -60,11 +62,11 @@ TEST_F(CliTest, InitCreatesTheTablesOnce) {
 
 TEST_F(CliTest, SqlBindsValuesAndPrintsTabSeparatedRows) {
     ASSERT_EQ(cli("init " + dir()).status, 0);
-    const CommandResult insert = cli("sql " + dir() + " 'INSERT INTO Cereri (IDCERERE, NUMES, DATAC) VALUES (?, ?, ?)' 5 \"O'Brien\" 2015-09-01");
+    const CommandResult insert = cli(sql("INSERT INTO Cereri (IDCERERE, NUMES, DATAC) VALUES (?, ?, ?)") + " 5 " + shellQuote("O'Brien") + " 2015-09-01");
     ASSERT_EQ(insert.status, 0) << insert.err;
     EXPECT_EQ(insert.out, "");
-    cli("sql " + dir() + " 'INSERT INTO Cereri (IDCERERE, NUMES) VALUES (6, ?)' 'POP; DROP'");
-    const CommandResult select = cli("sql " + dir() + " 'SELECT IDCERERE, NUMES, DATAC, VENITM FROM Cereri WHERE IDCERERE >= ? ORDER BY 1' 5");
+    cli(sql("INSERT INTO Cereri (IDCERERE, NUMES) VALUES (6, ?)") + " " + shellQuote("POP; DROP"));
+    const CommandResult select = cli(sql("SELECT IDCERERE, NUMES, DATAC, VENITM FROM Cereri WHERE IDCERERE >= ? ORDER BY 1") + " 5");
     ASSERT_EQ(select.status, 0) << select.err;
     EXPECT_EQ(select.out,
               "IDCERERE\tNUMES\tDATAC\tVENITM\n"
@@ -100,9 +102,9 @@ TEST_F(CliTest, RunIsAllOrNothing) {
 
 TEST_F(CliTest, PackAndCheck) {
     ASSERT_EQ(cli("init " + dir()).status, 0);
-    cli("sql " + dir() + " 'INSERT INTO Benef (IDBENEF) VALUES (1)'");
-    cli("sql " + dir() + " 'INSERT INTO Benef (IDBENEF) VALUES (2)'");
-    cli("sql " + dir() + " 'DELETE FROM Benef WHERE IDBENEF = 1'");
+    cli(sql("INSERT INTO Benef (IDBENEF) VALUES (1)"));
+    cli(sql("INSERT INTO Benef (IDBENEF) VALUES (2)"));
+    cli(sql("DELETE FROM Benef WHERE IDBENEF = 1"));
     CommandResult check = cli("check " + dir());
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("Benef\t1 rows\t1 deleted\tok\n"), std::string::npos) << check.out;
@@ -129,8 +131,8 @@ TEST_F(CliTest, ErrorsAreOneLineAndAFailingStatus) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"sql " + shellQuote(data.file("missing")) + " 'SELECT 1'", "does not exist"},
-        {"sql " + dir() + " 'SELECT * FROM Cereri'", "no such table: Cereri"},
+        {"sql " + shellQuote(data.file("missing")) + " " + shellQuote("SELECT 1"), "does not exist"},
+        {sql("SELECT * FROM Cereri"), "no such table: Cereri"},
         {"run " + dir() + " " + shellQuote(scratch.file("none.sql")), "none.sql"},
         {"frobnicate " + dir(), "usage"},
     };
@@ -213,6 +215,7 @@ TEST_F(CliTest, PackReportsTheTablesItCouldNotPackAndPacksTheOthers) {
 }
 
 TEST_F(CliTest, APackCutShortByAFillingDeviceLeavesNoScratchCopy) {
+    ZARNIC_LINUX_ONLY("ulimit");
     ASSERT_EQ(cli("init " + dir()).status, 0);
     std::string script;
     for (int i = 0; i < 400; ++i) script += "INSERT INTO Benef (IDBENEF, NUMEB) VALUES (" + std::to_string(i) + ", 'COPIL');\n";
@@ -243,7 +246,9 @@ TEST_F(CliTest, InitBesideATableItCannotUseFailsAndCreatesNothing) {
     };
     const Case cases[] = {
         {"a damaged Log.dbf", {{"Log.dbf", "\x03\x7e\x01"}}, "Log.dbf: damaged table"},
+#ifndef _WIN32  // a file system that tells the two names apart
         {"Log.dbf beside LOG.DBF", {{"Log.dbf", log}, {"LOG.DBF", log}}, "differ only by letter case"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,7 +262,7 @@ TEST_F(CliTest, InitBesideATableItCannotUseFailsAndCreatesNothing) {
         EXPECT_NE(select.err.find(c.mentions), std::string::npos) << select.err;
         EXPECT_EQ(cli(sql("SELECT COUNT(*) FROM Cereri")).out, "COUNT(*)\n0\n");
         for (const auto& [name, bytes] : c.files) EXPECT_EQ(readFile(data.file(name)), bytes);
-        EXPECT_EQ(c.files.count("LOG.DBF"), static_cast<std::size_t>(std::filesystem::exists(data.file("LOG.DBF"))));
+        EXPECT_EQ(folderContents(data.path()).count("LOG.DBF"), c.files.count("LOG.DBF"));
         std::filesystem::remove(data.file("Log.dbf"));
     }
 }

@@ -37,8 +37,10 @@ protected:
 
 TEST_F(ReleaseCliTest, TheListLinesOfferTheSignedFile) {
     const QByteArray publicKey = makeKey();
+#ifndef _WIN32  // Windows keeps who may read a file in its access list, not in mode bits
     EXPECT_EQ(std::filesystem::status(keyFile()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
 
     const struct {
         std::size_t bytes;

@@ -11,12 +11,16 @@ using namespace zarnic;
 
 namespace {
 
-// The account name as the system's own tool gives it.
+// The account name as the system's own tool gives it (whoami says "MACHINE\\account").
 QString accountFromTheSystem() {
     QProcess id;
+#ifdef _WIN32
+    id.start("whoami", {});
+#else
     id.start("id", {"-un"});
+#endif
     if (!id.waitForFinished(5000)) return {};
-    return QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    return QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed().section('\\', -1);
 }
 
 // Sets or unsets one environment variable for the life of the object.

@@ -11,6 +11,7 @@
 #include "storage/DbfTable.h"
 #include "storage/FolderFiles.h"
 #include "support/JournalFixture.h"
+#include "support/LinuxOnly.h"
 #include "support/TestFolder.h"
 
 using zarnic::storage::Database;
@@ -152,6 +153,7 @@ TEST(DamagedFolderTest, ColumnsOfTypesThisProgramDoesNotWriteAreKeptNeverWritten
 }
 
 TEST(DamagedFolderTest, ATableFileThatCannotBeUsedFailsOnlyTheStatementsNamingIt) {
+    ZARNIC_LINUX_ONLY("symbolic links");
     struct Case {
         const char* what;
         std::function<void(const TestFolder&)> make;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/Database.h"
+#include "support/LinuxOnly.h"
 #include "support/TestFolder.h"
 
 using zarnic::storage::Database;
@@ -28,6 +29,7 @@ std::string python(const TestFolder& folder, const std::string& script) {
 }  // namespace
 
 TEST(InteropTest, TablesWrittenByPythonDbfAreReadByUs) {
+    ZARNIC_LINUX_ONLY("python3-dbf");
     TestFolder folder;
     python(folder, R"(
 import datetime, dbf
@@ -51,6 +53,7 @@ t.close()
 }
 
 TEST(InteropTest, TablesWeWriteAreReadByPythonDbf) {
+    ZARNIC_LINUX_ONLY("python3-dbf");
     TestFolder folder;
     {
         Database db(folder.path());

@@ -46,7 +46,8 @@ int ChildProcess::wait() {
 
 void endThisProcessAbruptly() {
 #ifdef _WIN32
-    TerminateProcess(GetCurrentProcess(), 9);
+    // The status of a program ended from outside (Ctrl+C), which Qt reports as a crash.
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
 #else
     ::kill(getpid(), SIGKILL);
 #endif

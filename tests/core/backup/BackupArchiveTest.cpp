@@ -14,6 +14,7 @@
 #include <QDir>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -23,6 +24,7 @@
 #include "core/backup/BackupArchive.h"
 #include "core/backup/ParallelDeflate.h"
 #include "core/services/Progress.h"
+#include "support/LinuxOnly.h"
 #include "support/TestFolder.h"
 
 using zarnic::testing::folderContents;
@@ -192,7 +194,9 @@ TEST(ArchiveEntryNameTest, KeepsTheFileNamePartAndRefusesTheRest) {
 TEST_F(BackupArchiveTest, ListsNonEmptyFilesByNameIgnoringCase) {
     writeFile(source.file("b.dbf"), "b");
     writeFile(source.file("a.TXT"), "a");
+#ifndef _WIN32  // a file system that tells the two names apart
     writeFile(source.file("A.txt"), "A");
+#endif
     writeFile(source.file("C.set"), "c");
     writeFile(source.file(".hidden"), "h");
     writeFile(source.file("empty.dbf"), "");
@@ -202,7 +206,11 @@ TEST_F(BackupArchiveTest, ListsNonEmptyFilesByNameIgnoringCase) {
     const std::optional<QStringList> files = zarnic::IncarcaFisiere(q(source.path()));
     ASSERT_TRUE(files);
     QStringList expected;
+#ifdef _WIN32
+    for (const char* name : {".hidden", "a.TXT", "b.dbf", "C.set"}) expected << q(source.file(name));
+#else
     for (const char* name : {".hidden", "A.txt", "a.TXT", "b.dbf", "C.set"}) expected << q(source.file(name));
+#endif
     EXPECT_EQ(*files, expected);
 }
 
@@ -243,11 +251,10 @@ TEST_F(BackupArchiveTest, ListingFailsWithoutAFileToSaveOrWhenAFileCannotBeOpene
 }
 
 TEST_F(BackupArchiveTest, ListingFailsOnAReadOnlyFile) {
-#ifndef _WIN32
-    if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
-#endif
     writeFile(source.file("Cereri.dbf"), "rows");
     fs::permissions(source.file("Cereri.dbf"), fs::perms::owner_read);
+    if (std::ofstream(source.file("Cereri.dbf"), std::ios::app))
+        GTEST_SKIP() << "this account opens read-only files for writing (root does, also under Wine)";
     EXPECT_FALSE(zarnic::IncarcaFisiere(q(source.path())));
 }
 
@@ -597,6 +604,7 @@ TEST_F(BackupArchiveTest, EveryEntryLandsInsideTheTargetFolder) {
 
 // Python's zlib writes and reads the layout on its own; each side reads what the other wrote.
 TEST_F(BackupArchiveTest, InteroperatesWithAnIndependentImplementation) {
+    ZARNIC_LINUX_ONLY("python3");
     const std::string script = scratch.file("zrn.py");
     writeFile(script, R"PY(import os, struct, sys, zlib
 
@@ -688,6 +696,7 @@ TEST_F(BackupArchiveTest, TheFolderWorkingFilesNeverComeOutOfAnArchive) {
 }
 
 TEST_F(BackupArchiveTest, AnEntryIsNeverWrittenThroughALink) {
+    ZARNIC_LINUX_ONLY("symbolic links");
     const TestFolder elsewhere;
     writeFile(elsewhere.file("victim.dbf"), "elsewhere");
     fs::create_symlink(elsewhere.file("victim.dbf"), target.file("Cereri.dbf"));

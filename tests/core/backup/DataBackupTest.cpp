@@ -26,6 +26,7 @@ using zarnic::storage::Value;
 using zarnic::testing::folderContents;
 using zarnic::testing::readFile;
 using zarnic::testing::runCommand;
+using zarnic::testing::shellQuote;
 using zarnic::testing::TestFolder;
 using zarnic::testing::writeFile;
 using Files = std::map<std::string, std::string>;
@@ -155,9 +156,9 @@ TEST(DataBackupTest, ArchiveHoldsTheNonEmptyFilesWithoutIndexes) {
 TEST(DataBackupTest, ACrashedOperationIsRolledBackBeforeTheCopy) {
     ProgramFolder run;
     run.db.reset();
-    ASSERT_EQ(runCommand(std::string(ZARNIC_STORAGE_WORKER) + " " + run.data + " prepare"), 0);
+    ASSERT_EQ(runCommand(std::string(ZARNIC_STORAGE_WORKER) + " " + shellQuote(run.data) + " prepare"), 0);
     // An operation killed after its journal and its first table were written.
-    runCommand(std::string(ZARNIC_STORAGE_WORKER) + " " + run.data + " die-at 'table B'");
+    runCommand(std::string(ZARNIC_STORAGE_WORKER) + " " + shellQuote(run.data) + " die-at " + shellQuote("table B"));
     ASSERT_TRUE(QFile::exists(q(run.data + "/Zarnic.jnl")));
     run.db = std::make_unique<Database>(run.data);
     const std::string archive = run.root.path() + "/out.zrn";
@@ -190,7 +191,7 @@ TEST(DataBackupTest, AFolderHeldPastTheTimeOutWritesNoArchive) {
 TEST(DataBackupTest, ArchivesTakenWhileAnotherProcessWritesHoldCommittedStates) {
     ProgramFolder run;
     run.db.reset();
-    ASSERT_EQ(runCommand(std::string(ZARNIC_STORAGE_WORKER) + " " + run.data + " prepare"), 0);
+    ASSERT_EQ(runCommand(std::string(ZARNIC_STORAGE_WORKER) + " " + shellQuote(run.data) + " prepare"), 0);
     QProcess writer;
     writer.start(ZARNIC_STORAGE_WORKER, {q(run.data), "loop"});
     ASSERT_TRUE(writer.waitForReadyRead(10000)) << "the writer never committed";

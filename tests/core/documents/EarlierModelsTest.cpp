@@ -13,6 +13,7 @@
 #include "core/services/Schema.h"
 #include "core/services/Settings.h"
 #include "storage/Database.h"
+#include "support/LinuxOnly.h"
 #include "support/TestFolder.h"
 
 using namespace zarnic;
@@ -81,6 +82,7 @@ protected:
 };
 
 TEST_F(EarlierModelsTest, WithoutAWorkingOfficeTheEarlierModelStaysAndTheFreshOneIsWritten) {
+    ZARNIC_LINUX_ONLY("shell scripts standing in for LibreOffice");
     struct Case {
         const char* name;
         const char* script;  // nullptr: no office program at all
@@ -128,6 +130,7 @@ TEST_F(EarlierModelsTest, NothingToDoWithoutEarlierModels) {
 
 // With LibreOffice itself: the user's edits come over into the .xlsx, once.
 TEST_F(EarlierModelsTest, LibreOfficeConvertsEachEarlierModelOnceAndKeepsTheOriginal) {
+    ZARNIC_LINUX_ONLY("LibreOffice");
     ASSERT_EQ(runCommand("command -v soffice >/dev/null"), 0)
         << "soffice not found: scripts/setup.sh installs libreoffice-calc-nogui";
     // Earlier models as a spreadsheet program writes them: LibreOffice makes .xls files of

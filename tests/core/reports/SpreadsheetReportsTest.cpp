@@ -8,6 +8,7 @@
 #include "core/documents/DecisionDocuments.h"
 #include "core/reports/SpreadsheetReports.h"
 #include "platform/Desktop.h"
+#include "support/LinuxOnly.h"
 #include "support/RecordsFixture.h"
 #include "support/WorkbookCells.h"
 
@@ -41,6 +42,7 @@ protected:
         authority.clerk = "DAN ENE";
         authority.voucherValue = 50;
         session.saveAuthority(authority);
+        ZARNIC_LINUX_ONLY("python3-openpyxl, which makes the models and reads the reports");
         ASSERT_TRUE(testing::makeReportModels(session.state.dataFolder));
     }
     void TearDown() override { platform::recordOpenedDocuments(false); }

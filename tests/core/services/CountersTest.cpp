@@ -219,7 +219,8 @@ protected:
             EXPECT_TRUE(worker->waitForFinished(120000));
             EXPECT_EQ(worker->exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(worker->exitCode(), 0) << worker->readAllStandardError().toStdString();
-            outputs.push_back(QString::fromLocal8Bit(worker->readAllStandardOutput()));
+            // Lines as printed, without the \r a Windows program's text output adds.
+            outputs.push_back(QString::fromLocal8Bit(worker->readAllStandardOutput()).remove('\r'));
         }
         return outputs;
     }

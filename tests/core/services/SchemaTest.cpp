@@ -9,6 +9,7 @@
 using zarnic::storage::Database;
 using zarnic::storage::DbfTable;
 using zarnic::storage::Value;
+using zarnic::testing::folderContents;
 using zarnic::testing::readFile;
 using zarnic::testing::TestFolder;
 using zarnic::testing::writeFile;
@@ -42,7 +43,7 @@ TEST(SchemaTest, ExistingTablesAreLeftAloneEvenWithAnotherStructure) {
     Database db(folder.path());
     schema::CreateTables(db);
     EXPECT_EQ(readFile(folder.file("CERERI.dbf")), before);
-    EXPECT_FALSE(std::filesystem::exists(folder.file("Cereri.dbf")));
+    EXPECT_EQ(folderContents(folder.path()).count("Cereri.dbf"), 0u);  // by its exact name
     EXPECT_EQ(db.query("SELECT IDCERERE FROM Cereri").rows.at(0).at(0), Value::of(7));
     EXPECT_EQ(db.tableNames().size(), 9u);
 }

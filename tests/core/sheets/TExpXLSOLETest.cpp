@@ -9,6 +9,7 @@
 #include "core/sheets/TExpXLSOLE.h"
 #include "core/sheets/Workbook.h"
 #include "platform/Desktop.h"
+#include "support/LinuxOnly.h"
 #include "support/TestFolder.h"
 
 using namespace zarnic::sheets;
@@ -67,6 +68,7 @@ protected:
 };
 
 TEST_F(FillerTest, FillsOneRowPerRecordBetweenTheHeadingsAndTheTotal) {
+    ZARNIC_LINUX_ONLY("python3-openpyxl and LibreOffice");
     TExpXLSOLE filler(programFolder());
     ASSERT_TRUE(filler.OpenModel(model, false));
     filler.ReplaceTag("[LUNA]", QString("03"));
@@ -209,6 +211,7 @@ TEST_F(FillerTest, SelectSheetIgnoresSheetsThatDoNotExist) {
 
 // The grid export's model as the program carries it.
 TEST_F(FillerTest, FillsTheChildrenExportModel) {
+    ZARNIC_LINUX_ONLY("python3-openpyxl and LibreOffice");
     TExpXLSOLE filler(programFolder());
     ASSERT_TRUE(filler.OpenModel(ZARNIC_MODELS_FOLDER "/ExpB.xlsx", true));
     SheetQuery query;

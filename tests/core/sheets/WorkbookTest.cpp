@@ -6,6 +6,7 @@
 #include "IndependentReaders.h"
 #include "WorkbookFixture.h"
 #include "core/sheets/Workbook.h"
+#include "support/LinuxOnly.h"
 #include "support/TestFolder.h"
 
 using namespace zarnic::sheets;
@@ -49,6 +50,7 @@ TEST(WorkbookCells, ReadWithTheirTypes) {
 }
 
 TEST(WorkbookCells, KeepTheirTypesThroughSaving) {
+    ZARNIC_LINUX_ONLY("python3-openpyxl");
     TestFolder folder;
     Workbook book(fixtureBytes(typedCells()), "typed");
     const std::vector<std::pair<std::pair<int, int>, CellValue>> written = {
@@ -234,6 +236,7 @@ TEST(Saving, ReplacesTheFileWholeOrLeavesItAlone) {
 }
 
 TEST(Saving, IndependentReadersSeeTheCopiesAndTheirTotals) {
+    ZARNIC_LINUX_ONLY("python3-openpyxl and LibreOffice");
     TestFolder folder;
     Workbook book(fixtureBytes(reportModel()), "model");
     book.insertRowCopies(3, 3);
