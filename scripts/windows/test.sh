@@ -10,6 +10,9 @@ export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all
 # No prompt for Wine's .NET and browser add-ons, which nothing here uses.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot --init >/dev/null 2>&1
+# One Wine server for the whole run: a test started just as an idle server shuts down would
+# otherwise fail to start.
+wineserver --persistent
 trap 'wineserver --kill' EXIT
 # The screenless platform, with the fonts the Linux tests see through fontconfig.
 export QT_QPA_PLATFORM=offscreen QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu

@@ -1,6 +1,5 @@
 // zarnic-cli: the storage engine for administrators and scripts.
 #include <QDir>
-#include <QFile>
 
 #include <filesystem>
 #include <fstream>
@@ -9,9 +8,12 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#include <shellapi.h>
 #endif
 
 #include "cli/ReleaseCommands.h"
@@ -19,6 +21,7 @@
 #include "core/services/Schema.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
+#include "storage/FileIo.h"
 #include "storage/FolderFiles.h"
 #include "storage/SqlStatements.h"
 
@@ -74,7 +77,7 @@ std::string oneLine(std::string text) {
 // cannot be opened (a journal that cannot be rolled back) gets a line of its own first,
 // and its tables are still checked as they are on disk.
 int check(const std::string& folder) {
-    if (!fs::is_directory(folder)) throw StorageError(folder + ": the data folder does not exist");
+    if (!fs::is_directory(zarnic::storage::fsPath(folder))) throw StorageError(folder + ": the data folder does not exist");
     bool damaged = false;
     try {
         Database db(folder);  // rolls back what a crashed writer left
@@ -144,13 +147,24 @@ int main(int argc, char** argv) {
     // The same bytes on every system: lines end in \n alone, as the scripts reading them expect.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // The arguments in UTF-8, as everywhere in the program: the narrow ones Windows hands
+    // over are in the ANSI code page, which has no ș or ț.
+    std::vector<std::string> utf8Arguments;
+    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc)) {
+        for (int i = 0; i < argc; ++i) utf8Arguments.push_back(QString::fromWCharArray(wide[i]).toStdString());
+        LocalFree(wide);
+    }
+    std::vector<char*> utf8Pointers;
+    for (std::string& argument : utf8Arguments) utf8Pointers.push_back(argument.data());
+    utf8Pointers.push_back(nullptr);
+    argv = utf8Pointers.data();
 #endif
     if (argc < 3) return usage();
     const std::string command = argv[1];
     const std::string folder = argv[2];
     try {
         if (command == "init" && argc == 3) {
-            fs::create_directories(folder);
+            fs::create_directories(zarnic::storage::fsPath(folder));
             Database db(folder);
             zarnic::schema::CreateTables(db);
             return 0;
@@ -163,7 +177,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (command == "run" && argc == 4) {
-            std::ifstream in(argv[3], std::ios::binary);
+            std::ifstream in(zarnic::storage::fsPath(argv[3]), std::ios::binary);
             if (!in) throw StorageError(std::string(argv[3]) + ": cannot read the statement file");
             std::stringstream script;
             script << in.rdbuf();
@@ -190,22 +204,22 @@ int main(int argc, char** argv) {
         }
         if (command == "check" && argc == 3) return check(folder);
         if (command == "archive" && argc == 4) {
-            archiveFolder(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
+            archiveFolder(QString::fromStdString(argv[2]), QString::fromStdString(argv[3]));
             return 0;
         }
         if (command == "extract" && argc == 4) {
-            extractArchive(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
+            extractArchive(QString::fromStdString(argv[2]), QString::fromStdString(argv[3]));
             return 0;
         }
         if (command == "release-key" && argc == 3) {
-            std::cout << "ZARNIC_UPDATE_PUBLIC_KEY=" << zarnic::cli::makeReleaseKey(QFile::decodeName(argv[2])).toStdString()
+            std::cout << "ZARNIC_UPDATE_PUBLIC_KEY=" << zarnic::cli::makeReleaseKey(QString::fromStdString(argv[2])).toStdString()
                       << '\n';
             return 0;
         }
         if (command == "release" && argc == 6) {
             const QStringList lines = zarnic::cli::releaseListLines(
-                QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), QString::fromLocal8Bit(argv[4]),
-                QString::fromLocal8Bit(argv[5]));
+                QString::fromStdString(argv[2]), QString::fromStdString(argv[3]), QString::fromStdString(argv[4]),
+                QString::fromStdString(argv[5]));
             for (const QString& line : lines) std::cout << line.toStdString() << '\n';
             return 0;
         }

@@ -7,7 +7,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #elif defined(_WIN32)
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 
@@ -43,10 +45,10 @@ void yieldToOtherThreads() {
 FileSignature FileSignature::of(const std::string& path) {
     std::error_code ec;
     FileSignature s;
-    const auto size = fs::file_size(path, ec);
+    const auto size = fs::file_size(fsPath(path), ec);
     if (ec) return s;
     s.size = static_cast<std::int64_t>(size);
-    s.modified = static_cast<std::int64_t>(fs::last_write_time(path, ec).time_since_epoch().count());
+    s.modified = static_cast<std::int64_t>(fs::last_write_time(fsPath(path), ec).time_since_epoch().count());
     return s;
 }
 

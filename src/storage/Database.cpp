@@ -31,7 +31,7 @@ namespace {
 
 std::string lower(std::string s) { return lowerAscii(std::move(s)); }
 
-bool hasDbfExtension(const fs::path& p) { return lower(p.extension().string()) == ".dbf"; }
+bool hasDbfExtension(const fs::path& p) { return lower(utf8Path(p.extension())) == ".dbf"; }
 
 // The folder's exclusive lock, with the tables held exclusively under it; all given back
 // (the tables to shared use, then the lock) when it goes.
@@ -84,7 +84,7 @@ struct Database::Impl final : TableHost {
     static constexpr unsigned kPackThreads = 4;
 
     Impl(const std::string& dataFolder, Options opts)
-        : folder(fs::absolute(dataFolder).lexically_normal().string()), options(std::move(opts)), lock(folder), journal(folder) {
+        : folder(utf8Path(fs::absolute(fsPath(dataFolder)).lexically_normal())), options(std::move(opts)), lock(folder), journal(folder) {
         if (!folder.empty() && folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
         lock.setTimeout(options.lockTimeout);
         if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
@@ -108,8 +108,8 @@ struct Database::Impl final : TableHost {
 
     // Tables of the folder by file name, so that a moved or copied folder keeps its stamps.
     std::string stampKeyOf(const std::string& path) const {
-        const fs::path p(path);
-        return lower(p.parent_path() == fs::path(folder) ? p.filename().string() : path);
+        const fs::path p = fsPath(path);
+        return lower(p.parent_path() == fsPath(folder) ? utf8Path(p.filename()) : path);
     }
 
     CachedTable* find(const std::string& name) const {
@@ -164,7 +164,7 @@ struct Database::Impl final : TableHost {
     }
 
     void registerFile(const std::string& path) {
-        const std::string name = fs::path(path).stem().string();
+        const std::string name = utf8Path(fsPath(path).stem());
         try {
             registerTable(std::make_unique<CachedTable>(name, path, stampKeyOf(path)));
         } catch (const StorageError& e) {
@@ -198,8 +198,8 @@ struct Database::Impl final : TableHost {
     void removeLeftOverPackScratch() {
         std::vector<fs::path> scratch;
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(folder, ec))
-            if (isPackScratchName(entry.path().filename().string())) scratch.push_back(entry.path());
+        for (const auto& entry : fs::directory_iterator(fsPath(folder), ec))
+            if (isPackScratchName(utf8Path(entry.path().filename()))) scratch.push_back(entry.path());
         if (scratch.empty()) return;
         try {
             lock.lock(FolderLock::Mode::Exclusive);
@@ -478,16 +478,16 @@ struct Database::Impl final : TableHost {
     void createTable(const std::string& sql) {
         const CreateTableStatement statement = readCreateTable(sql);
         // A name or a path; a relative path is relative to the data folder.
-        fs::path path = fs::path(folder) / fs::path(statement.target);
+        fs::path path = fsPath(folder) / fsPath(statement.target);
         if (!hasDbfExtension(path)) path += ".dbf";
         path = path.lexically_normal();
-        const std::string name = path.stem().string();
+        const std::string name = utf8Path(path.stem());
         if (find(name) || damaged.count(lower(name)) || fileOfTheSameName(path))
             throw StorageError("table " + name + " already exists" +
                                (damaged.count(lower(name)) ? " (" + damaged.at(lower(name)) + ")" : "") + "\n  in: " + sql);
-        if (path.parent_path() != fs::path(folder)) Journal(path.parent_path().string()).rollbackIfPresent();
-        auto table = std::make_unique<CachedTable>(name, path.string(), stampKeyOf(path.string()));
-        table->adoptNew(DbfTable::create(statement.fields, path.string()));
+        if (path.parent_path() != fsPath(folder)) Journal(utf8Path(path.parent_path())).rollbackIfPresent();
+        auto table = std::make_unique<CachedTable>(name, utf8Path(path), stampKeyOf(utf8Path(path)));
+        table->adoptNew(DbfTable::create(statement.fields, utf8Path(path)));
         table->validatedEpoch = epoch;
         createdInOperation.push_back(registerTable(std::move(table)));
     }
@@ -496,7 +496,7 @@ struct Database::Impl final : TableHost {
     static bool fileOfTheSameName(const fs::path& path) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(path.parent_path(), ec))
-            if (lower(entry.path().filename().string()) == lower(path.filename().string())) return true;
+            if (lower(utf8Path(entry.path().filename())) == lower(utf8Path(path.filename()))) return true;
         return fs::exists(path, ec);
     }
 
@@ -621,7 +621,7 @@ struct Database::Impl final : TableHost {
         } catch (...) {
             for (const PackFileJob& job : jobs) {
                 std::error_code ignored;
-                fs::remove(job.scratch, ignored);
+                fs::remove(fsPath(job.scratch), ignored);
             }
             throw;
         }
@@ -632,7 +632,7 @@ struct Database::Impl final : TableHost {
             } catch (const StorageError& e) {
                 outcomes[requestOf[j]].failure = e.what();
                 std::error_code ignored;
-                fs::remove(jobs[j].scratch, ignored);
+                fs::remove(fsPath(jobs[j].scratch), ignored);
                 continue;
             }
             tableOf[j]->discard();
@@ -666,7 +666,7 @@ Database::Database(const std::string& folder) : Database(folder, Options{}) {}
 
 Database::Database(const std::string& folder, Options options) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) throw StorageError(folder + ": the data folder does not exist");
+    if (!fs::is_directory(fsPath(folder), ec)) throw StorageError(folder + ": the data folder does not exist");
     d_ = std::make_unique<Impl>(folder, std::move(options));
 }
 
@@ -696,12 +696,12 @@ std::vector<std::pair<std::string, std::string>> Database::columnsOf(const std::
 }
 
 void Database::attachTable(const std::string& path) {
-    const fs::path p = fs::absolute(path).lexically_normal();
-    if (!fs::is_regular_file(p)) throw StorageError(p.string() + ": the table file does not exist");
-    const std::string name = p.stem().string();
+    const fs::path p = fs::absolute(fsPath(path)).lexically_normal();
+    if (!fs::is_regular_file(p)) throw StorageError(utf8Path(p) + ": the table file does not exist");
+    const std::string name = utf8Path(p.stem());
     if (d_->find(name)) throw StorageError("a table named " + name + " is already open");
-    if (p.parent_path() != fs::path(d_->folder)) Journal(p.parent_path().string()).rollbackIfPresent();
-    d_->registerTable(std::make_unique<CachedTable>(name, p.string(), d_->stampKeyOf(p.string())));
+    if (p.parent_path() != fsPath(d_->folder)) Journal(utf8Path(p.parent_path())).rollbackIfPresent();
+    d_->registerTable(std::make_unique<CachedTable>(name, utf8Path(p), d_->stampKeyOf(utf8Path(p))));
 }
 
 std::int64_t Database::execute(const std::string& sql, const std::vector<Value>& params) {

@@ -7,9 +7,20 @@
 
 #include "Value.h"
 
-namespace zarnic::storage::fileio {
+namespace zarnic::storage {
 
 namespace fs = std::filesystem;
+
+fs::path fsPath(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string utf8Path(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace zarnic::storage
+
+namespace zarnic::storage::fileio {
 
 namespace {
 
@@ -32,7 +43,7 @@ std::string exactly(std::string bytes, const std::string& path, std::size_t size
 
 std::size_t sizeOf(const std::string& path) {
     std::error_code ec;
-    const auto size = fs::file_size(path, ec);
+    const auto size = fs::file_size(fsPath(path), ec);
     if (ec) throw StorageError(path + ": cannot open the file: " + ec.message());
     return static_cast<std::size_t>(size);
 }
@@ -57,20 +68,29 @@ std::string readWholeWithRoom(const std::string& path, std::size_t (*spareFor)(s
 
 void writeWhole(const std::string& path, const std::string& bytes) {
     std::error_code ignored;
-    fs::remove(path, ignored);
+    fs::remove(fsPath(path), ignored);
     writeRegions(path, {FileRegion{0, bytes}}, static_cast<std::int64_t>(bytes.size()), true);
 }
 
 SequentialReader::SequentialReader(const std::string& path) : path_(path), size_(sizeOf(path)) {
     errno = 0;
+#ifdef _WIN32
+    file_ = _wfopen(fsPath(path).c_str(), L"rb");
+#else
     file_ = std::fopen(path.c_str(), "rb");
+#endif
     if (!file_) throw StorageError(path + ": cannot open the file: " + std::strerror(errno));
 }
 
 SequentialReader::~SequentialReader() { std::fclose(file_); }
 
 void SequentialReader::seek(std::uint64_t offset) {
-    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)
+    // 64-bit offsets: a long is 32 bits on Windows, and archives and tables pass 2 GiB.
+#ifdef _WIN32
+    if (_fseeki64(file_, static_cast<__int64>(offset), SEEK_SET) != 0)
+#else
+    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
+#endif
         throw StorageError(path_ + ": read error: " + std::strerror(errno));
 }
 
@@ -95,7 +115,7 @@ void SequentialWriter::copyThroughMemory(SequentialReader& from, std::uint64_t o
 
 void renameFile(const std::string& from, const std::string& to) {
     std::error_code ec;
-    fs::rename(from, to, ec);
+    fs::rename(fsPath(from), fsPath(to), ec);
     if (ec) throw StorageError(to + ": cannot replace the file: " + ec.message());
 }
 

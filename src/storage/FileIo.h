@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ struct FileRegion {
     std::uint64_t offset = 0;
     std::string bytes;
 };
+
+// Paths are UTF-8 text throughout the program, and reach the file system through these two:
+// Windows would read a narrow path in the ANSI code page, which has no ș or ț.
+std::filesystem::path fsPath(const std::string& utf8);
+std::string utf8Path(const std::filesystem::path& path);
 
 namespace fileio {
 std::string readWhole(const std::string& path);  // throws when the file cannot be read

@@ -14,7 +14,7 @@ void preferLargePages(char*, std::size_t) {}
 
 void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create,
                   Flush flush) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE h = CreateFileW(fsPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw StorageError(path + ": cannot open for writing");
     bool ok = true;
@@ -39,7 +39,7 @@ void writeRegions(const std::string& path, const std::vector<FileRegion>& region
 // NTFS orders directory updates itself: the folder needs no flush of its own.
 void flushFiles(const std::vector<std::string>& paths, const std::string&) {
     for (const std::string& path : paths) {
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        HANDLE h = CreateFileW(fsPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         const bool ok = h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -48,7 +48,7 @@ void flushFiles(const std::vector<std::string>& paths, const std::string&) {
 }
 
 SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+    HANDLE h = CreateFileW(fsPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw StorageError(path + ": cannot open for writing");
     handle_ = reinterpret_cast<std::intptr_t>(h);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <map>
 
+#include "FileIo.h"
+
 namespace zarnic::storage {
 
 namespace fs = std::filesystem;
@@ -35,13 +37,13 @@ bool isWorkingFileName(const std::string& fileName) {
 
 std::vector<TableFile> tableFilesOf(const std::string& folder) {
     std::vector<TableFile> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(fsPath(folder))) {
         const fs::path& path = entry.path();
-        if (lowerAscii(path.extension().string()) != ".dbf") continue;
-        TableFile file{path.stem().string(), path.string(), {}};
+        if (lowerAscii(utf8Path(path.extension())) != ".dbf") continue;
+        TableFile file{utf8Path(path.stem()), utf8Path(path), {}};
         std::error_code ec;
         const fs::file_status status = fs::status(path, ec);  // follows links, and says why it cannot
-        if (ec) file.problem = path.string() + ": cannot open the table file: " + ec.message();
+        if (ec) file.problem = file.path + ": cannot open the table file: " + ec.message();
         else if (!fs::is_regular_file(status)) continue;
         files.push_back(std::move(file));
     }
@@ -51,7 +53,7 @@ std::vector<TableFile> tableFilesOf(const std::string& folder) {
     for (auto& [name, same] : byName) {
         if (same.size() < 2) continue;
         std::string names;
-        for (const TableFile* file : same) names += (names.empty() ? "" : " and ") + fs::path(file->path).filename().string();
+        for (const TableFile* file : same) names += (names.empty() ? "" : " and ") + utf8Path(fsPath(file->path).filename());
         for (TableFile* file : same)
             file->problem = folder + ": " + names +
                             " differ only by letter case: one table, two files; move all but one out of the folder";

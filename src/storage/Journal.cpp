@@ -58,24 +58,24 @@ Journal::Journal(std::string folder) : folder_(std::move(folder)), path_(folder_
 
 bool Journal::exists() const {
     std::error_code ec;
-    return fs::exists(path_, ec);
+    return fs::exists(fsPath(path_), ec);
 }
 
 std::string Journal::storedName(const std::string& path) const {
-    const fs::path p(path);
-    if (p.parent_path() != fs::path(folder_))
+    const fs::path p = fsPath(path);
+    if (p.parent_path() != fsPath(folder_))
         throw StorageError(path + ": the journal of " + folder_ + " cannot name a file of another folder");
-    return p.filename().string();
+    return utf8Path(p.filename());
 }
 
 std::string Journal::resolve(const std::string& stored) const {
     const bool bare = !stored.empty() && stored.find_first_of("/\\:") == std::string::npos &&
                       std::none_of(stored.begin(), stored.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    if (!bare || lowerAscii(fs::path(stored).extension().string()) != ".dbf" || fs::path(stored).stem().empty())
+    if (!bare || lowerAscii(utf8Path(fsPath(stored).extension())) != ".dbf" || fsPath(stored).stem().empty())
         throw ForeignJournal(path_ + ": the journal names \"" + printable(stored) +
                            "\", which is not a table of this folder; this program never writes such a journal, so it is "
                            "not rolled back: move it out of the folder, then run zarnic-cli check on the folder");
-    return (fs::path(folder_) / stored).string();
+    return utf8Path(fsPath(folder_) / fsPath(stored));
 }
 
 void Journal::write(const std::vector<JournalEntry>& entries) const {
@@ -95,7 +95,7 @@ void Journal::write(const std::vector<JournalEntry>& entries) const {
     }
     putU64(out, crc32(0L, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size())));
     std::error_code ignored;
-    fs::remove(path_, ignored);
+    fs::remove(fsPath(path_), ignored);
     fileio::writeRegions(path_, {FileRegion{0, out}}, static_cast<std::int64_t>(out.size()), true,
                          fileio::Flush::Later);
     // The journal's bytes and its entry in the folder reach the disk together.
@@ -104,7 +104,7 @@ void Journal::write(const std::vector<JournalEntry>& entries) const {
 
 void Journal::remove() const {
     std::error_code ec;
-    fs::remove(path_, ec);
+    fs::remove(fsPath(path_), ec);
     if (ec) throw StorageError(path_ + ": cannot remove the journal: " + ec.message());
 }
 
@@ -148,7 +148,7 @@ bool Journal::rollbackIfPresent() const {
             for (const JournalEntry& e : *entries) {
                 if (e.originalSize < 0) {
                     std::error_code ec;
-                    fs::remove(e.path, ec);
+                    fs::remove(fsPath(e.path), ec);
                     if (ec) throw StorageError(e.path + ": cannot remove: " + ec.message());
                 } else {
                     fileio::writeRegions(e.path, e.regions, e.originalSize, true);

@@ -1,5 +1,7 @@
 #include "OperationCommit.h"
 
+#include "FileIo.h"
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -27,9 +29,9 @@ StampMap commitTables(const std::vector<CachedTable*>& dirty, const StampMap& cu
     std::vector<std::pair<Journal, std::vector<JournalEntry>>> journals;
     journals.emplace_back(journal, std::vector<JournalEntry>{});
     for (CachedTable* t : dirty) {
-        const std::string folder = fs::path(t->path()).parent_path().string();
+        const std::string folder = utf8Path(fsPath(t->path()).parent_path());
         auto it = std::find_if(journals.begin(), journals.end(),
-                               [&](const auto& j) { return fs::path(j.first.folder()) == fs::path(folder); });
+                               [&](const auto& j) { return fsPath(j.first.folder()) == fsPath(folder); });
         if (it == journals.end()) it = journals.insert(journals.end(), {Journal(folder), {}});
         it->second.push_back(t->journalEntry());
     }

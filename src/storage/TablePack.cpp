@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CachedTable.h"
+#include "FileIo.h"
 #include "DbfFileScan.h"
 #include "OperationCommit.h"
 
@@ -89,7 +90,7 @@ void runJob(PackFileJob& job, const std::function<void(const std::string&)>& ste
         job.largest.clear();
         job.original.reset();
         std::error_code ignored;
-        std::filesystem::remove(job.scratch, ignored);
+        std::filesystem::remove(fsPath(job.scratch), ignored);
     }
     advanced(1.0);
 }
@@ -106,7 +107,7 @@ void runPackFileJobs(std::vector<PackFileJob>& jobs, unsigned threads, const std
     double total = 0;
     for (const PackFileJob& job : jobs) {
         std::error_code ec;
-        const auto size = std::filesystem::file_size(job.path, ec);
+        const auto size = std::filesystem::file_size(fsPath(job.path), ec);
         weights.push_back(1.0 + (ec ? 0.0 : static_cast<double>(size)));
         total += weights.back();
     }
@@ -182,7 +183,7 @@ void runPackFileJobs(std::vector<PackFileJob>& jobs, unsigned threads, const std
         for (PackFileJob& job : jobs) {
             job.original.reset();
             std::error_code ignored;
-            std::filesystem::remove(job.scratch, ignored);
+            std::filesystem::remove(fsPath(job.scratch), ignored);
         }
         std::rethrow_exception(progressFailure);
     }

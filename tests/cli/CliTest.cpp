@@ -74,6 +74,19 @@ TEST_F(CliTest, SqlBindsValuesAndPrintsTabSeparatedRows) {
               "6\tPOP; DROP\t\t\n");
 }
 
+// The folder and the values as typed, Romanian letters included, on every system.
+TEST_F(CliTest, RomanianLettersInTheFolderAndTheValues) {
+    const std::string folder = shellQuote(data.path() + "/Asistență socială");
+    ASSERT_EQ(cli("init " + folder).status, 0);
+    ASSERT_EQ(cli("sql " + folder + " " + shellQuote("INSERT INTO Cereri (IDCERERE, NUMES) VALUES (1, ?)") + " " +
+                  shellQuote("Ştefănescu Înălţat"))
+                  .status,
+              0);
+    const CommandResult select = cli("sql " + folder + " " + shellQuote("SELECT NUMES FROM Cereri"));
+    EXPECT_EQ(select.out, "NUMES\nŞtefănescu Înălţat\n") << select.err;
+    EXPECT_EQ(folderContents(data.path() + "/Asistență socială").count("Cereri.dbf"), 1u);
+}
+
 TEST_F(CliTest, RunIsAllOrNothing) {
     ASSERT_EQ(cli("init " + dir()).status, 0);
     writeFile(scratch.file("good.sql"),

@@ -22,7 +22,8 @@ TestFolder::TestFolder() {
         const auto candidate = std::filesystem::temp_directory_path() / ("zarnic-test-" + std::to_string(random() % 1000000000));
         std::error_code error;
         if (std::filesystem::create_directory(candidate, error)) {
-            path_ = candidate.generic_string();
+            const std::u8string name = candidate.generic_u8string();
+            path_.assign(name.begin(), name.end());
             return;
         }
     }
@@ -34,13 +35,18 @@ TestFolder::~TestFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+// Paths are UTF-8 here as in the program; Windows would read a narrow one in the ANSI code page.
+std::filesystem::path utf8(const std::string& path) { return std::filesystem::path(std::u8string(path.begin(), path.end())); }
+}  // namespace
+
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(utf8(path), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(utf8(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -48,7 +54,9 @@ int runCommand(const std::string& command, std::string* output) {
 #ifdef _WIN32
     // cmd /c takes away the first and the last quote of its line: the whole line is quoted
     // once more, so a quoted program name keeps its quotes.
-    FILE* pipe = _popen(("\"" + command + "\"").c_str(), "rb");
+    // The wide form, so that Romanian letters in the command reach the program as typed.
+    const std::filesystem::path line = utf8("\"" + command + "\"");
+    FILE* pipe = _wpopen(line.c_str(), L"rb");
 #else
     FILE* pipe = popen(command.c_str(), "r");
 #endif
@@ -82,8 +90,11 @@ std::string onAFillingDevice(int blocks, const std::string& command) {
 
 std::map<std::string, std::string> folderContents(const std::string& folder) {
     std::map<std::string, std::string> files;
-    for (const auto& item : std::filesystem::directory_iterator(folder))
-        files[item.path().filename().string()] = item.is_regular_file() ? readFile(item.path().string()) : "<folder>";
+    for (const auto& item : std::filesystem::directory_iterator(utf8(folder))) {
+        const std::u8string stored = item.path().filename().u8string();
+        const std::string name(stored.begin(), stored.end());
+        files[name] = item.is_regular_file() ? readFile(folder + "/" + name) : "<folder>";
+    }
     return files;
 }
 

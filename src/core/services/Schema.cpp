@@ -4,6 +4,8 @@
 #include <fstream>
 #include <map>
 
+#include "storage/FileIo.h"
+
 namespace zarnic::schema {
 
 namespace fs = std::filesystem;
@@ -111,8 +113,8 @@ bool hasTableFile(const std::string& folder, const std::string& name) {
     };
     const std::string wanted = lower(name + ".dbf");
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && lower(entry.path().filename().string()) == wanted) return true;
+    for (const auto& entry : fs::directory_iterator(storage::fsPath(folder), ec))
+        if (entry.is_regular_file() && lower(storage::utf8Path(entry.path().filename())) == wanted) return true;
     return false;
 }
 
@@ -123,7 +125,7 @@ void CreateTables(storage::Database& db) {
     for (const std::string& name : creationOrder) {
         if (db.hasTable(name)) continue;
         // The log has always been stored as "LOG.DBF"; the others under their own name.
-        const std::string target = name == "Log" ? "\"" + (fs::path(db.folder()) / "LOG.DBF").string() + "\"" : name;
+        const std::string target = name == "Log" ? "\"" + storage::utf8Path(storage::fsPath(db.folder()) / "LOG.DBF") + "\"" : name;
         db.execute(createStatement(definitionOf(name), target));
     }
 }
@@ -136,13 +138,13 @@ void AddReferatColumnIfMissing(storage::Database& db) {
 
 void DetachIndex(const std::string& path) {
     {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        std::fstream file(storage::fsPath(path), std::ios::in | std::ios::out | std::ios::binary);
         if (!file) return;
         file.seekp(28);
         file.put('\0');
     }
     std::error_code ignored;
-    fs::remove(path.substr(0, path.size() >= 4 ? path.size() - 4 : 0) + ".mdx", ignored);
+    fs::remove(storage::fsPath(path.substr(0, path.size() >= 4 ? path.size() - 4 : 0) + ".mdx"), ignored);
 }
 
 }  // namespace zarnic::schema
