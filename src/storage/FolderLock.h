@@ -70,6 +70,7 @@ private:
     bool writable_ = false;
 #ifdef _WIN32
     void* handle_ = nullptr;
+    std::map<std::uint64_t, Mode> held_;  // the lock this handle holds on each range
 #else
     int fd_ = -1;
 #endif

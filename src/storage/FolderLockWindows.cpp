@@ -21,22 +21,59 @@ FolderLock::FolderLock(std::string folder) : folder_(std::move(folder)), path_(f
 
 FolderLock::~FolderLock() { CloseHandle(static_cast<HANDLE>(handle_)); }
 
-bool FolderLock::tryRange(std::uint64_t offset, Mode mode) {
-    HANDLE h = static_cast<HANDLE>(handle_);
+namespace {
+
+// Windows cannot change a lock in place: a change from shared to exclusive or back drops the
+// old lock before it takes the new one. Meanwhile the changer holds the range's guard byte,
+// far beyond every lock range, and every change and every exclusive lock is taken holding
+// it: so nobody takes the range alone in the gap, and a refused change can always take the
+// old lock back.
+constexpr std::uint64_t kGuardDistance = std::uint64_t{1} << 24;
+
+bool lockByte(HANDLE h, std::uint64_t offset, FolderLock::Mode mode) {
     OVERLAPPED ov{};
     ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
     ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    // Windows cannot convert a lock in place: drop ours first, then take the new one.
-    UnlockFileEx(h, 0, 1, 0, &ov);
-    if (mode == Mode::None) return true;
-    DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (mode == Mode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (mode == FolderLock::Mode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
     return LockFileEx(h, flags, 0, 1, 0, &ov) != 0;
 }
 
+void unlockByte(HANDLE h, std::uint64_t offset) {
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+    ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    UnlockFileEx(h, 0, 1, 0, &ov);
+}
+
+}  // namespace
+
+bool FolderLock::tryRange(std::uint64_t offset, Mode mode) {
+    HANDLE h = static_cast<HANDLE>(handle_);
+    const Mode held = held_.count(offset) ? held_.at(offset) : Mode::None;
+    if (mode == held) return true;
+    if (mode == Mode::None) {
+        unlockByte(h, offset);
+        held_.erase(offset);
+        return true;
+    }
+    if (mode == Mode::Exclusive && !writable_) return false;
+    if (held == Mode::None && mode == Mode::Shared) {
+        if (!lockByte(h, offset, mode)) return false;
+        held_[offset] = mode;
+        return true;
+    }
+    const std::uint64_t guard = offset + kGuardDistance;
+    if (!lockByte(h, guard, Mode::Exclusive)) return false;  // another change is under way: ours waits
+    if (held != Mode::None) unlockByte(h, offset);
+    const bool changed = lockByte(h, offset, mode);
+    if (changed) held_[offset] = mode;
+    else if (held != Mode::None && !lockByte(h, offset, held)) held_.erase(offset);  // cannot happen, see above
+    unlockByte(h, guard);
+    return changed;
+}
+
 bool FolderLock::tryUseTableExclusively(const std::string& key) {
-    if (tryRange(tableLockSlot(key), Mode::Exclusive)) return true;
-    tryRange(tableLockSlot(key), Mode::Shared);  // the failed attempt gave up our shared lock
-    return false;
+    return tryRange(tableLockSlot(key), Mode::Exclusive);  // a refused change keeps the shared lock
 }
 
 std::optional<std::string> FolderLock::readLockFile() const {

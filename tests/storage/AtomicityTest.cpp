@@ -180,6 +180,15 @@ TEST_F(AtomicityTest, TwoProcessesInsertingIntoOneTableLoseNothing) {
     EXPECT_EQ(single(db, "SELECT SUM(N) FROM C"), (1 + 150) * 150 / 2 + (1001 + 1150) * 150 / 2);
 }
 
+// Taking a table alone is a lock change (shared to exclusive); a change that is refused
+// keeps the shared lock, with no moment in which a second program could take the table alone.
+TEST_F(AtomicityTest, ARefusedTakeOverKeepsTheTableInUse) {
+    const auto first = startWorker(folder, {"take-turns", "400"});
+    const auto second = startWorker(folder, {"take-turns", "400"});
+    EXPECT_EQ(first->wait(), 0);
+    EXPECT_EQ(second->wait(), 0);
+}
+
 TEST_F(AtomicityTest, ChangesOfAnotherConnectionAreSeen) {
     Database reader(folder.path());
     EXPECT_EQ(single(reader, "SELECT COUNT(*) FROM C"), 0);  // cached now

@@ -9,17 +9,25 @@
 //   storage_worker DIR insert FIRST COUNT COUNT one-row operations into C (N = FIRST, ...)
 //   storage_worker DIR pack-die-at STEP   packs A, ending the process abruptly at the named step
 //   storage_worker DIR hold               opens the folder, prints "holding", waits to be killed
+//   storage_worker DIR take-turns COUNT   COUNT times: uses table T, tries to take it alone
+//                                         (then marks the folder with T.owner for a moment,
+//                                         and gives it back), else checks that nobody has it
+//                                         alone while it still uses it; exits 3 when one did
 #include <chrono>
 #include <thread>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "storage/Database.h"
+#include "storage/FolderLock.h"
 #include "support/ChildProcess.h"
 
 using zarnic::storage::Database;
+using zarnic::storage::FolderLock;
 using zarnic::storage::Value;
 
 namespace {
@@ -39,6 +47,29 @@ Database::Options dyingAt(const std::string& fatal) {
         if (step == fatal) zarnic::testing::endThisProcessAbruptly();
     };
     return options;
+}
+
+// Two of these on one folder check that a program which could not take a table alone keeps
+// using it: nobody else has it alone meanwhile, whatever the order of their lock changes.
+int takeTurns(const std::string& folder, long count) {
+    const std::filesystem::path owner = std::filesystem::path(folder) / "T.owner";
+    FolderLock lock(folder);
+    for (long i = 0; i < count; ++i) {
+        lock.useTable("T");
+        if (lock.tryUseTableExclusively("T")) {
+            { std::ofstream mark(owner); }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::filesystem::remove(owner);
+            lock.useTableShared("T");
+        } else {
+            for (int look = 0; look < 3; ++look) {
+                if (std::filesystem::exists(owner)) return 3;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        lock.releaseTable("T");
+    }
+    return 0;
 }
 
 }  // namespace
@@ -80,6 +111,7 @@ int main(int argc, char** argv) {
             std::cout << "holding" << std::endl;
             for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
         }
+        if (mode == "take-turns" && argc == 4) return takeTurns(folder, std::atol(argv[3]));
         if (mode == "insert" && argc == 5) {
             Database db(folder);
             const long first = std::atol(argv[3]);
