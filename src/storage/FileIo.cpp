@@ -5,6 +5,15 @@
 #include <cstring>
 #include <filesystem>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 #include "Value.h"
 
 namespace zarnic::storage {
@@ -23,6 +32,18 @@ std::string utf8Path(const fs::path& path) {
 namespace zarnic::storage::fileio {
 
 namespace {
+
+#ifdef _WIN32
+std::string systemMessage(DWORD error) {
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                   0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = text ? utf8Path(std::filesystem::path(text)) : "error " + std::to_string(error);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) message.pop_back();
+    return message;
+}
+#endif
 
 std::size_t sizeOf(const std::string& path);
 
@@ -75,7 +96,15 @@ void writeWhole(const std::string& path, const std::string& bytes) {
 SequentialReader::SequentialReader(const std::string& path) : path_(path), size_(sizeOf(path)) {
     errno = 0;
 #ifdef _WIN32
-    file_ = _wfopen(fsPath(path).c_str(), L"rb");
+    // Shared for deleting too: a reader here must never make another program's replacement
+    // of the file (a rename over it) fail.
+    const HANDLE handle = CreateFileW(fsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw StorageError(path + ": cannot open the file: " + systemMessage(GetLastError()));
+    const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) CloseHandle(handle);
+    file_ = descriptor < 0 ? nullptr : _fdopen(descriptor, "rb");
+    if (!file_ && descriptor >= 0) _close(descriptor);
 #else
     file_ = std::fopen(path.c_str(), "rb");
 #endif

@@ -6,8 +6,11 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStringList>
+#include <QThread>
 
 #include "storage/CodePage.h"
+#include "storage/FileIo.h"
+#include "storage/Value.h"
 
 namespace zarnic {
 
@@ -16,6 +19,8 @@ namespace {
 // How long a write waits for another program's write of the same file; a write takes
 // milliseconds, a lock left by a crashed program is taken over after QLockFile's 30 s.
 constexpr int kLockWaitMs = 40000;
+constexpr int kReplaceAttempts = 40;
+constexpr int kReplacePauseMs = 50;
 
 bool isBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\v' || c == u'\r';
@@ -143,16 +148,18 @@ QString withIniValue(const QString& text, const QString& section, const QString&
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
 QString IniFile::readText() const {
-    QFile file(path_);
-    if (!file.exists()) return {};
+    if (!QFile::exists(path_)) return {};
     if (QFileInfo(path_).isDir())
         throw SettingsError(failure(path_, "citit", QStringLiteral("este un dosar")).toStdString());
-    if (!file.open(QIODevice::ReadOnly)) throw SettingsError(failure(path_, "citit", file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw SettingsError(failure(path_, "citit", file.errorString()).toStdString());
-    return QString::fromStdString(storage::CodePage::windows1250().decode(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    // Read as the engine reads its files: on Windows a reader never stops another
+    // workstation from replacing the file.
+    std::string bytes;
+    try {
+        bytes = storage::fileio::readWhole(path_.toStdString());
+    } catch (const storage::StorageError& e) {
+        throw SettingsError(failure(path_, "citit", QString::fromStdString(e.what())).toStdString());
+    }
+    return QString::fromStdString(storage::CodePage::windows1250().decode(bytes));
 }
 
 QString IniFile::read(const QString& section, const QString& key) const {
@@ -175,10 +182,18 @@ void IniFile::write(const QString& section, const QList<std::pair<QString, QStri
     QString text = readText();
     for (const auto& [key, value] : values) text = withIniValue(text, section, key, value);
     const std::string bytes = storage::CodePage::windows1250().encode(text.toStdString());
-    QSaveFile file(path_);
+    // The file is replaced whole. A reader of an earlier program on another workstation may
+    // hold it open without letting it be replaced (Windows refuses the rename then): such a
+    // read ends within moments, so the replacement is tried again for a while.
     const auto size = static_cast<qint64>(bytes.size());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), size) != size || !file.commit())
-        throw SettingsError(failure(path_, "scris", file.errorString()).toStdString());
+    QString problem;
+    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+        if (attempt > 0) QThread::msleep(kReplacePauseMs);
+        QSaveFile file(path_);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes.data(), size) == size && file.commit()) return;
+        problem = file.errorString();
+    }
+    throw SettingsError(failure(path_, "scris", problem).toStdString());
 }
 
 }  // namespace zarnic

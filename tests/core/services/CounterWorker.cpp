@@ -3,6 +3,8 @@
 //       prints each on a line of its own.
 //   counter_worker write <data folder> <key prefix> <count>: writes the keys <prefix>0..
 //       into section TEST of the shared settings file.
+//   counter_worker read <data folder> <key> <count>: reads the key of section TEST count
+//       times, as another workstation does while this one writes.
 #include <QString>
 #include <cstdio>
 #include <exception>
@@ -13,7 +15,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: counter_worker next|write <data folder> <key> <count>\n");
+        std::fprintf(stderr, "usage: counter_worker next|write|read <data folder> <key> <count>\n");
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[1]);
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
         const zarnic::Settings settings(folder, folder);
         if (mode == "write") {
             for (int i = 0; i < count; ++i) settings.WriteSetting("TEST", key + QString::number(i), QString::number(i));
+            return 0;
+        }
+        if (mode == "read") {
+            for (int i = 0; i < count; ++i) settings.ReadSetting("TEST", key);
             return 0;
         }
         zarnic::storage::Database db(folder.toStdString());

@@ -247,6 +247,15 @@ TEST_F(AcrossProcessesTest, TwoProgramsNeverTakeTheSameIdentifier) {
     EXPECT_EQ(Settings(data, data).ReadSetting("INDEX", "IDCERERE"), QString::number(2 * kEach + 1));
 }
 
+// Another workstation reading the shared settings file never makes a write of this one fail
+// (a write replaces the file), nor does a write make its reading fail.
+TEST_F(AcrossProcessesTest, ReadersAndAWriterNeverFailEachOther) {
+    const QString data = QString::fromStdString(folder.path());
+    Settings(data, data).WriteSetting("TEST", "R", "1");
+    runTogether({{"write", data, "W", "150"}, {"read", data, "R", "3000"}, {"read", data, "W0", "3000"}});
+    EXPECT_EQ(Settings(data, data).ReadSetting("TEST", "W149"), "149");
+}
+
 TEST_F(AcrossProcessesTest, SettingsWrittenAtOnceAreAllKept) {
     constexpr int kEach = 100;
     const QString data = QString::fromStdString(folder.path());
