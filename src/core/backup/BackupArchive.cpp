@@ -17,6 +17,7 @@
 
 #include "core/backup/ParallelDeflate.h"
 #include "core/services/Progress.h"
+#include "platform/FileNames.h"
 #include "storage/CodePage.h"
 #include "storage/FolderFiles.h"
 
@@ -77,7 +78,7 @@ std::optional<QString> writeEntry(QIODevice& archive, const QString& path, Paral
         return fileProblem(path, "the data folder's own working file (lock, journal or pack scratch) is never archived");
     const std::optional<std::string> name = storedName(fileName);
     if (!name)
-        return fileProblem(path, "the name cannot be kept in an archive (a character Windows-1250 lacks, or a control one)");
+        return fileProblem(path, "the name cannot be kept in an archive (a character Windows-1250 lacks, or a name Windows would not store as it is)");
 
     std::string fields;
     appendInt32(fields, static_cast<std::int32_t>(name->size()));
@@ -250,8 +251,8 @@ EntryOutcome unpackEntry(ArchiveReader& reader, const QDir& target, int number, 
 QString archiveEntryName(std::string_view storedName) {
     const QString decoded = QString::fromStdString(CodePage::windows1250().decode(storedName));
     const QString name = decoded.mid(std::max(decoded.lastIndexOf('/'), decoded.lastIndexOf('\\')) + 1);
-    const bool control = std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
-    if (name.isEmpty() || name == "." || name == ".." || control) return {};
+    // Refused on every system, as the archive may be restored on Windows.
+    if (!platform::isPortableFileName(name)) return {};
     return name;
 }
 

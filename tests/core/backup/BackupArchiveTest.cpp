@@ -187,6 +187,18 @@ TEST(ArchiveEntryNameTest, KeepsTheFileNamePartAndRefusesTheRest) {
         {"a\\", ""},
         {std::string("nul\0x", 5), ""},
         {"line\nbreak", ""},
+        // Names Windows would store otherwise or give a meaning of its own.
+        {"Zarnic.jnl.", ""},
+        {"Cereri.dbf ", ""},
+        {"CON", ""},
+        {"nul.txt", ""},
+        {"Com1.dbf", ""},
+        {"LPT9", ""},
+        {"Cereri.dbf:ascuns", ""},
+        {"a*b.dbf", ""},
+        {"CONSILIU.dbf", "CONSILIU.dbf"},
+        {"COM10.txt", "COM10.txt"},
+        {".hidden", ".hidden"},
     };
     for (const auto& c : cases) EXPECT_EQ(zarnic::archiveEntryName(c.stored).toStdString(), c.name) << c.stored;
 }
