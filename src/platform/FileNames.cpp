@@ -9,7 +9,8 @@ bool isPortableFileName(const QString& name) {
     if (name.endsWith('.') || name.endsWith(' ')) return false;
     for (const QChar c : name)
         if (c.unicode() < 0x20 || QStringLiteral("<>:\"|?*/\\").contains(c)) return false;
-    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|COM[1-9]|LPT[1-9])(\\..*)?$"),
+    // Windows takes these for devices whatever extension follows, blanks before it included.
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|COM[0-9¹²³]|LPT[0-9¹²³]) *(\\..*)?$"),
                                            QRegularExpression::CaseInsensitiveOption);
     return !device.match(name).hasMatch();
 }

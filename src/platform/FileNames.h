@@ -8,7 +8,7 @@ namespace zarnic::platform {
 
 // False for a name Windows would change or give a meaning of its own: a trailing dot or
 // blank (dropped, so "Zarnic.jnl." would land as the journal), a device name with or without
-// an extension ("CON", "nul.txt", "COM1"), a character Windows refuses or reads as a stream
+// an extension ("CON", "nul.txt", "COM1", "PRN .bin"), a character Windows refuses or reads as a stream
 // or a wildcard (< > : " | ? *), a control character, "." and "..", a folder separator.
 bool isPortableFileName(const QString& name);
 

@@ -20,15 +20,28 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("HOME", folder.path());  // this test's own user: its own running instance
+        // The copy finds the build's libraries through the PATH; its Qt plugins are beside the
+        // build's programs, where Qt would look only for a program started from there.
+        environment.insert("QT_PLUGIN_PATH", QFileInfo(UPGRADE_PROGRAM).absolutePath());
         process.setProcessEnvironment(environment);
         process.start(updater, arguments);
         QVERIFY(process.waitForStarted());
     }
 
+    // The user a running updater answers for. HOME names it elsewhere, so this test has a user
+    // of its own; on Windows it is the account's profile folder, which no variable changes.
+    QString updaterUser() const {
+#ifdef Q_OS_WIN
+        return QDir::homePath();
+#else
+        return folder.path();
+#endif
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(folder.isValid());
-        updater = folder.filePath("UpGrade");
+        updater = folder.filePath(zarnic::updaterFileName());
         QVERIFY(QFile::copy(UPGRADE_PROGRAM, updater));
     }
 
@@ -37,7 +50,7 @@ private slots:
         start(first, {"71", "1.0046", "0", "nespecificata"});
         const auto firstListens = [&] {
             QLocalSocket probe;
-            probe.connectToServer(zarnic::updater::updaterInstanceName(folder.path()));
+            probe.connectToServer(zarnic::updater::updaterInstanceName(updaterUser()));
             return probe.waitForConnected(100);
         };
         QTRY_VERIFY_WITH_TIMEOUT(firstListens(), 3000);

@@ -39,6 +39,9 @@ private:
     UpdaterSetup setup;
     QString own;
 
+    // What the updater's folder holds. Once the run has ended it may still be emptying: on
+    // Windows the updater's file can only go after the program has ended, so a batch file
+    // removes it (and then itself) a moment later; the tests wait for that.
     QStringList filesBeside() const { return QDir(folder->path()).entryList(QDir::Files, QDir::Name); }
 
 private slots:
@@ -46,7 +49,7 @@ private slots:
         folder = std::make_unique<QTemporaryDir>();
         server = std::make_unique<zarnic::testing::LoopbackHttpServer>();
         setup = UpdaterSetup{{server->origin(), key.publicKey()}, 0ms, 0ms, 0ms, 0ms, 500ms};
-        own = folder->filePath("UpGrade");
+        own = folder->filePath(updaterFileName());
         QFile(own).open(QIODevice::WriteOnly);
         TErori::clearAnswers();
     }
@@ -75,7 +78,7 @@ private slots:
         QCOMPARE(server->requests().size(), 1);
         QVERIFY(server->requests().first().startsWith("GET /demo/UpList.php?pr=71&nj=12&lc=Sat%20Nou&ver=1.0046 "));
         // Declined: nothing fetched, nothing kept, and the updater is gone.
-        QCOMPARE(filesBeside(), QStringList());
+        QTRY_COMPARE(filesBeside(), QStringList());
         QVERIFY(!form.viewUp.isVisible());
         QVERIFY(TErori::takeCalls().isEmpty());
     }
@@ -106,7 +109,7 @@ private slots:
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(form.viewUp.Descr->text(), status);
         QVERIFY(!offered);
-        QCOMPARE(filesBeside(), QStringList());
+        QTRY_COMPARE(filesBeside(), QStringList());
     }
 
     void acceptedUpdateIsKeptForTheMainProgram_data() {
@@ -126,8 +129,8 @@ private slots:
         QSignalSpy ended(&form, &TForm1::ended);
         form.start();
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(filesBeside(), QStringList({"UpZarnic", "UpZarnic.sig"}));
-        QFile kept(folder->filePath("UpZarnic"));
+        QTRY_COMPARE(filesBeside(), QStringList({pendingUpdateFileName(), pendingUpdateSignatureName()}));
+        QFile kept(folder->filePath(pendingUpdateFileName()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), release);
         QVERIFY(!QFile::exists(QFileInfo(folder->path()).dir().filePath("x")));
@@ -145,7 +148,7 @@ private slots:
         QTest::newRow("bad signature") << "/dl/UpZarnic" << key.sign("something else") << qint64(1);
         QTest::newRow("no signature") << "/dl/UpZarnic" << QByteArray() << qint64(1);
         QTest::newRow("longer than SIZE") << "/dl/UpZarnic" << good << qint64(0);
-        QTest::newRow("names the updater") << "/dl/UpGrade" << good << qint64(1);
+        QTest::newRow("names the updater") << "/dl/" + updaterFileName() << good << qint64(1);
         QTest::newRow("not there") << "/dl/missing" << good << qint64(1);
     }
     void failedDownloadStaysInTheTray() {
@@ -156,7 +159,7 @@ private slots:
         const QByteArray served = sizeKb == 0 ? release + QByteArray(2048, '#') : release;
         server->answer("/demo/UpList.php", {listOffering(server->url(file), signature, sizeKb)});
         server->answer("/dl/UpZarnic", {served});
-        server->answer("/dl/UpGrade", {served});
+        server->answer("/dl/" + updaterFileName(), {served});
         TErori::queueAnswer(MessageResult::OK);
         TForm1 form(setup, own, kArguments);
         zarnic::testing::actWhenShown(&form.download, [](QDialog* d) { zarnic::testing::press(d, "AcceptBut"); });
@@ -168,12 +171,12 @@ private slots:
                                               MessageButton::OK}}));
         QVERIFY(!form.viewUp.isVisible());
         // Nothing kept, and the updater waits in the tray until it is closed there.
-        QCOMPARE(filesBeside(), QStringList({"UpGrade"}));
+        QCOMPARE(filesBeside(), QStringList({updaterFileName()}));
         QTest::qWait(100);
         QCOMPARE(ended.count(), 0);
         form.Opreste1->trigger();
         QCOMPARE(ended.count(), 1);
-        QCOMPARE(filesBeside(), QStringList());
+        QTRY_COMPARE(filesBeside(), QStringList());
     }
 
     void stoppedFromTheMenuDuringTheDownload() {

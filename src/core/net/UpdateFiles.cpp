@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "platform/FileNames.h"
 #include "platform/MachineInfo.h"
 
 namespace zarnic {
@@ -31,7 +32,9 @@ QString pendingUpdateSignatureName() { return "UpZarnic.sig"; }
 QString downloadFileName(const QString& address, const QString& ownName) {
     static const QRegularExpression plain("^[A-Za-z0-9._ -]+$");
     const QString name = address.mid(address.lastIndexOf('/') + 1);
-    if (!plain.match(name).hasMatch() || name.contains("..") || name == ".") return {};
+    // The list is the same for every system: a name Windows would take for another file, or a
+    // device, is refused everywhere.
+    if (!plain.match(name).hasMatch() || name.contains("..") || !platform::isPortableFileName(name)) return {};
     for (const QString& taken : {ownName, pendingUpdateSignatureName()})
         if (name.compare(taken, Qt::CaseInsensitive) == 0) return {};
     return name;

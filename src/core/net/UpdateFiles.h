@@ -28,8 +28,9 @@ QString pendingUpdateFileName();
 QString pendingUpdateSignatureName();
 
 // The file name a FILE= address is downloaded under: its last path segment, when that is a
-// plain file name (letters, digits, ".", "-", "_", " "; no "..") and neither `ownName` (the
-// updater's, which runs) nor the signature's. Empty when it is not.
+// plain file name (letters, digits, ".", "-", "_", " "; no "..", no "." or " " at its end, no
+// Windows device name) and neither `ownName` (the updater's, which runs) nor the signature's.
+// Empty when it is not.
 QString downloadFileName(const QString& address, const QString& ownName);
 
 }  // namespace zarnic

@@ -39,6 +39,8 @@ struct ListCase {
     qint64 sizeKb;
 };
 
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
+
 class ReadUpdateList : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ReadUpdateList, FindsWhatTheSectionOffers) {
@@ -115,6 +117,29 @@ TEST(DownloadFileName, OnlyAPlainNameOtherThanTheUpdatersOwn) {
         {"http://h/dl/upgrade", ""},     // the updater itself, in any letter case
         {"http://h/dl/UpZarnic.sig", ""},
         {"http://h/dl/a..b", ""},
+        // What Win32 reads as another name: the trailing dots and spaces go, so these would be
+        // the updater or the signature there.
+        {"http://h/dl/UpGrade.", ""},
+        {"http://h/dl/UpGrade ", ""},
+        {"http://h/dl/UpZarnic.sig. .", ""},
+        {"http://h/dl/Zarnic.exe.", ""},
+        // Devices, whatever the letter case and the extension.
+        {"http://h/dl/CON", ""},
+        {"http://h/dl/con.txt", ""},
+        {"http://h/dl/Nul.tar.gz", ""},
+        {"http://h/dl/PRN .bin", ""},
+        {"http://h/dl/aux", ""},
+        {"http://h/dl/COM1", ""},
+        {"http://h/dl/com9.exe", ""},
+        {"http://h/dl/LPT1", ""},
+        {"http://h/dl/lpt9.bin", ""},
+        // Names that only begin like one are plain files.
+        {"http://h/dl/CONSOLE.exe", "CONSOLE.exe"},
+        {"http://h/dl/COM10", "COM10"},
+        {"http://h/dl/Auxiliar.bin", "Auxiliar.bin"},
+        {"http://h/dl/nul_1.bin", "nul_1.bin"},
+        {"http://h/dl/xCON", "xCON"},
+        {"http://h/dl/ UpZarnic", " UpZarnic"},  // Win32 keeps the spaces a name begins with
     };
     for (const auto& c : cases)
         EXPECT_EQ(downloadFileName(c.address, "UpGrade"), QString(c.name)) << c.address;

@@ -127,15 +127,16 @@ private slots:
         QTest::addColumn<int>("signatureOf");  // 0: the release, 1: other bytes, 2: none
         QTest::addColumn<UpdateCode>("expected");
         QTest::newRow("good signature") << "/dl/UpZarnic.bin" << release << qint64(25) << 0 << UpdateCode::Newer;
-        QTest::newRow("named as the main program looks") << "/dl/UpZarnic" << release << qint64(25) << 0
-                                                         << UpdateCode::Newer;
+        QTest::newRow("named as the main program looks") << "/dl/" + pendingUpdateFileName() << release << qint64(25)
+                                                         << 0 << UpdateCode::Newer;
         QTest::newRow("no size given") << "/dl/new.bin" << release << qint64(-1) << 0 << UpdateCode::Newer;
         QTest::newRow("bad signature") << "/dl/UpZarnic" << release << qint64(25) << 1 << UpdateCode::ConnectionFailed;
         QTest::newRow("no signature") << "/dl/new.bin" << release << qint64(25) << 2 << UpdateCode::ConnectionFailed;
         QTest::newRow("longer than SIZE") << "/dl/new.bin" << release << qint64(10) << 0 << UpdateCode::ConnectionFailed;
         QTest::newRow("error page") << "/dl/new.bin" << QByteArray("<!DOCTYPE html>\n<p>no</p>") << qint64(25) << 0
                                     << UpdateCode::ConnectionFailed;
-        QTest::newRow("names the updater") << "/dl/UpGrade" << release << qint64(25) << 0 << UpdateCode::WriteFailed;
+        QTest::newRow("names the updater") << "/dl/" + updaterFileName() << release << qint64(25) << 0
+                                           << UpdateCode::WriteFailed;
         QTest::newRow("names a folder") << "/dl/.." << release << qint64(25) << 0 << UpdateCode::WriteFailed;
     }
     void downloadKeepsOnlyASignedFile() {
@@ -151,19 +152,19 @@ private slots:
         offer.fileAddress = server.url(path);
         offer.sizeKb = sizeKb;
         offer.signature = signatureOf == 0 ? key.sign(served) : signatureOf == 1 ? key.sign("other") : QByteArray();
-        const QString updater = folder.filePath("UpGrade");
+        const QString updater = folder.filePath(updaterFileName());
         QFile(updater).open(QIODevice::WriteOnly);
 
         UpdateTransfer transfer(network, 2s);
-        QCOMPARE(downloadUpdate(transfer, offer, folder.path(), "UpGrade", key.publicKey()), expected);
+        QCOMPARE(downloadUpdate(transfer, offer, folder.path(), updaterFileName(), key.publicKey()), expected);
         const QStringList left = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
         if (expected == UpdateCode::Newer) {
-            QCOMPARE(left, QStringList({"UpGrade", "UpZarnic", "UpZarnic.sig"}));
-            QCOMPARE(fileBytes(folder.filePath("UpZarnic")), served);
-            QCOMPARE(fileBytes(folder.filePath("UpZarnic.sig")), offer.signature + '\n');
-            QVERIFY(QFileInfo(folder.filePath("UpZarnic")).isExecutable());
+            QCOMPARE(left, QStringList({updaterFileName(), pendingUpdateFileName(), pendingUpdateSignatureName()}));
+            QCOMPARE(fileBytes(folder.filePath(pendingUpdateFileName())), served);
+            QCOMPARE(fileBytes(folder.filePath(pendingUpdateSignatureName())), offer.signature + '\n');
+            QVERIFY(QFileInfo(folder.filePath(pendingUpdateFileName())).isExecutable());
         } else {
-            QCOMPARE(left, QStringList({"UpGrade"}));
+            QCOMPARE(left, QStringList({updaterFileName()}));
             QCOMPARE(fileBytes(updater), QByteArray());
         }
     }
@@ -183,7 +184,8 @@ private slots:
             partialSeen = QFileInfo(folder.filePath("new.bin")).exists();
             transfer.requestStop();
         });
-        QCOMPARE(downloadUpdate(transfer, offer, folder.path(), "UpGrade", key.publicKey()), UpdateCode::Stopped);
+        QCOMPARE(downloadUpdate(transfer, offer, folder.path(), updaterFileName(), key.publicKey()),
+                 UpdateCode::Stopped);
         QVERIFY(partialSeen);
         QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     }
