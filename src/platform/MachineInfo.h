@@ -5,8 +5,12 @@
 
 namespace zarnic::platform {
 
-// The folder of the per-machine settings file and of its TEMP folder: the Windows folder
-// on Windows, the program's configuration folder elsewhere (created when missing).
+// The folder of the per-machine settings file and of its TEMP folder, made when missing: the
+// user's local application-data folder + "Zarnic" on Windows (LOCALAPPDATA, else Qt's generic
+// configuration folder, which is the same), the program's configuration folder elsewhere.
+// On Windows, while it holds no settings file yet, the one an earlier program left in the
+// Windows folder (or in the user's virtual store of it) is copied in, so that an office keeps
+// its server and backup paths; an existing one is never replaced.
 QString machineFolder();
 // The name of the account the program runs under, as the operating system keeps it (not as the
 // environment says); empty when neither knows one.

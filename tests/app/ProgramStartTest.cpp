@@ -1,9 +1,12 @@
 // The program started from a fresh program folder opens the data folder beside it.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "core/net/UpdateFiles.h"
 
 class ProgramStartTest : public QObject {
     Q_OBJECT
@@ -15,7 +18,12 @@ private:
     void start(QProcess& process, const QStringList& arguments) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // The per-machine folder, config/Zarnic, on either system.
         environment.insert("XDG_CONFIG_HOME", programFolder.filePath("config"));
+        environment.insert("LOCALAPPDATA", QDir::toNativeSeparators(programFolder.filePath("config")));
+        // The copy loads the build's Qt plugins, as it loads the build's libraries through the
+        // PATH on Windows; an installation has them beside the program.
+        environment.insert("QT_PLUGIN_PATH", QDir::toNativeSeparators(QFileInfo(ZARNIC_PROGRAM).path()));
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         QVERIFY(process.waitForStarted());
@@ -24,11 +32,12 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(programFolder.isValid());
-        program = programFolder.filePath("Zarnic");
+        // Under its own name: Windows starts only a file named as a program.
+        program = programFolder.filePath(QFileInfo(ZARNIC_PROGRAM).fileName());
         QVERIFY(QFile::copy(ZARNIC_PROGRAM, program));
         // An updater file that cannot be replaced: the program starts no updater, which would
         // ask the build's update server.
-        QVERIFY(QDir().mkpath(programFolder.filePath("UpGrade/held")));
+        QVERIFY(QDir().mkpath(programFolder.filePath(zarnic::updaterFileName() + "/held")));
     }
 
     void opensTheDataFolderBesideItAndASecondStartHandsOver() {
@@ -43,6 +52,8 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(allThere(), 15000);
         QCOMPARE(first.state(), QProcess::Running);  // it opened them and stays up
+        // Its per-machine settings went to the user's folder, not to the system's.
+        QVERIFY(QFileInfo(programFolder.filePath("config/Zarnic/GMT.dII")).isFile());
 
         // A second start, even with a backup archive to open, only brings the first forward.
         const QString archive = programFolder.filePath("salvare.zrn");

@@ -12,6 +12,7 @@
 
 #include "app/ProgramWindows.h"
 #include "core/backup/BackupArchive.h"
+#include "core/net/UpdateFiles.h"
 #include "core/services/Schema.h"
 #include "core/services/Settings.h"
 #include "platform/Desktop.h"
@@ -66,7 +67,7 @@ private:
     }
     // The updater the start wrote and started, with what it was told.
     platform::StartedProgram updaterStarted(const QString& county, const QString& locality) const {
-        return {program + "/UpGrade", {"71", "1.0046", county, locality}, program};
+        return {program + "/" + updaterFileName(), {"71", "1.0046", county, locality}, program};
     }
 
 private slots:
@@ -76,8 +77,10 @@ private slots:
         QVERIFY(root.isValid());
         program = root.filePath(QString("program-%1").arg(QDateTime::currentMSecsSinceEpoch()));
         QDir().mkpath(program);
-        // The per-machine folder follows the configuration folder, kept inside the test.
+        // The per-machine folder follows the user's folder (configuration on Linux, local
+        // application data on Windows), kept inside the test.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(program + "-config"));
+        qputenv("LOCALAPPDATA", QFile::encodeName(QDir::toNativeSeparators(program + "-config")));
         machine = program + "-config/Zarnic";
         TErori::clearAnswers();
         platform::takeStartedPrograms();
@@ -112,7 +115,7 @@ private slots:
         QVERIFY(TErori::takeCalls().isEmpty());
 
         QCOMPARE(platform::takeStartedPrograms(), QList{updaterStarted("0", "nespecificata")});
-        const QFileInfo updater(program + "/UpGrade");
+        const QFileInfo updater(program + "/" + updaterFileName());
         QVERIFY(updater.isExecutable());
         QVERIFY(updater.size() > 10000);
     }
@@ -121,20 +124,21 @@ private slots:
         makeTables(program + "/Data");
         machineSettings().WriteSetting("CONST", "JUDET", "12");
         machineSettings().WriteSetting("CONST", "LOCALIT", "  SAT NOU  ");
-        writeFile("UpGrade", "an older updater");
+        writeFile(updaterFileName(), "an older updater");
         Start start(program, {});
         QVERIFY(start.form1.RunStartup());
         QCOMPARE(platform::takeStartedPrograms(), QList{updaterStarted("12", "SAT NOU")});
-        QVERIFY(QFileInfo(program + "/UpGrade").size() > 10000);  // written afresh
+        QVERIFY(QFileInfo(program + "/" + updaterFileName()).size() > 10000);  // written afresh
     }
 
     void anUpdaterThatCannotBeReplacedIsNotStarted() {
         // A file that cannot be deleted, as the one of an updater still running on Windows.
-        QVERIFY(QDir().mkpath(program + "/UpGrade/held"));
+        const QString held = program + "/" + updaterFileName() + "/held";
+        QVERIFY(QDir().mkpath(held));
         Start start(program, {});
         QVERIFY(start.form1.RunStartup());
         QVERIFY(platform::takeStartedPrograms().isEmpty());
-        QVERIFY(QFileInfo(program + "/UpGrade/held").isDir());
+        QVERIFY(QFileInfo(held).isDir());
     }
 
     // A model an earlier version left as .xls is dealt with before the missing models are
@@ -303,6 +307,11 @@ private slots:
         QCOMPARE(QString::fromStdString(rows[0][0].text), QString("DIN SALVARE"));
         QCOMPARE(start.form3.panelText(1), "Lucru in salvarea: " + name.toUpper() + ".");
         QVERIFY(!QFile::exists(program + "/Data/Cereri.dbf"));  // the local folder is not touched
+        // The updater is written and started beside the executable, where its libraries are
+        // and where the next start looks for what it downloads; the work folder gets none.
+        QCOMPARE(platform::takeStartedPrograms(), QList{updaterStarted("0", "nespecificata")});
+        QVERIFY(QFileInfo(program + "/" + updaterFileName()).size() > 10000);
+        QVERIFY(!QFileInfo::exists(state.programFolder + "/" + updaterFileName()));
         QDir::setCurrent(root.path());
     }
 
@@ -336,12 +345,13 @@ private slots:
 
     void aSignedPendingUpdateIsStartedInsteadOfTheProgram() {
         const QByteArray update = "#!/bin/sh\necho the new version\n";
-        writeFile("UpZarnic", update);
-        writeFile("UpZarnic.sig", updateKey.sign(update) + "\n");
+        writeFile(pendingUpdateFileName(), update);
+        writeFile(pendingUpdateSignatureName(), updateKey.sign(update) + "\n");
         Start start(program, {}, updateKey.publicKey());
         QVERIFY(!start.form1.RunStartup());
         const QString self = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-        QCOMPARE(platform::takeStartedPrograms(), QList<platform::StartedProgram>({{program + "/UpZarnic", {self}, program}}));
+        QCOMPARE(platform::takeStartedPrograms(),
+                 QList<platform::StartedProgram>({{program + "/" + pendingUpdateFileName(), {self}, program}}));
         QVERIFY(!QFile::exists(program + "/Data/Cereri.dbf"));  // nothing of the run itself
     }
 
@@ -356,12 +366,12 @@ private slots:
     }
     void aPendingUpdateThatDoesNotVerifyIsDeleted() {
         QFETCH(QByteArray, signature);
-        writeFile("UpZarnic", "#!/bin/sh\necho the new version\n");
-        if (signature != "-") writeFile("UpZarnic.sig", signature);
+        writeFile(pendingUpdateFileName(), "#!/bin/sh\necho the new version\n");
+        if (signature != "-") writeFile(pendingUpdateSignatureName(), signature);
         Start start(program, {}, updateKey.publicKey());
         QVERIFY(start.form1.RunStartup());
-        QVERIFY(!QFile::exists(program + "/UpZarnic"));
-        QVERIFY(!QFile::exists(program + "/UpZarnic.sig"));
+        QVERIFY(!QFile::exists(program + "/" + pendingUpdateFileName()));
+        QVERIFY(!QFile::exists(program + "/" + pendingUpdateSignatureName()));
         // The start went on as usual, started only the updater, and logged what it deleted.
         QCOMPARE(platform::takeStartedPrograms(), QList{updaterStarted("0", "nespecificata")});
         const auto rows = start.form1.Sx().query("SELECT ACTIUNE FROM Log").rows;

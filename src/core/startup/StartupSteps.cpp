@@ -27,8 +27,12 @@ PendingUpdate pendingUpdate(const QString& programFolder, const QByteArray& publ
     const QString update = folder.filePath(pendingUpdateFileName());
     const QString signatureFile = folder.filePath(pendingUpdateSignatureName());
     if (!QFile::exists(update)) return {};
-    QFile signature(signatureFile);
-    const QByteArray listed = signature.open(QIODevice::ReadOnly) ? signature.read(1024) : QByteArray();
+    QByteArray listed;
+    {
+        // Closed before it may be deleted: Windows deletes no open file.
+        QFile signature(signatureFile);
+        if (signature.open(QIODevice::ReadOnly)) listed = signature.read(1024);
+    }
     if (fileSignatureMatches(update, listed, publicKey)) return {update, false};
     QFile::remove(update);
     QFile::remove(signatureFile);

@@ -201,7 +201,9 @@ bool TForm1::startPendingUpdate() {
 }
 
 void TForm1::startUpdater() {
-    const QString updater = QDir(state_.programFolder).filePath(updaterFileName());
+    // Beside the executable even in backup mode: there are the libraries it loads, and the
+    // folder where the next start looks for the update it downloads beside itself.
+    const QString updater = QDir(launchFolder_).filePath(updaterFileName());
     // A file that cannot be replaced belongs to an updater still running: it is left alone.
     if (QFileInfo::exists(updater) && !QFile::remove(updater)) return;
     ExtractResource("UpDate", "UpDate", updater);
@@ -210,7 +212,7 @@ void TForm1::startUpdater() {
     platform::startProgram(updater,
                            {"71", programVersionText(), QString::number(session_.authority().countyIndex),
                             locality.isEmpty() ? "nespecificata" : locality},
-                           state_.programFolder);
+                           launchFolder_);
 }
 
 bool TForm1::enterBackupMode() {

@@ -52,7 +52,7 @@ private:
     void chooseServerMode();
     void dailyPack();
 
-    QString launchFolder_;
+    QString launchFolder_;  // the executable's folder, whatever the mode makes the program folder
     QStringList arguments_;
     QByteArray updatePublicKey_;
     bool updateRejected_ = false;
