@@ -48,6 +48,13 @@ void syncFolder(const std::string& folder);
 // filling a table's image page by page costs more than reading it.
 void preferLargePages(char* buffer, std::size_t size);
 void renameFile(const std::string& from, const std::string& to);  // atomic; flush the folder with syncFolder
+#ifndef _WIN32
+// Opens a file of a folder for writing (flags as open's) as the folder's own: never through a
+// symbolic link, and only a regular file on the folder's device. Another account with write
+// access to a shared folder could otherwise plant a link that leads to a file of ours.
+// Throws naming the file when it is not such a file.
+int openFolderFile(const std::string& path, int flags);
+#endif
 // Whether a file may be replaced (by renameFile) while this process still has it open.
 #ifdef _WIN32
 inline constexpr bool kOpenFileMayBeReplaced = false;

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileIo.h"
@@ -23,6 +24,11 @@ struct Fd {
         if (fd >= 0) ::close(fd);
     }
 };
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
 
 void writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset, const std::string& path) {
     while (size > 0) {
@@ -43,10 +49,28 @@ void flush(int fd, const std::string& path) {
 
 }  // namespace
 
+int openFolderFile(const std::string& path, int flags) {
+    // Never through a link (O_NOFOLLOW), and not waiting for a reader should a pipe have been
+    // planted there (O_NONBLOCK, which regular files ignore).
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            throw StorageError(path + ": is a symbolic link; the engine never writes through one (move it out of the folder)");
+        throw StorageError(path + ": cannot open for writing: " + errorText());
+    }
+    struct stat file {};
+    struct stat folder {};
+    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || ::stat(folderOf(path).c_str(), &folder) != 0 ||
+        folder.st_dev != file.st_dev) {
+        ::close(fd);
+        throw StorageError(path + ": is not a plain file of its folder; the engine writes only its folder's own files");
+    }
+    return fd;
+}
+
 void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create,
                   Flush flushing) {
-    Fd f{::open(path.c_str(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666)};
-    if (f.fd < 0) throw StorageError(path + ": cannot open for writing: " + errorText());
+    Fd f{openFolderFile(path, O_WRONLY | (create ? O_CREAT : 0))};
     for (const FileRegion& r : regions) writeAll(f.fd, r.bytes.data(), r.bytes.size(), r.offset, path);
     if (truncateTo >= 0 && ::ftruncate(f.fd, static_cast<off_t>(truncateTo)) != 0)
         throw StorageError(path + ": cannot set the file size: " + errorText());
@@ -57,8 +81,7 @@ void flushFiles(const std::vector<std::string>& paths, const std::string& folder
     std::vector<std::string> failures(paths.size());
     auto flushOne = [&](std::size_t i) {
         try {
-            Fd f{::open(paths[i].c_str(), O_WRONLY | O_CLOEXEC)};
-            if (f.fd < 0) throw StorageError(paths[i] + ": cannot open for writing: " + errorText());
+            Fd f{openFolderFile(paths[i], O_WRONLY)};
             flush(f.fd, paths[i]);
         } catch (const StorageError& e) {
             failures[i] = e.what();
@@ -86,8 +109,7 @@ void preferLargePages(char* buffer, std::size_t size) {
 }
 
 SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {
-    handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (handle_ < 0) throw StorageError(path + ": cannot open for writing: " + errorText());
+    handle_ = openFolderFile(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 SequentialWriter::~SequentialWriter() { close(); }

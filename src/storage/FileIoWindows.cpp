@@ -9,14 +9,33 @@
 
 namespace zarnic::storage::fileio {
 
+namespace {
+
+// A file of a folder opened for writing as the folder's own: a symbolic link or junction
+// (a reparse point) is opened as itself, not followed, and refused, as another account with
+// write access to a shared folder could plant one leading to a file of ours.
+HANDLE openFolderFile(const std::string& path, DWORD share, DWORD disposition, DWORD flags) {
+    const HANDLE h = CreateFileW(fsPath(path).c_str(), GENERIC_WRITE, share, nullptr, disposition,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw StorageError(path + ": cannot open for writing");
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
+        CloseHandle(h);
+        throw StorageError(path + ": is not a plain file of its folder; the engine writes only its folder's own files");
+    }
+    return h;
+}
+
+}  // namespace
+
 // Large pages need a privilege Windows gives few accounts: ordinary pages it is.
 void preferLargePages(char*, std::size_t) {}
 
 void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create,
                   Flush flush) {
-    HANDLE h = CreateFileW(fsPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw StorageError(path + ": cannot open for writing");
+    HANDLE h = openFolderFile(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              create ? OPEN_ALWAYS : OPEN_EXISTING, 0);
     bool ok = true;
     for (const FileRegion& r : regions) {
         OVERLAPPED ov{};
@@ -48,9 +67,7 @@ void flushFiles(const std::vector<std::string>& paths, const std::string&) {
 }
 
 SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {
-    HANDLE h = CreateFileW(fsPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw StorageError(path + ": cannot open for writing");
+    HANDLE h = openFolderFile(path, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN);
     handle_ = reinterpret_cast<std::intptr_t>(h);
 }
 

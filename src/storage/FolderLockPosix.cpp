@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileIo.h"
 #include "FolderLock.h"
 #include "FolderLockSlots.h"
 #include "Value.h"
@@ -13,9 +14,20 @@
 namespace zarnic::storage {
 
 FolderLock::FolderLock(std::string folder) : folder_(std::move(folder)), path_(folder_ + "/" + kLockFileName) {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    writable_ = fd_ >= 0;
-    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    try {
+        fd_ = fileio::openFolderFile(path_, O_RDWR | O_CREAT);
+        writable_ = true;
+    } catch (const StorageError&) {
+        // A folder this account may only read: the lock file is opened for reading, never
+        // through a link either.
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat file {};
+        if (fd_ >= 0 && (::fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+            errno = EINVAL;
+        }
+    }
     if (fd_ < 0) throw StorageError(folder_ + ": cannot open the lock file " + kLockFileName + ": " + std::strerror(errno));
 }
 

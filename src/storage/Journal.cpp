@@ -75,7 +75,17 @@ std::string Journal::resolve(const std::string& stored) const {
         throw ForeignJournal(path_ + ": the journal names \"" + printable(stored) +
                            "\", which is not a table of this folder; this program never writes such a journal, so it is "
                            "not rolled back: move it out of the folder, then run zarnic-cli check on the folder");
-    return utf8Path(fsPath(folder_) / fsPath(stored));
+    const fs::path table = fsPath(folder_) / fsPath(stored);
+    // A table of the folder itself, never a link planted in its place: rolling back through
+    // one would write the journal's bytes into whatever file it leads to. (A name that is no
+    // plain file otherwise is refused when the roll-back opens it.)
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(table, ec);
+    if (!ec && fs::is_symlink(status))
+        throw ForeignJournal(path_ + ": the journal names \"" + printable(stored) +
+                             "\", which is a link in this folder, not a table of it; it is not rolled back: move both "
+                             "out of the folder, then run zarnic-cli check on the folder");
+    return utf8Path(table);
 }
 
 void Journal::write(const std::vector<JournalEntry>& entries) const {

@@ -247,6 +247,45 @@ TEST(DamagedFolderTest, AJournalNamingAnythingButATableOfItsFolderIsNeverApplied
     }
 }
 
+// Another account with write access to a shared folder plants links to a file of ours: a
+// journal naming one, and links in place of the lock file. Nothing is written through them.
+TEST(DamagedFolderTest, LinksPlantedInTheFolderAreNeverWrittenThrough) {
+    ZARNIC_LINUX_ONLY("symbolic links");
+    const std::string victimBytes = "export PATH=/usr/bin\n";
+    const TestFolder home;
+    const std::string victim = home.file("victim");
+    struct Case {
+        const char* what;
+        std::function<void(const TestFolder&)> plant;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"a journal naming a link",
+         [&](const TestFolder& f) {
+             fs::create_symlink(victim, f.file("Log2.dbf"));
+             writeFile(f.file("Zarnic.jnl"), journalNaming("Log2.dbf", 4, "EVIL"));
+         },
+         "which is a link in this folder"},
+        {"a journal removing what a link leads to",
+         [&](const TestFolder& f) {
+             fs::create_symlink(victim, f.file("Log2.dbf"));
+             writeFile(f.file("Zarnic.jnl"), journalNaming("Log2.dbf", -1, ""));
+         },
+         "which is a link in this folder"},
+        {"the lock file a link", [&](const TestFolder& f) { fs::create_symlink(victim, f.file("Zarnic.lck")); },
+         "Zarnic.lck"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(victim, victimBytes);
+        const TestFolder data;
+        c.plant(data);
+        const std::string why = errorText([&] { Database db(data.path()); });
+        EXPECT_NE(why.find(c.mentions), std::string::npos) << why;
+        EXPECT_EQ(readFile(victim), victimBytes);
+    }
+}
+
 TEST(DamagedFolderTest, AJournalThatCannotBeRolledBackKeepsTheFolderClosedAndSaysWhatToDo) {
     TestFolder folder;
     makeTable(folder);

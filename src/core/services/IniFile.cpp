@@ -147,7 +147,20 @@ QString withIniValue(const QString& text, const QString& section, const QString&
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
+namespace {
+
+// The settings file of a shared folder is that folder's own: a link planted in its place by
+// another account is neither read nor written through.
+bool isLink(const QString& path) {
+    const QFileInfo info(path);
+    return info.isSymbolicLink() || info.isJunction();
+}
+
+}  // namespace
+
 QString IniFile::readText() const {
+    if (isLink(path_))
+        throw SettingsError(failure(path_, "citit", QStringLiteral("este o legatura catre alt fisier; mutati-o din dosar")).toStdString());
     if (!QFile::exists(path_)) return {};
     if (QFileInfo(path_).isDir())
         throw SettingsError(failure(path_, "citit", QStringLiteral("este un dosar")).toStdString());
@@ -179,6 +192,8 @@ void IniFile::write(const QString& section, const QList<std::pair<QString, QStri
                                    : QStringLiteral("nu se poate bloca");
         throw SettingsError(failure(path_, "scris", reason).toStdString());
     }
+    if (isLink(path_))
+        throw SettingsError(failure(path_, "scris", QStringLiteral("este o legatura catre alt fisier; mutati-o din dosar")).toStdString());
     QString text = readText();
     for (const auto& [key, value] : values) text = withIniValue(text, section, key, value);
     const std::string bytes = storage::CodePage::windows1250().encode(text.toStdString());
@@ -190,7 +205,11 @@ void IniFile::write(const QString& section, const QList<std::pair<QString, QStri
     for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
         if (attempt > 0) QThread::msleep(kReplacePauseMs);
         QSaveFile file(path_);
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes.data(), size) == size && file.commit()) return;
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), size) != size) {
+            problem = file.errorString();
+            break;  // not the replacement: trying again changes nothing
+        }
+        if (file.commit()) return;
         problem = file.errorString();
     }
     throw SettingsError(failure(path_, "scris", problem).toStdString());

@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <filesystem>
 #include <limits>
 
 #include "core/services/IniFile.h"
 #include "core/services/Settings.h"
+#include "support/LinuxOnly.h"
 #include "support/TestFolder.h"
 
 using zarnic::IniFile;
@@ -166,6 +168,19 @@ TEST_F(IniFileTest, FailedWriteThrowsNamingTheFileAndChangesNothing) {
     }
     EXPECT_TRUE(QFileInfo(q(path)).isDir());
     EXPECT_THROW(ini.read("CONST", "LOCALIT"), SettingsError);
+}
+
+// Another account with write access to a shared folder plants a link in place of the
+// settings file: it is neither read nor written through.
+TEST_F(IniFileTest, ALinkInPlaceOfTheFileIsNeverWrittenThrough) {
+    ZARNIC_LINUX_ONLY("symbolic links");
+    const TestFolder home;
+    const std::string victim = home.file("victim");
+    writeFile(victim, "[CONST]\r\nLOCALIT=Cluj\r\n");
+    std::filesystem::create_symlink(victim, path);
+    EXPECT_THROW(ini.write("CONST", "LOCALIT", "Arad"), SettingsError);
+    EXPECT_THROW(ini.read("CONST", "LOCALIT"), SettingsError);
+    EXPECT_EQ(readFile(victim), "[CONST]\r\nLOCALIT=Cluj\r\n");
 }
 
 TEST_F(IniFileTest, WriteWhereNoFolderCanBeMadeThrows) {
