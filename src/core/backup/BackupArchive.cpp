@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -32,6 +33,14 @@ constexpr qint64 kChunk = 256 * 1024;
 // The two fixed fields of an entry (name length, size): a count whose entries cannot even
 // hold those runs past the end of the archive.
 constexpr qint64 kEntryFieldBytes = 8;
+// What an archive of a data folder can hold. Tables, templates and models shrink to a tenth
+// or so; an entry expanding more than this is no such file, but a few bytes made to fill the
+// disk. Past its declared size by more than the slack, an entry is stopped there too: how far
+// it would go is nobody's business. Free room is kept beside every entry written.
+constexpr qint64 kMaxExpansion = 500;
+constexpr qint64 kExpansionFloor = 1024 * 1024;
+constexpr qint64 kOverrunSlack = 1024 * 1024;
+constexpr qint64 kFreeSpaceKept = 64 * 1024 * 1024;
 
 QString fileProblem(const QString& path, const QString& what) { return QDir::toNativeSeparators(path) + ": " + what; }
 
@@ -122,10 +131,11 @@ public:
         return read(out.data(), length);
     }
 
-    // Inflates the zlib stream that begins here, handing every piece of its output to sink,
-    // and stops right after its trailer. False when the stream is damaged or cut short: then
-    // where the next entry would begin is unknown.
-    bool inflateStream(const std::function<void(const char*, qint64)>& sink) {
+    // Inflates the zlib stream that begins here, handing every piece of its output to sink
+    // with the stream's bytes read so far, and stops right after its trailer. False when the
+    // stream is damaged or cut short, or the sink said to stop: then where the next entry
+    // would begin is unknown.
+    bool inflateStream(const std::function<bool(const char*, qint64, qint64 consumed)>& sink) {
         inflateReset(&stream_);
         for (;;) {
             if (begin_ == end_ && !refill()) return false;
@@ -136,7 +146,7 @@ public:
             const int result = inflate(&stream_, Z_NO_FLUSH);
             begin_ = end_ - stream_.avail_in;
             if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) return false;
-            sink(output_.data(), kChunk - stream_.avail_out);
+            if (!sink(output_.data(), kChunk - stream_.avail_out, static_cast<qint64>(stream_.total_in))) return false;
             if (result == Z_STREAM_END) return true;
         }
     }
@@ -213,6 +223,11 @@ EntryOutcome unpackEntry(ArchiveReader& reader, const QDir& target, int number, 
     } else if (QFileInfo(target.filePath(name)).isSymLink()) {
         problems << label + ": " + QDir::toNativeSeparators(target.filePath(name)) +
                         " is a symbolic link; entries are never written through one";
+    } else if (const qint64 free = QStorageInfo(target.absolutePath()).bytesAvailable(); free >= 0 && size + kFreeSpaceKept > free) {
+        problems << label + ": " + QString::number(size / (1024 * 1024) + 1) + " MB would not fit in " +
+                        QDir::toNativeSeparators(target.absolutePath()) + " (" + QString::number(free / (1024 * 1024)) +
+                        " MB free); nothing more is unpacked";
+        return EntryOutcome::Damaged;
     } else {
         out = std::make_unique<QSaveFile>(target.filePath(name));
         if (!out->open(kWriteMode)) {
@@ -225,13 +240,19 @@ EntryOutcome unpackEntry(ArchiveReader& reader, const QDir& target, int number, 
     // next entry begins.
     qint64 produced = 0;
     bool writeFailed = false;
-    const bool streamComplete = reader.inflateStream([&](const char* data, qint64 length) {
+    QString stopped;
+    const bool streamComplete = reader.inflateStream([&](const char* data, qint64 length, qint64 consumed) {
         const qint64 wanted = std::clamp<qint64>(size - produced, 0, length);
         if (out && !writeFailed && !writeAll(*out, data, wanted)) writeFailed = true;
         produced += length;
+        if (produced > kMaxExpansion * consumed + kExpansionFloor)
+            stopped = "expands more than " + QString::number(kMaxExpansion) + " times, as no file of a data folder does";
+        else if (produced > qint64{size} + kOverrunSlack)
+            stopped = "inflates to more than its declared " + QString::number(size) + " bytes";
+        return stopped.isEmpty();
     });
     if (!streamComplete) {
-        problems << label + ": damaged or cut short";
+        problems << label + ": " + (stopped.isEmpty() ? QStringLiteral("damaged or cut short") : stopped + "; nothing more is unpacked");
         return EntryOutcome::Damaged;
     }
     if (!out) return withoutFile;

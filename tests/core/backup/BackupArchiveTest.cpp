@@ -539,6 +539,31 @@ TEST_F(BackupArchiveTest, AnEntryOfTheWrongSizeFailsAndTheNextOneIsStillWritten)
     }
 }
 
+// A few bytes made to fill the disk: an entry that expands as no file of a data folder does,
+// or far past its declared size, is stopped at once, and nothing of it or after it is written.
+TEST_F(BackupArchiveTest, AnEntryMadeToFillTheDiskIsStoppedAtOnce) {
+    const std::string zeros(64 * 1024 * 1024, '\0');
+    const struct {
+        const char* what;
+        std::string archive;
+        const char* mentions;
+    } cases[] = {
+        {"zeros of their declared size", archiveOf({entry("Cereri.dbf", zeros), entry("Benef.dbf", "kept?")}),
+         "entry 1 (Cereri.dbf): expands more than 500 times"},
+        {"more than declared", archiveOf({entry("Benef.dbf", tableLikeBytes(3 * 1024 * 1024, 9), 10), entry("C.dbf", "c")}),
+         "entry 1 (Benef.dbf): inflates to more than its declared 10 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target.path());
+        fs::create_directory(target.path());
+        EXPECT_TRUE(unpack(c.archive));  // an entry failed
+        EXPECT_NE(problemText().find(c.mentions), std::string::npos) << problemText();
+        EXPECT_NE(problemText().find("nothing more is unpacked"), std::string::npos) << problemText();
+        EXPECT_TRUE(folderContents(target.path()).empty());
+    }
+}
+
 TEST_F(BackupArchiveTest, ATruncatedArchiveKeepsTheEntriesBeforeTheCut) {
     const std::string first = entry("1.dbf", tableLikeBytes(20000, 6));
     const std::string whole = archiveOf({first, entry("2.dbf", tableLikeBytes(20000, 7))});
