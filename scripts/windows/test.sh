@@ -14,6 +14,11 @@ wineboot --init >/dev/null 2>&1
 # otherwise fail to start.
 wineserver --persistent
 trap 'wineserver --kill' EXIT
-# The screenless platform, with the fonts the Linux tests see through fontconfig.
-export QT_QPA_PLATFORM=offscreen QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu
+# The screenless platform reads the faces of one folder and, knowing no "Sans Serif", takes
+# the first of them: a folder of DejaVu Sans alone gives the tests the face fontconfig gives
+# the Linux ones.
+fonts=$PWD/$build/fonts
+mkdir -p "$fonts"
+cp -u /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$fonts/"
+export QT_QPA_PLATFORM=offscreen QT_QPA_FONTDIR=$fonts
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900

@@ -27,6 +27,13 @@ BandedHeader::BandedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent
     // Titles are given room to show whole (titleWidth): they wrap rather than lose letters.
     setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     setTextElideMode(Qt::ElideNone);
+    // Qt's least column width is the font's widest glyph plus the margins. Some faces carry a
+    // glyph several letters wide (with the Windows style, the DejaVu math face Wine shows for
+    // the dialog font makes it 58 pixels), and it would widen every narrow column until the key
+    // columns no longer show on a 1024-pixel screen. Two digits are room enough to find a
+    // column again; the columns themselves are sized to their titles and values.
+    setMinimumSectionSize(2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 2 +
+                          fontMetrics().horizontalAdvance(QStringLiteral("00")));
 }
 
 int BandedHeader::titleWidth(int logicalIndex) const {

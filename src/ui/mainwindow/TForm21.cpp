@@ -11,6 +11,7 @@
 
 #include "core/backup/DataBackup.h"
 #include "core/services/WorkFiles.h"
+#include "storage/FolderFiles.h"
 #include "ui/kit/FileChoice.h"
 #include "ui/kit/TContor.h"
 #include "ui/kit/TErori.h"
@@ -30,6 +31,31 @@ bool sameFolder(const QString& a, const QString& b) {
         return real.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : real;
     };
     return canonical(a).compare(canonical(b), Qt::CaseInsensitive) == 0;
+}
+
+bool isInside(const QString& path, const QString& folder) {
+    const QString inner = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString outer = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return inner.compare(outer, Qt::CaseInsensitive) == 0 || inner.startsWith(outer + '/', Qt::CaseInsensitive);
+}
+
+// Removes the work folder of a run in an opened archive, at its end. Two things of the run
+// still hold it, and on Windows either keeps a folder from being removed: the current folder
+// of the process, which start-up put there, and the lock file of the data folder, which the
+// run's connection keeps open until the program ends - a deleted file that is still open keeps
+// its name in its folder. The lock file is opened so that it may be moved: it is moved out
+// beside the work folder and deleted there, and vanishes once the connection closes it.
+bool removeWorkFolder(const QString& folder, const QString& dataFolder) {
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (isInside(QDir::currentPath(), folder)) QDir::setCurrent(parent);
+    const QString lock = QDir(dataFolder).filePath(storage::kLockFileName);
+    if (isInside(lock, folder) && QFileInfo::exists(lock)) {
+        const QString name = QFileInfo(folder).fileName() + "." + storage::kLockFileName;
+        QString aside = QDir(parent).filePath(name);
+        for (int n = 1; QFileInfo::exists(aside); ++n) aside = QDir(parent).filePath(name + QString::number(n));
+        if (QFile::rename(lock, aside)) QFile::remove(aside);
+    }
+    return DelDir(folder);
 }
 
 QPushButton* largeButton(const char* name, const QString& caption, QStyle::StandardPixmap icon, QWidget* parent) {
@@ -172,7 +198,7 @@ void TForm21::BackupAtClose() {
         return;
     }
     // A work folder whose archive failed stays: it holds the run's changes.
-    if (AutoBackup(archive) && state.backupMode()) DelDir(state.programFolder);
+    if (AutoBackup(archive) && state.backupMode()) removeWorkFolder(state.programFolder, state.dataFolder);
 }
 
 }  // namespace zarnic

@@ -111,15 +111,23 @@ QLabel* label(const QString& text, QWidget* buddy, QWidget* parent) {
     return caption;
 }
 
+QStringList& replacedCandidates() {
+    static QStringList candidates;
+    return candidates;
+}
+
 }  // namespace
 
 QStringList backupFolderCandidates() {
+    if (!replacedCandidates().isEmpty()) return replacedCandidates();
 #ifdef Q_OS_WIN
     return {"D:/Salvari_Date", "E:/Salvari_Date", "F:/Salvari_Date", "G:/Salvari_Date"};
 #else
     return {QDir(QDir::homePath()).filePath("Salvari_Date")};
 #endif
 }
+
+void replaceBackupFolderCandidates(const QStringList& candidates) { replacedCandidates() = candidates; }
 
 QString firstUsableFolder(const QStringList& candidates) {
     for (const QString& candidate : candidates)

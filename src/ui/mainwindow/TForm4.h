@@ -24,6 +24,9 @@ class TNumericF;
 // they are tried: the folder Salvari_Date on the drives D: to G: on Windows, in the user's
 // home folder elsewhere.
 QStringList backupFolderCandidates();
+// Puts other candidates in their place, for tests: the drives of the computer a test runs on
+// are not its own to write. An empty list brings back the system's.
+void replaceBackupFolderCandidates(const QStringList& candidates);
 // The first candidate that exists or can be created, in native form; empty when none can.
 QString firstUsableFolder(const QStringList& candidates);
 // A chosen folder without one trailing separator ("D:\Date\" -> "D:\Date").

@@ -101,6 +101,13 @@ private:
     QString shared(const QString& section, const QString& key) const { return settings->ReadSetting(section, key); }
     QString machine(const QString& key) const { return settings->ReadMachineSetting(key); }
 
+    // Salvari_Date on the folder that stands for the drive `letter` in the test.
+    QString drive(char letter) const { return root->filePath(QString("drive%1/Salvari_Date").arg(letter)); }
+    // What makes a drive unusable for the search: its root is a file.
+    void blockDrive(char letter) const {
+        testing::writeFile(root->filePath(QString("drive%1").arg(letter)).toStdString(), "no folder here");
+    }
+
     void queue(std::initializer_list<int> answers) {
         for (int answer : answers) TErori::queueAnswer(answer);
     }
@@ -125,9 +132,15 @@ private slots:
         session->schoolYearText = "2020 - 2021";
         form = std::make_unique<TForm4>(*session, *erori);
         TErori::clearAnswers();
+#ifdef Q_OS_WIN
+        // The drives D: to G: of the computer the test runs on are left alone: the search tries
+        // folders of the test's own that stand for them.
+        replaceBackupFolderCandidates({drive('D'), drive('E'), drive('F'), drive('G')});
+#endif
     }
 
     void cleanup() {
+        replaceBackupFolderCandidates({});
         QCOMPARE(TErori::takeCalls(), QList<TErori::Call>{});
         form.reset();
         session.reset();
@@ -225,16 +238,29 @@ private slots:
 
     void firstLoadFindsABackupFolder() {
         QVERIFY(machine("CALESALVARI").isEmpty());
-        session->loadAuthority();
+#ifdef Q_OS_WIN
+        // D: cannot be written, E: can: the folder goes on E:, and F: is not tried.
+        blockDrive('D');
+        const QString expected = QDir::toNativeSeparators(drive('E'));
+#else
         const QString expected = QDir::toNativeSeparators(home + "/Salvari_Date");
+#endif
+        session->loadAuthority();
         QCOMPARE(machine("CALESALVARI"), expected);
         QCOMPARE(form->caleSalvari(), expected);
         QVERIFY(QDir(expected).exists());
+#ifdef Q_OS_WIN
+        QVERIFY(!QDir(drive('F')).exists());
+#endif
     }
 
     void noUsableBackupFolderShowsDashAndWritesNothing() {
+#ifdef Q_OS_WIN
+        for (const char letter : {'D', 'E', 'F', 'G'}) blockDrive(letter);
+#else
         // A home "folder" that is a file: nothing can be made inside it.
         testing::writeFile(home.toStdString(), "not a folder");
+#endif
         session->loadAuthority();
         QCOMPARE(form->caleSalvari(), QString("-"));
         QVERIFY(machine("CALESALVARI").isEmpty());
@@ -252,7 +278,15 @@ private slots:
         QVERIFY(QDir(creatable).exists());
         QCOMPARE(firstUsableFolder({existing, blocker + "/Salvari_Date"}), QDir::toNativeSeparators(existing));
         QCOMPARE(firstUsableFolder({blocker + "/Salvari_Date"}), QString());
+
+        // The candidates of the system itself, not those the test puts in their place.
+        replaceBackupFolderCandidates({});
+#ifdef Q_OS_WIN
+        QCOMPARE(backupFolderCandidates(),
+                 QStringList({"D:/Salvari_Date", "E:/Salvari_Date", "F:/Salvari_Date", "G:/Salvari_Date"}));
+#else
         QCOMPARE(backupFolderCandidates(), QStringList{QDir(home).filePath("Salvari_Date")});
+#endif
     }
 
     // --- Typing ----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // automatic backup at close, the change log, and the suggestion sender's checks and answers.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -288,16 +289,23 @@ private slots:
                  qPrintable(calls[0].text));
     }
 
+    // The run's connection stays open on the work folder's tables until the program ends, and
+    // start-up makes the work folder the current folder: neither may keep it.
     void backupModeWritesBackIntoTheOpenedArchive_data() {
         QTest::addColumn<bool>("held");  // another program holds the folder: the archive cannot be written
-        QTest::newRow("written") << false;
-        QTest::newRow("folder held") << true;
+        QTest::addColumn<bool>("current");  // the work folder is the current folder, as in a run
+        QTest::newRow("written") << false << false;
+        QTest::newRow("written from the work folder") << false << true;
+        QTest::newRow("folder held") << true << false;
     }
     void backupModeWritesBackIntoTheOpenedArchive() {
         QFETCH(bool, held);
+        QFETCH(bool, current);
         const QString opened = root.filePath(QString("deschisa-%1.zrn").arg(QTest::currentDataTag()));
         writeBytes(opened, "the archive the run was opened from");
         run->session.state.openedBackup = opened;
+        const QString before = QDir::currentPath();
+        if (current) QVERIFY(QDir::setCurrent(run->program()));
         std::unique_ptr<storage::FolderLock> other;
         if (held) {
             other = std::make_unique<storage::FolderLock>(run->data().toStdString());
@@ -306,15 +314,24 @@ private slots:
         }
 
         form21->BackupAtClose();
+        const QString after = QDir::currentPath();
+        QDir::setCurrent(before);
 
         QCOMPARE(QDir(run->program()).exists(), held);
+        if (current) QVERIFY2(!after.startsWith(run->program(), Qt::CaseInsensitive), qPrintable(after));
         if (held) {
             QCOMPARE(titlesAndTexts(TErori::takeCalls()), QStringList{"Salvare | Nu pot scrie pe harddisk!!"});
             QFile kept(opened);
             QVERIFY(kept.open(QIODevice::ReadOnly));
             QCOMPARE(kept.readAll(), QByteArray("the archive the run was opened from"));
         } else {
-            QCOMPARE(logActionsIn(opened, root.filePath("written")), (QStringList{"Pornire program", "Adaugare cerere 1"}));
+            QCOMPARE(logActionsIn(opened, root.filePath(QString("read-%1").arg(QTest::currentDataTag()))),
+                     (QStringList{"Pornire program", "Adaugare cerere 1"}));
+            // Nothing of the work folder stays behind once the connection is closed.
+            const QString beside = QFileInfo(run->program()).absolutePath();
+            run->session.db = nullptr;
+            run->db.reset();
+            QCOMPARE(QDir(beside).entryList(QDir::Files | QDir::Hidden), QStringList{});
         }
     }
 

@@ -10,6 +10,7 @@
 #include "support/DialogTestHelpers.h"
 #include "ui/controls/BandedHeader.h"
 #include "platform/Desktop.h"
+#include "support/LinuxOnly.h"
 #include "support/WorkbookCells.h"
 #include "ui/records/TFindCopilF.h"
 
@@ -128,6 +129,7 @@ private slots:
         QVERIFY(TErori::takeCalls().isEmpty());
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened[0].endsWith(".xlsx"));
+        ZARNIC_LINUX_ONLY_QT("python3-openpyxl to read the workbook");
         const WorkbookCells cells = workbookCells(opened[0]);
         QVERIFY(cells.read);
         // Rows in the grid's order, numbered, with the combined status; the last row empty.

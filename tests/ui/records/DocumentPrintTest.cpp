@@ -12,6 +12,7 @@
 #include "core/records/DomainRules.h"
 #include "platform/Desktop.h"
 #include "support/DocumentText.h"
+#include "support/LinuxOnly.h"
 #include "support/RecordsFixture.h"
 #include "support/RecordsWindows.h"
 #include "support/WorkbookCells.h"
@@ -45,6 +46,10 @@ private:
             opened = platform::takeOpenedDocuments();
         });
         return opened;
+    }
+    // Where the request's form is made.
+    QString requestForm() {
+        return QString::fromStdString(folder().path()) + "/Cerere" + QString::number(request) + ".rtf";
     }
     static QString read(const QString& path) {
         QFile file(path);
@@ -90,6 +95,10 @@ private slots:
 
         const QStringList decisions = print("ListDispB", "41");
         QCOMPARE(decisions, QStringList{program + "/DIndiv0.rtf"});
+        const QStringList reports = print("ListRefB", "41");
+        QCOMPARE(reports, QStringList{program + "/Referat0.rtf"});
+
+        ZARNIC_LINUX_ONLY_QT("LibreOffice to read the documents");
         const QString text = documentText(decisions[0]);
         for (const QString& expected :
              {QString::fromUtf8("ŞTEFĂNESCU"), QString("MARIA"), QString("41"), QString("03.11.2016"),
@@ -102,8 +111,6 @@ private slots:
         QVERIFY(barbu >= 0 && zaharia > barbu);
         QVERIFY(!text.contains("["));
 
-        const QStringList reports = print("ListRefB", "41");
-        QCOMPARE(reports, QStringList{program + "/Referat0.rtf"});
         const QString report = documentText(reports[0]);
         for (const QString& expected : {QString("DAN LUP"), QString("12.2016"), QString("-133"), QString("2016 - 2017")})
             QVERIFY2(report.contains(expected), qPrintable(expected));
@@ -142,22 +149,26 @@ private slots:
         folder().listChildren(decision, request);
         const QStringList reports = print("ListRefB", "12");
         QCOMPARE(reports.size(), 1);
+        ZARNIC_LINUX_ONLY_QT("LibreOffice to read the report");
         const QString report = documentText(reports[0]);
         QVERIFY2(report.contains("133"), qPrintable(report));
         QVERIFY(!report.contains("[NRBENEF]") && !report.contains("[VALOARE]"));
     }
 
-    // Made once and kept: the second print opens the same file with the user's edits.
-    void requestFormIsMadeOnce() {
-        const QStringList first = print("PrintCerereB");
-        const QString form = QString::fromStdString(folder().path()) + "/Cerere" + QString::number(request) + ".rtf";
-        QCOMPARE(first, QStringList{form});
-        const QString text = documentText(form);
+    void requestFormHoldsTheRequest() {
+        QCOMPARE(print("PrintCerereB"), QStringList{requestForm()});
+        ZARNIC_LINUX_ONLY_QT("LibreOffice to read the form");
+        const QString text = documentText(requestForm());
         for (const QString& expected : {QString::fromUtf8("ŞTEFĂNESCU"), QString("BARBU"), QString("ZAHARIA"),
                                         QString("2016 - 2017")})
             QVERIFY2(text.contains(expected), qPrintable(expected));
         QVERIFY(!text.contains("[NUMEB3]"));
+    }
 
+    // Made once and kept: the second print opens the same file with the user's edits.
+    void requestFormIsMadeOnce() {
+        const QString form = requestForm();
+        QCOMPARE(print("PrintCerereB"), QStringList{form});
         QFile edited(form);
         QVERIFY(edited.open(QIODevice::Append));
         edited.write("% edited\n");
@@ -194,6 +205,7 @@ private slots:
             QCOMPARE(grid("CereriGrid")->currentIndex().siblingAtColumn(4).data().toString(), QString("POPESCU"));
         });
         QCOMPARE(opened.size(), 1);
+        ZARNIC_LINUX_ONLY_QT("python3-openpyxl to read the workbook");
         const WorkbookCells cells = workbookCells(opened[0]);
         QVERIFY(cells.read);
         // The filtered list in its order; a request without a decision pays nothing: empty cells.

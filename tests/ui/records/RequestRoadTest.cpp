@@ -24,6 +24,7 @@
 #include "core/reports/SpreadsheetReports.h"
 #include "platform/Desktop.h"
 #include "support/DocumentText.h"
+#include "support/LinuxOnly.h"
 #include "support/RecordsWindows.h"
 #include "support/WorkbookCells.h"
 #include "ui/reports/TSelAnx4F.h"
@@ -93,22 +94,29 @@ private:
     int stage = 0;
     QStringList printed;
 
+    // The workbooks printed on the road, read once it is over by python3-openpyxl: copies kept
+    // as they were printed (a later print may take the same name), and whether each names the
+    // family.
+    QList<std::pair<QString, bool>> workbooks;
+
     // A filled document: no placeholder left, and the family named where it should be.
-    void expectFilled(const QString& document, bool namesTheFamily) {
-        QByteArray bytes;
-        if (document.endsWith(".xlsx")) {
-            const WorkbookCells cells = workbookCells(document);
-            QVERIFY2(cells.read, qPrintable(document));
-            for (const QString& value : cells.values) bytes += value.toUtf8() + "\n";
-        } else {
-            QFile file(document);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(document));
-            bytes = file.readAll();
-        }
-        QVERIFY2(!bytes.contains("[NRD]") && !bytes.contains("[NUMES]") && !bytes.contains("[UAT]") &&
-                     !bytes.contains("#DBF"),
+    static void expectFilled(const QByteArray& text, const QString& document, bool namesTheFamily) {
+        QVERIFY2(!text.contains("[NRD]") && !text.contains("[NUMES]") && !text.contains("[UAT]") &&
+                     !text.contains("#DBF"),
                  qPrintable(document));
-        QVERIFY2(!namesTheFamily || bytes.contains("MORARU"), qPrintable(document));
+        QVERIFY2(!namesTheFamily || text.contains("MORARU"), qPrintable(document));
+    }
+    void expectFilled(const QString& document, bool namesTheFamily) {
+        if (document.endsWith(".xlsx")) {
+            const QString copy = QDir(windows->services.session.state.programFolder)
+                                     .filePath(QString("read%1-").arg(workbooks.size()) + QFileInfo(document).fileName());
+            QVERIFY2(QFile::copy(document, copy), qPrintable(document));
+            workbooks.append({copy, namesTheFamily});
+            return;
+        }
+        QFile file(document);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(document));
+        expectFilled(file.readAll(), document, namesTheFamily);
     }
 
     // Prints the newest decision, its report and the request form; each must be a filled
@@ -287,6 +295,15 @@ private slots:
 
     void roadOfOneRequest() {
         windows->whileOpen([&] { runRoad(); });
+        if (QTest::currentTestFailed()) return;
+        ZARNIC_LINUX_ONLY_QT("python3-openpyxl and LibreOffice to read the documents printed on the road");
+        for (const auto& [workbook, namesTheFamily] : workbooks) {
+            const WorkbookCells cells = workbookCells(workbook);
+            QVERIFY2(cells.read, qPrintable(workbook));
+            QByteArray values;
+            for (const QString& value : cells.values) values += value.toUtf8() + "\n";
+            expectFilled(values, workbook, namesTheFamily);
+        }
         // The termination's decision as a word processor reads it.
         const auto termination = std::find_if(printed.crbegin(), printed.crend(),
                                               [](const QString& d) { return QFileInfo(d).fileName().startsWith("DIndiv"); });

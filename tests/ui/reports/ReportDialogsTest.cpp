@@ -6,6 +6,7 @@
 
 #include "platform/Desktop.h"
 #include "support/DialogTestHelpers.h"
+#include "support/LinuxOnly.h"
 #include "support/WorkbookCells.h"
 #include "ui/kit/TContor.h"
 #include "ui/mainwindow/TForm21.h"
@@ -51,6 +52,8 @@ class ReportDialogsTest : public QObject {
         r.schoolYear = schoolYear;
         return folder().addRequest(r);
     }
+    // The small models of the reports, written into the data folder by python3-openpyxl.
+    bool makeModels() { return makeReportModels(session().state.dataFolder); }
     qint64 grant(qint64 number, const QDate& date, qint64 request, qint64 id = -1) {
         return folder().addDecisionRow(request, DecisionKind::Acordare, number, date, 1, 133, id);
     }
@@ -62,7 +65,6 @@ private slots:
         session().state.dataFolder = path;
         session().state.programFolder = path + "/program";
         session().schoolYearText = "2015 - 2016";
-        QVERIFY(makeReportModels(path));
         platform::recordOpenedDocuments(true);
         platform::takeOpenedDocuments();
     }
@@ -103,6 +105,8 @@ private slots:
     }
 
     void centraliserIsMadeAndTheDialogStaysForTheNext() {
+        ZARNIC_LINUX_ONLY_QT("python3-openpyxl to make the models and read the reports");
+        QVERIFY(makeModels());
         const qint64 r = addRequest("POPA", 1);
         folder().addChild(r, ChildStatus::InPlata, "POPA", "ANA", "6150101000001", "GRADINITA 1");
         TSelGradiF dialog(session(), services->erori);
@@ -211,6 +215,8 @@ private slots:
         annex4->trigger();
         QVERIFY(platform::takeOpenedDocuments().isEmpty());
 
+        ZARNIC_LINUX_ONLY_QT("python3-openpyxl to make the models and read the reports");
+        QVERIFY(makeModels());
         actWhenShown(&selAnx4, [](QDialog* dialog) { pressMemoBut(dialog); });
         annex4->trigger();
         const QStringList opened = platform::takeOpenedDocuments();
