@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include "ui/kit/GradientPanel.h"
@@ -60,6 +61,20 @@ QString withLineBreaks(QString text) {
 }
 
 }  // namespace
+
+QString withNativePaths(const QString& text) {
+#ifdef Q_OS_WIN
+    static const QRegularExpression path(QStringLiteral("(?<![\\w/\\\\:])([A-Za-z]:[/\\\\]|//[^/\\s]+/)[^:\";\\n]*"));
+    QString shown = text;
+    for (auto match = path.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        shown.replace(found.capturedStart(), found.capturedLength(), QString(found.captured()).replace(u'/', u'\\'));
+    }
+    return shown;
+#else
+    return text;
+#endif
+}
 
 MessageKindLook messageKindLook(int kind) {
     switch (kind) {
@@ -143,7 +158,7 @@ int TErori::Mesaj(const QString& title, const QString& text, int kind, int butto
     }
 
     title_->setText(title);
-    text_->setText(withLineBreaks(text));
+    text_->setText(withLineBreaks(withNativePaths(text)));
     applyKind(kind);
     placeButtons(buttons);
 

@@ -87,6 +87,12 @@ private:
     std::array<QPushButton*, 4> buttons_;
 };
 
+// The text as the clerk reads it: on Windows the paths in it with the system's separators
+// ("C:\\Zarnic\\Data\\Cereri.dbf"), as the program builds them with "/" inside; elsewhere as
+// it stands. A path runs from its drive ("C:/") or server ("//server/") to the first ':',
+// '"', ';' or line end.
+QString withNativePaths(const QString& text);
+
 // Runs `action`; what it throws is shown as an error message titled "Eroare" instead of
 // going on. True when the action went through.
 bool runShowingErrors(TErori& erori, const std::function<void()>& action);

@@ -68,6 +68,30 @@ class MessageDialogTest : public QObject {
     }
 
 private slots:
+    // Paths reach the clerk with the system's separators; nothing else of the text changes.
+    void pathsAreShownWithTheSystemsSeparators_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("onWindows");
+        QTest::newRow("a table") << "C:/Zarnic/Data/Cereri.dbf: damaged table"
+                                 << "C:\\Zarnic\\Data\\Cereri.dbf: damaged table";
+        QTest::newRow("inside a sentence") << "Fisierul de setari D:/Asistenta sociala/Zarnic.set nu poate fi scris: x/y"
+                                           << "Fisierul de setari D:\\Asistenta sociala\\Zarnic.set nu poate fi scris: x/y";
+        QTest::newRow("a share") << "//server/date/Data is held" << "\\\\server\\date\\Data is held";
+        QTest::newRow("mixed") << "C:\\Zarnic/Data/LOG.DBF; then" << "C:\\Zarnic\\Data\\LOG.DBF; then";
+        QTest::newRow("two lines") << "E:/Salvari_Date\nF:/Alte/Salvari" << "E:\\Salvari_Date\nF:\\Alte\\Salvari";
+        QTest::newRow("a number and a date") << "Cererea nr.5/01.09.2015 a fost stearsa" << "Cererea nr.5/01.09.2015 a fost stearsa";
+        QTest::newRow("an address") << "https://zarnic.invalid/dl/UpZarnic" << "https://zarnic.invalid/dl/UpZarnic";
+    }
+    void pathsAreShownWithTheSystemsSeparators() {
+        QFETCH(QString, text);
+        QFETCH(QString, onWindows);
+#ifdef Q_OS_WIN
+        QCOMPARE(withNativePaths(text), onWindows);
+#else
+        QCOMPARE(withNativePaths(text), text);
+#endif
+    }
+
     void initTestCase() { dialog_ = std::make_unique<TErori>(); }
     void cleanup() { TErori::clearAnswers(); }
 
