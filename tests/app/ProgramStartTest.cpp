@@ -1,4 +1,5 @@
-// The program started from a fresh program folder opens the data folder beside it.
+// The program started from a fresh program folder opens the data folder beside it, also where
+// the folder's path holds Romanian letters, as an office names its folders.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,8 @@ class ProgramStartTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir programFolder;
+    QTemporaryDir temporary;
+    QDir programFolder;
     QString program;
 
     void start(QProcess& process, const QStringList& arguments) {
@@ -31,7 +33,9 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(programFolder.isValid());
+        QVERIFY(temporary.isValid());
+        programFolder.setPath(temporary.filePath(QStringLiteral("Asistență socială/Grădinițe Zarnic")));
+        QVERIFY(programFolder.mkpath("."));
         // Under its own name: Windows starts only a file named as a program.
         program = programFolder.filePath(QFileInfo(ZARNIC_PROGRAM).fileName());
         QVERIFY(QFile::copy(ZARNIC_PROGRAM, program));
