@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # deploy.sh BIN LIBRARY_FOLDER...: puts beside the programs of BIN every DLL they load and the
 # Qt plugins they need, as windeployqt would: the DLLs are found by following the import
-# tables of the programs, the plugins and the DLLs themselves, in the cross-built libraries'
-# folders and the mingw-w64 runtime. What is found nowhere is Windows' own.
+# tables (dll-closure.sh) in the cross-built libraries' folders and the mingw-w64 runtime.
 set -euo pipefail
 bin=$1
 shift
@@ -21,22 +20,7 @@ for plugin in platforms/qwindows platforms/qoffscreen styles/qwindowsvistastyle 
   mkdir -p "$bin/$(dirname "$plugin")"
   cp -u "$qt/plugins/$plugin.dll" "$bin/$plugin.dll"
 done
-pending=("$bin"/*.exe "$bin"/*/*.dll)
-declare -A seen
-while ((${#pending[@]})); do
-  file=${pending[-1]}
-  unset 'pending[-1]'
-  while read -r dll; do
-    key=${dll,,}
-    [ -z "${seen[$key]:-}" ] || continue
-    seen[$key]=1
-    for folder in "${search[@]}"; do
-      found=$(find "$folder" -maxdepth 1 -iname "$dll" -print -quit)
-      if [ -n "$found" ]; then
-        cp -u "$found" "$bin/$dll"
-        pending+=("$bin/$dll")
-        break
-      fi
-    done
-  done < <($triple-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+here=$(dirname "$0")
+"$here/dll-closure.sh" "${search[@]}" -- "$bin"/*.exe "$bin"/*/*.dll | while read -r found; do
+  cp -u "$found" "$bin/"
 done
