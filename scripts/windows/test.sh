@@ -22,6 +22,8 @@ mkdir -p "$fonts"
 cp -u /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$fonts/"
 export QT_QPA_PLATFORM=offscreen QT_QPA_FONTDIR=$fonts
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900
+# Two workstations on one folder: two Wine prefixes, each with a server of its own.
+scripts/windows/check-workstations.sh
 # The setup program, then its installation, updates and removal, each in a Wine prefix of its own.
 scripts/windows/package.sh
 scripts/windows/check-setup.sh
