@@ -5,6 +5,7 @@
 
 #include "core/records/DomainRules.h"
 #include "core/records/RequestCounterRows.h"
+#include "core/records/RequestDerivation.h"
 #include "core/records/RowValues.h"
 #include "core/records/Snapshots.h"
 #include "core/services/ChangeLog.h"
@@ -63,32 +64,20 @@ void withdrawEstablishment(storage::Database& db, qint64 decisionId, const Decis
                {whole(decisionId)});
 }
 
-// The termination gives back the count it zeroed, paid at the request's voucher value of now (a
-// recalculation may have changed it since); the request returns to the status its previous
-// decision left it in.
-void withdrawTermination(storage::Database& db, qint64 decisionId, const DecisionRow& row) {
-    const auto previous = db.query("SELECT TIPD FROM Dispozitii WHERE IDCERERE = ? AND IDDISP < ? "
-                                   "ORDER BY IDDISP DESC LIMIT 1",
-                                   {whole(row.requestId), whole(decisionId)})
-                              .rows;
-    const bool afterSuspension = !previous.empty() && textOf(previous.front()[0]) == DecisionKind::Suspendare;
-    db.execute("UPDATE Cereri SET NRBENEFP = ?, TAJUTORP = VALTIC * ?, STATUT = ? WHERE IDCERERE = ?",
-               {whole(row.vouchers), whole(row.vouchers),
-                text(afterSuspension ? RequestStatus::Suspendare : RequestStatus::Acordare), whole(row.requestId)});
+// The termination puts the request back in payment; its count and amount in payment, its status
+// and whether a suspension still waits for its decision follow from its children as they stand
+// (the derivation after the withdrawal), not from the decision that came before the termination:
+// a child may have been suspended or resumed since that one.
+void withdrawTermination(storage::Database& db, const DecisionRow& row) {
+    db.execute("UPDATE Cereri SET STATUT = ?, DISPSUSP = ? WHERE IDCERERE = ?",
+               {text(RequestStatus::Acordare), text(kNoPendingDecision), whole(row.requestId)});
 }
 
 // The suspension recorded no figures of its own: the request is set from the children it has now.
+// Its suspended children wait for a decision again, whether or not another child is in payment.
 void withdrawSuspension(storage::Database& db, const DecisionRow& row) {
-    const qint64 inPayment =
-        integerOf(db.query("SELECT COUNT(*) FROM Benef WHERE IDCERERE = ? AND STATUTB = ?",
-                           {whole(row.requestId), text(ChildStatus::InPlata)})
-                      .rows[0][0]);
-    if (inPayment > 0)
-        db.execute("UPDATE Cereri SET NRBENEFP = ?, TAJUTORP = VALTIC * ?, STATUT = ? WHERE IDCERERE = ?",
-                   {whole(inPayment), whole(inPayment), text(RequestStatus::Acordare), whole(row.requestId)});
-    else
-        db.execute("UPDATE Cereri SET NRBENEFP = 0, TAJUTORP = 0, STATUT = ?, DISPSUSP = ? WHERE IDCERERE = ?",
-                   {text(RequestStatus::Suspendare), text(kPendingDecision), whole(row.requestId)});
+    db.execute("UPDATE Cereri SET STATUT = ?, DISPSUSP = ? WHERE IDCERERE = ?",
+               {text(RequestStatus::Suspendare), text(kPendingDecision), whole(row.requestId)});
 }
 
 }  // namespace
@@ -133,7 +122,7 @@ void DeleteDecision(const RequestScope& scope, qint64 requestId, qint64 decision
         if (decision.kind == DecisionKind::Stabilire)
             withdrawEstablishment(db, decisionId, decision, progress);
         else if (decision.kind == DecisionKind::Incetare)
-            withdrawTermination(db, decisionId, decision.rows.front());
+            withdrawTermination(db, decision.rows.front());
         else if (decision.kind == DecisionKind::Suspendare)
             withdrawSuspension(db, decision.rows.front());
         else if (decision.kind == DecisionKind::Modificare)
@@ -143,6 +132,11 @@ void DeleteDecision(const RequestScope& scope, qint64 requestId, qint64 decision
 
         db.execute("DELETE FROM DispBenef WHERE IDDISP = ?", {whole(decisionId)});
         db.execute("DELETE FROM Dispozitii WHERE IDDISP = ?", {whole(decisionId)});
+        // Once the decision's rows are gone: what a request derives may hang on its latest
+        // suspension decision.
+        std::vector<qint64> requests;
+        for (const DecisionRow& row : decision.rows) requests.push_back(row.requestId);
+        RederiveRequests(db, scope.settings, requests);
     });
 }
 

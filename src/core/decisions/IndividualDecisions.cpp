@@ -6,6 +6,7 @@
 
 #include "core/records/DomainRules.h"
 #include "core/records/RequestCounterRows.h"
+#include "core/records/RequestDerivation.h"
 #include "core/records/RowValues.h"
 #include "core/services/ChangeLog.h"
 #include "core/services/Counters.h"
@@ -108,6 +109,8 @@ qint64 AddIndividualDecision(const RequestScope& scope, qint64 requestId, const 
                    "SELECT ?, IDCERERE, IDBENEF, STATUTB, NUMEB, PRENUMEB, CNPB, GRADINITA FROM Benef WHERE " +
                        childCondition + " ORDER BY IDBENEF",
                    childParams);
+        // After the child list: a suspension decision records the children it lists.
+        RederiveRequest(db, scope.settings, requestId);
 
         AddLog(db, scope.settings, scope.userIdentity,
                "Adaugare Dispozitie de " + kind + " nr." + QString::number(data.number) + "/" +

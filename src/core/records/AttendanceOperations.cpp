@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/records/RequestCounterRows.h"
+#include "core/records/RequestDerivation.h"
 #include "core/records/RowValues.h"
 #include "core/services/ChangeLog.h"
 #include "core/services/Counters.h"
@@ -57,9 +58,12 @@ int otherSuspendedChildren(storage::Database& db, const AttendanceChild& child, 
     return static_cast<int>(integerOf(rows.front()[0]));
 }
 
-void applyMove(storage::Database& db, const AttendanceChild& child, qint64 childId, const ChildMove& move) {
-    db.execute("UPDATE Benef SET STATUTB = ? WHERE IDBENEF = ?", {text(move.childStatus), whole(childId)});
-    writeRequestCounters(db, child.requestId, move.request);
+void applyMove(const RequestScope& scope, const AttendanceChild& child, qint64 childId, const ChildMove& move) {
+    scope.db.execute("UPDATE Benef SET STATUTB = ? WHERE IDBENEF = ?", {text(move.childStatus), whole(childId)});
+    writeRequestCounters(scope.db, child.requestId, move.request);
+    // The request's status and marker follow all its children, not only the one that moved: a
+    // resuming month also ends a wait for a suspension decision nobody needs any more.
+    RederiveRequest(scope.db, scope.settings, child.requestId);
 }
 
 }  // namespace
@@ -99,7 +103,7 @@ qint64 AddAttendance(const RequestScope& scope, qint64 childId, const QDate& att
                           text(paidMonthKey(attendanceMonth)), whole(figures.workingDays),
                           whole(figures.unexcusedAbsences), whole(figures.excusedAbsences),
                           whole(figures.medicalAbsences), whole(code)});
-        applyMove(scope.db, child, childId,
+        applyMove(scope, child, childId,
                   attendanceAdded(child.request, child.status, code,
                                   otherSuspendedChildren(scope.db, child, childId)));
     });
@@ -131,7 +135,7 @@ bool RemoveLastAttendance(const RequestScope& scope, qint64 attendanceId) {
                                                      otherSuspendedChildren(scope.db, child, childId));
         if (move.childStatus == child.status) return;
         statusChanged = true;
-        applyMove(scope.db, child, childId, move);
+        applyMove(scope, child, childId, move);
         // Suspending again may take a count in payment below zero, here or in a request an earlier
         // fault left behind: every request of the data folder is mended.
         if (move.childStatus == ChildStatus::Suspendat)

@@ -4,6 +4,7 @@
 
 #include "core/records/DomainRules.h"
 #include "core/records/RequestCounterRows.h"
+#include "core/records/RequestDerivation.h"
 #include "core/records/RowValues.h"
 #include "core/records/Snapshots.h"
 #include "core/services/ChangeLog.h"
@@ -102,6 +103,7 @@ AddedChild AddChild(const RequestScope& scope, qint64 requestId, const ChildFiel
                          {whole(requestId), whole(added.childId), text(move.childStatus), text(fields.surname),
                           text(fields.firstName), text(fields.cnp), text(fields.kindergarten)});
         writeRequestCounters(scope.db, requestId, move.request);
+        RederiveRequest(scope.db, scope.settings, requestId);
         AddLog(scope.db, scope.settings, scope.userIdentity,
                "Adaugare beneficiar: " + fields.surname + " " + fields.firstName + request.reference);
         if (modification) listChildrenWithDecision(scope.db, requestId, added.decisionId);
@@ -147,6 +149,8 @@ qint64 RemoveChild(const RequestScope& scope, qint64 childId, const std::optiona
         // Only the child row goes: its attendance rows are kept on purpose.
         scope.db.execute("DELETE FROM Benef WHERE IDBENEF = ?", {whole(childId)});
         writeRequestCounters(scope.db, requestId, childRemoved(request.counters, textOf(child[1])).request);
+        // A suspended child that goes may have been the request's last one.
+        RederiveRequest(scope.db, scope.settings, requestId);
         if (modification) listChildrenWithDecision(scope.db, requestId, decisionId);
     });
     return decisionId;

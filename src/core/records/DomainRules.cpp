@@ -187,6 +187,26 @@ RequestCounters restoredFromCopy(RequestCounters copy, qint64 currentVoucherValu
     return recalculatedRequest(copy, currentVoucherValue);
 }
 
+RequestCounters derivedCounters(RequestCounters request, const RequestFigures& figures) {
+    const bool eligible = isEligible(figures.members, request.declaredChildren,
+                                     averageIncomeBani(figures.totalIncome, figures.members), figures.ceilingBani);
+    request.aid = eligible ? amountForChildren(request.declaredChildren, request.voucherValue) : 0;
+    if (request.status == RequestStatus::Incetare) {
+        request.pending = kNoPendingDecision;
+        request.childrenInPayment = 0;
+        request.aidInPayment = 0;
+        return request;
+    }
+    request.childrenInPayment = figures.childrenInPayment;
+    if (request.status != RequestStatus::Acordare && request.status != RequestStatus::Suspendare) return request;
+    const bool suspended = figures.suspendedChildren > 0;
+    request.status = suspended ? RequestStatus::Suspendare : RequestStatus::Acordare;
+    const bool waiting = request.pending == kPendingDecision || figures.suspensionUnrecorded;
+    request.pending = suspended && waiting ? kPendingDecision : kNoPendingDecision;
+    request.aidInPayment = amountForChildren(request.childrenInPayment, request.voucherValue);
+    return request;
+}
+
 RequestCounters afterEstablishment(RequestCounters request) {
     request.status = RequestStatus::Acordare;
     request.pending = kNoPendingDecision;

@@ -154,6 +154,27 @@ RequestCounters repairedCounters(RequestCounters request);
 // prices them.
 RequestCounters restoredFromCopy(RequestCounters copy, qint64 currentVoucherValue);
 
+// ---- Fields a request derives from its rows ----
+
+// What a request's rows say besides its counters: the family figures the income rule reads, and
+// its children as they stand.
+struct RequestFigures {
+    qint64 members = 0;             // NRMEMBRI
+    qint64 totalIncome = 0;         // TVENIT
+    qint64 ceilingBani = 0;         // VENITMAX of the request's school year
+    qint64 childrenInPayment = 0;   // children "IN PLATA"
+    qint64 suspendedChildren = 0;   // children "SUSPENDAT"
+    bool suspensionUnrecorded = false;  // a suspended child the latest suspension decision does not list
+};
+
+// The request's status, marker, count in payment and amounts as its children and figures make
+// them; the declared count, the voucher value and a status without payment ("FARA DISPOZITIE",
+// "INCETARE") stay as the decisions left them. A request in payment is "SUSPENDARE" exactly
+// while a child is suspended, and waits for a decision ("X") only while it is; the marker set
+// by the operation, or a suspended child its latest suspension decision does not list, says
+// whether it does. TAJUTOR follows the income rule at the request's voucher value.
+RequestCounters derivedCounters(RequestCounters stored, const RequestFigures& figures);
+
 RequestCounters afterEstablishment(RequestCounters request);
 RequestCounters afterSuspensionDecision(RequestCounters request);
 RequestCounters afterTermination(RequestCounters request);

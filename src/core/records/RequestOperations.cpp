@@ -1,6 +1,5 @@
 #include "RequestOperations.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include <QFile>
@@ -26,9 +25,16 @@ const char kEntryColumns[] =
     "NRC, DATAC, NRMEMBRI, NRBENEF, TVENIT, VENITM, TAJUTOR, NUMES, PRENUMES, CNPS, BITIP, BISERIA, BINR, "
     "STRADAS, STRNRS, BLOCS, SCARAS, ETAJS, APTS, LOCS, JUDS, TELS, BENEF";
 
-std::vector<Value> entryValues(const RequestFields& f) {
+// The dialog decides whether the family is eligible; the amount is priced at the whole-lei voucher
+// value the request keeps, as every later operation prices it, never at a voucher value with
+// decimals the dialog may have multiplied.
+qint64 storedAid(const RequestFields& f, qint64 voucherValue) {
+    return f.aid > 0 ? amountForChildren(f.declaredChildren, voucherValue) : 0;
+}
+
+std::vector<Value> entryValues(const RequestFields& f, qint64 voucherValue) {
     return {whole(f.number),   date(f.date),          whole(f.members),  whole(f.declaredChildren),
-            whole(f.totalIncome), Value::of(f.averageIncome), Value::of(f.aid), text(f.surname),
+            whole(f.totalIncome), Value::of(f.averageIncome), whole(storedAid(f, voucherValue)), text(f.surname),
             text(f.firstName),  text(f.cnp),           text(f.idType),     text(f.idSeries),
             text(f.idNumber),   text(f.street),        text(f.streetNumber), text(f.block),
             text(f.staircase),  text(f.floor),         text(f.apartment),  text(f.locality),
@@ -62,11 +68,12 @@ qint64 AddRequest(const RequestScope& scope, const RequestFields& fields, qint64
     qint64 id = 0;
     scope.db.atomically([&] {
         id = NextIdNumber(scope.settings, scope.db, QStringLiteral("IDCERERE"));
-        const RequestCounters counters = newRequest(fields.declaredChildren, std::llround(fields.aid), voucherValue);
+        const RequestCounters counters =
+            newRequest(fields.declaredChildren, storedAid(fields, voucherValue), voucherValue);
         std::vector<Value> params = {whole(id), Value::of(scope.schoolYear), text(counters.status),
                                      text(counters.pending), whole(counters.childrenInPayment),
                                      whole(counters.aidInPayment), whole(counters.voucherValue)};
-        const std::vector<Value> entered = entryValues(fields);
+        const std::vector<Value> entered = entryValues(fields, voucherValue);
         params.insert(params.end(), entered.begin(), entered.end());
         scope.db.execute(std::string("INSERT INTO Cereri (IDCERERE, ANSCOLAR, STATUT, DISPSUSP, NRBENEFP, TAJUTORP, "
                                      "VALTIC, ") +
@@ -81,7 +88,7 @@ void EditRequest(const RequestScope& scope, qint64 requestId, const RequestField
     std::string assignments;
     for (const QString& column : QString::fromLatin1(kEntryColumns).split(", "))
         assignments += column.toStdString() + " = ?, ";
-    std::vector<Value> params = entryValues(fields);
+    std::vector<Value> params = entryValues(fields, voucherValue);
     params.push_back(whole(voucherValue));
     params.push_back(whole(voucherValue));
     params.push_back(whole(requestId));

@@ -1,5 +1,7 @@
 #include "TAddCerereF.h"
 
+#include <cmath>
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -265,9 +267,11 @@ RequestFields TAddCerereF::fields() const {
 }
 
 void TAddCerereF::Calculeaza() {
+    // The aid at the whole-lei voucher value the request keeps, as it is stored.
+    const double voucherLei = static_cast<double>(std::llround(session_.authority().voucherValue));
     const IncomeResult result =
         applyIncomeRule(wholeValue(nrMembri_), wholeValue(nrBenef_), wholeValue(tVenit_),
-                        baniFromLei(session_.authority().incomeLimit), baniFromLei(session_.authority().voucherValue));
+                        baniFromLei(session_.authority().incomeLimit), baniFromLei(voucherLei));
     venitM_->setText(formatTwoDecimals(result.averageBani));
     tAjutor_->setText(formatPlainAmount(result.aidBani));
 }

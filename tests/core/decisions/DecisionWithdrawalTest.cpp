@@ -75,30 +75,41 @@ TEST(DecisionWithdrawal, ALaterDecisionOfAnyRequestOfTheSchoolYearIsNamed) {
     EXPECT_EQ(later->requestNumber, 4) << "the lowest request number first";
 }
 
-TEST(DecisionWithdrawal, TerminationReturnsToTheStatusOfTheRequestsPreviousDecision) {
+// The request goes back in payment as its children stand now, not as the decision before the
+// termination left it: a child may have been suspended or resumed after that decision.
+TEST(DecisionWithdrawal, TerminationReturnsToTheStatusItsChildrenGive) {
     struct Case {
         const char* name;
-        const char* previous;  // the request's decision before the termination
-        const char* status;    // after the withdrawal
+        const char* previous;             // the request's decision before the termination
+        const char* thirdChild;           // the status of its third child
+        RequestCounters after;
     };
     const Case cases[] = {
-        {"after a suspension", DecisionKind::Suspendare, RequestStatus::Suspendare},
-        {"after the establishment", DecisionKind::Stabilire, RequestStatus::Acordare},
-        {"after a monthly grant", DecisionKind::Acordare, RequestStatus::Acordare},
+        {"suspended child listed by the suspension before", DecisionKind::Suspendare, ChildStatus::Suspendat,
+         {RequestStatus::Suspendare, kNoPendingDecision, 3, 2, 399, 266, 133}},
+        {"child resumed since the suspension before", DecisionKind::Suspendare, ChildStatus::InPlata,
+         {RequestStatus::Acordare, kNoPendingDecision, 3, 3, 399, 399, 133}},
+        {"child suspended since the establishment, no suspension decision", DecisionKind::Stabilire,
+         ChildStatus::Suspendat, {RequestStatus::Suspendare, kPendingDecision, 3, 2, 399, 266, 133}},
+        {"after a monthly grant, every child in payment", DecisionKind::Acordare, ChildStatus::InPlata,
+         {RequestStatus::Acordare, kNoPendingDecision, 3, 3, 399, 399, 133}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordsFolder f;
+        const bool suspended = c.thirdChild == std::string(ChildStatus::Suspendat);
         const qint64 request = f.addRequest(
-            {.status = c.previous == std::string(DecisionKind::Suspendare) ? RequestStatus::Suspendare
-                                                                           : RequestStatus::Acordare,
+            {.status = suspended ? RequestStatus::Suspendare : RequestStatus::Acordare,
              .declared = 3,
-             .inPayment = 2});
+             .inPayment = suspended ? 2 : 3});
         const qint64 other = f.addRequest({.number = 2});
         f.addChild(request, ChildStatus::InPlata);
         f.addChild(request, ChildStatus::InPlata);
-        f.addChild(request, ChildStatus::Suspendat);
+        const qint64 third = f.addChild(request, ChildStatus::Suspendat);
         const qint64 previous = f.addDecisionRow(request, c.previous, 1, QDate(2016, 2, 1));
+        // The suspension listed the child as suspended on its day.
+        if (c.previous == std::string(DecisionKind::Suspendare)) f.listChildren(previous, request);
+        f.db().execute("UPDATE Benef SET STATUTB = ? WHERE IDBENEF = ?", {text(c.thirdChild), whole(third)});
         // Another request's suspension in between does not decide the status.
         f.addDecisionRow(other, DecisionKind::Suspendare, 2, QDate(2016, 2, 2));
         const qint64 termination = AddIndividualDecision(f.scope(), request, {false, kData, "LA CERERE"});
@@ -106,7 +117,7 @@ TEST(DecisionWithdrawal, TerminationReturnsToTheStatusOfTheRequestsPreviousDecis
 
         DeleteDecision(f.scope(), request, termination, nullptr);
 
-        EXPECT_EQ(f.counters(request), (RequestCounters{c.status, kNoPendingDecision, 3, 2, 399, 266, 133}));
+        EXPECT_EQ(f.counters(request), c.after);
         EXPECT_EQ(f.tableRows("Benef"), childrenBefore);
         EXPECT_EQ(f.count("Dispozitii WHERE IDDISP = ?", {whole(termination)}), 0);
         EXPECT_EQ(f.count("DispBenef WHERE IDDISP = ?", {whole(termination)}), 0);
@@ -138,9 +149,10 @@ TEST(DecisionWithdrawal, SuspensionIsUndoneFromTheChildrenInPayment) {
         RequestCounters after;
     };
     const Case cases[] = {
+        // The children it recorded are still suspended: their suspension waits for a decision again.
         {"one of three in payment",
          {ChildStatus::Suspendat, ChildStatus::InPlata, ChildStatus::Suspendat},
-         {RequestStatus::Acordare, kNoPendingDecision, 3, 1, 399, 133, 133}},
+         {RequestStatus::Suspendare, kPendingDecision, 3, 1, 399, 133, 133}},
         {"none in payment",
          {ChildStatus::Suspendat, ChildStatus::Suspendat, ChildStatus::Suspendat},
          {RequestStatus::Suspendare, kPendingDecision, 3, 0, 399, 0, 133}},
@@ -239,7 +251,7 @@ TEST(DecisionWithdrawal, ModificationKeepsWhatWasEditedSinceAndPricesAtTheCurren
 
 TEST(DecisionWithdrawal, ModificationWithoutItsCopyLeavesTheRequestInPlace) {
     RecordsFolder f;
-    const qint64 request = f.addRequest({});
+    const qint64 request = f.addRequest({.declared = 1, .inPayment = 1});
     f.addChild(request);
     const qint64 modification = f.addDecisionRow(request, DecisionKind::Modificare, 2, QDate(2015, 12, 1), 1, 133);
     const auto requestBefore = f.tableRows("Cereri");
@@ -349,8 +361,8 @@ TEST_F(EstablishmentWithdrawal, AFailureHalfwayLeavesEverythingAsItWas) {
 
 TEST(DecisionWithdrawal, MonthlyGrantTakesOnlyItsOwnRows) {
     RecordsFolder f;
-    const qint64 first = f.addRequest({});
-    const qint64 second = f.addRequest({.number = 2});
+    const qint64 first = f.addRequest({.declared = 1, .inPayment = 1});
+    const qint64 second = f.addRequest({.number = 2, .declared = 1, .inPayment = 1});
     for (qint64 request : {first, second}) f.addChild(request);
     const qint64 establishment = f.addDecisionRow(first, DecisionKind::Stabilire, 1, QDate(2015, 10, 1));
     const qint64 grant = NextIdNumber(f.settings(), f.db(), "IDDISP");

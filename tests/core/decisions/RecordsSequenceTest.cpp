@@ -1,6 +1,7 @@
 // Random sequences of the records operations, as a clerk drives them through the records window
 // (only what the window would offer), with program restarts and school-year recalculations among
-// them. After every step the data folder must hold together; a failing sequence is shrunk to the
+// them. After every step the data folder must hold together, and every request's status and
+// marker must say what its children and decisions do; a failing sequence is shrunk to the
 // fewest steps that still fail and printed.
 //
 // ZARNIC_SEQUENCE_STEPS sets how many steps run in all (default 2000), ZARNIC_SEQUENCE_SEED the
@@ -22,11 +23,13 @@
 #include "core/decisions/IndividualDecisions.h"
 #include "core/records/AttendanceOperations.h"
 #include "core/records/ChildOperations.h"
+#include "StatusRules.h"
 #include "support/FolderRules.h"
 #include "support/RecordsFixture.h"
 
 using namespace zarnic;
 using zarnic::testing::firstBrokenRule;
+using zarnic::testing::firstBrokenStatusRule;
 using zarnic::testing::RecordsFolder;
 
 namespace {
@@ -100,6 +103,7 @@ public:
                 return;
             }
             violation = firstBrokenRule(f_.db());
+            if (!violation) violation = firstBrokenStatusRule(f_.db());
         }
     }
 

@@ -172,8 +172,9 @@ const AddCase kAddCases[] = {
      {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
     {"forgiven month of a paid child changes nothing", kFamilyInPayment, {20, 0, 0, 11},
      {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
-    {"last suspended child resumes and leaves the marker", kChildSuspended, kInOrder,
-     {RequestStatus::Acordare, kPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
+    // No suspension is left for the pending decision to record.
+    {"last suspended child resumes before its suspension decision", kChildSuspended, kInOrder,
+     {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
     {"last suspended child resumes after the suspension decision",
      {RequestStatus::Suspendare, kNoPendingDecision, ChildStatus::Suspendat, ChildStatus::InPlata}, kInOrder,
      {RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}, ChildStatus::InPlata},
@@ -210,7 +211,7 @@ TEST(AddAttendance, TwoSuspendedChildrenReturnToGrantOnlyWithTheSecond) {
 
     AddAttendance(f.scope(), family.brother, QDate(2015, 11, 1), kInOrder);
     EXPECT_EQ(f.counters(family.request),
-              (RequestCounters{RequestStatus::Acordare, kPendingDecision, 2, 2, 266, 266, 133}));
+              (RequestCounters{RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}));
 }
 
 TEST(AddAttendance, AddingThenRemovingTheResumingMonthSuspendsAgain) {
@@ -220,7 +221,7 @@ TEST(AddAttendance, AddingThenRemovingTheResumingMonthSuspendsAgain) {
 
     const qint64 resuming = AddAttendance(f.scope(), family.child, QDate(2015, 11, 1), kInOrder);
     EXPECT_EQ(f.counters(family.request),
-              (RequestCounters{RequestStatus::Acordare, kPendingDecision, 2, 2, 266, 266, 133}));
+              (RequestCounters{RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}));
     EXPECT_EQ(f.childStatus(family.child), ChildStatus::InPlata);
 
     EXPECT_TRUE(RemoveLastAttendance(f.scope(), resuming));
@@ -253,8 +254,9 @@ const RemoveCase kRemoveCases[] = {
     {"brother still suspended keeps the request suspended",
      {RequestStatus::Suspendare, kPendingDecision, ChildStatus::Suspendat, ChildStatus::Suspendat}, 0, 2,
      {RequestStatus::Suspendare, kPendingDecision, 2, 1, 266, 133, 133}, ChildStatus::InPlata},
+    // No suspension decision of the request lists the child: its suspension waits for one.
     {"previous suspending month suspends again", kFamilyInPayment, 2, 0,
-     {RequestStatus::Suspendare, kNoPendingDecision, 2, 1, 266, 133, 133}, ChildStatus::Suspendat},
+     {RequestStatus::Suspendare, kPendingDecision, 2, 1, 266, 133, 133}, ChildStatus::Suspendat},
     {"previous suspending month with the request already suspended",
      {RequestStatus::Suspendare, kPendingDecision, ChildStatus::InPlata, ChildStatus::Suspendat}, 3, 0,
      {RequestStatus::Suspendare, kPendingDecision, 2, 0, 266, 0, 133}, ChildStatus::Suspendat},
@@ -296,7 +298,7 @@ TEST(RemoveLastAttendance, SuspendingAgainRepairsNegativeCountsOfEveryRequest) {
 
     RemoveLastAttendance(f.scope(), last);
 
-    EXPECT_EQ(f.counters(request), (RequestCounters{RequestStatus::Suspendare, kNoPendingDecision, 2, 0, 266, 0, 133}));
+    EXPECT_EQ(f.counters(request), (RequestCounters{RequestStatus::Suspendare, kPendingDecision, 2, 0, 266, 0, 133}));
     EXPECT_EQ(f.counters(brokenRequest).childrenInPayment, 0);
     EXPECT_EQ(f.counters(brokenRequest).aidInPayment, 0);
     EXPECT_EQ(f.counters(soundRequest).childrenInPayment, 1);

@@ -3,7 +3,9 @@
 // code look-up, their change-log rows, and that a failure leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 #include <stdexcept>
 
 #include "core/records/ChildOperations.h"
@@ -29,20 +31,23 @@ struct AddCase {
     const char* name;
     QString status;
     QString pending;
-    qint64 inPayment;
+    std::vector<const char*> children;  // the request's children before the new one
     bool withDecision;
     RequestCounters expected;
 };
 
 // Every request declares 2 children at a voucher value of 133.
 const AddCase kAddCases[] = {
-    {"no decision raises the count in payment only", RequestStatus::FaraDispozitie, kPendingDecision, 1, false,
-     {RequestStatus::FaraDispozitie, kPendingDecision, 2, 2, 266, 0, 133}},
-    {"no decision a child beyond those declared", RequestStatus::FaraDispozitie, kPendingDecision, 2, false,
+    {"no decision raises the count in payment only", RequestStatus::FaraDispozitie, kPendingDecision,
+     {ChildStatus::InPlata}, false, {RequestStatus::FaraDispozitie, kPendingDecision, 2, 2, 266, 0, 133}},
+    {"no decision a child beyond those declared", RequestStatus::FaraDispozitie, kPendingDecision,
+     {ChildStatus::InPlata, ChildStatus::InPlata}, false,
      {RequestStatus::FaraDispozitie, kPendingDecision, 2, 3, 266, 0, 133}},
-    {"granted request moves every figure", RequestStatus::Acordare, kNoPendingDecision, 2, true,
+    {"granted request moves every figure", RequestStatus::Acordare, kNoPendingDecision,
+     {ChildStatus::InPlata, ChildStatus::InPlata}, true,
      {RequestStatus::Acordare, kNoPendingDecision, 3, 3, 399, 399, 133}},
-    {"suspended request keeps its status and marker", RequestStatus::Suspendare, kPendingDecision, 1, true,
+    {"suspended request keeps its status and marker", RequestStatus::Suspendare, kPendingDecision,
+     {ChildStatus::InPlata, ChildStatus::Suspendat}, true,
      {RequestStatus::Suspendare, kPendingDecision, 3, 2, 399, 266, 133}},
 };
 
@@ -51,8 +56,9 @@ class AddChildCounters : public ::testing::TestWithParam<AddCase> {};
 TEST_P(AddChildCounters, MoveAsTheRequestStands) {
     const AddCase& c = GetParam();
     RecordsFolder f;
-    const qint64 request = f.addRequest({.status = c.status, .pending = c.pending, .inPayment = c.inPayment});
-    f.addChild(request);
+    const qint64 inPayment = std::count(c.children.begin(), c.children.end(), std::string(ChildStatus::InPlata));
+    const qint64 request = f.addRequest({.status = c.status, .pending = c.pending, .inPayment = inPayment});
+    for (const char* status : c.children) f.addChild(request, status, "POPESCU", "ANA", "5150101123456");
 
     const AddedChild added = AddChild(f.scope(), request, kNewChild, modificationIf(c.withDecision));
 
@@ -206,19 +212,25 @@ struct RemoveCase {
     const char* name;
     QString status;
     QString pending;
-    qint64 inPayment;
-    QString childStatus;
+    QString staysStatus;  // the child that stays
+    QString childStatus;  // the child that goes
     bool withDecision;
     RequestCounters expected;
 };
 
 const RemoveCase kRemoveCases[] = {
-    {"no decision lowers the count in payment", RequestStatus::FaraDispozitie, kPendingDecision, 2,
-     ChildStatus::InPlata, false, {RequestStatus::FaraDispozitie, kPendingDecision, 2, 1, 266, 0, 133}},
-    {"granted child leaves both figures", RequestStatus::Acordare, kNoPendingDecision, 2, ChildStatus::InPlata, true,
+    {"no decision lowers the count in payment", RequestStatus::FaraDispozitie, kPendingDecision,
+     ChildStatus::InPlata, ChildStatus::InPlata, false,
+     {RequestStatus::FaraDispozitie, kPendingDecision, 2, 1, 266, 0, 133}},
+    {"granted child leaves both figures", RequestStatus::Acordare, kNoPendingDecision, ChildStatus::InPlata,
+     ChildStatus::InPlata, true, {RequestStatus::Acordare, kNoPendingDecision, 1, 1, 133, 133, 133}},
+    // The only suspension goes with the child: nothing is left for a suspension decision.
+    {"the only suspended child takes the suspension with it", RequestStatus::Suspendare, kPendingDecision,
+     ChildStatus::InPlata, ChildStatus::Suspendat, true,
      {RequestStatus::Acordare, kNoPendingDecision, 1, 1, 133, 133, 133}},
-    {"suspended child leaves only the declared figures", RequestStatus::Suspendare, kPendingDecision, 1,
-     ChildStatus::Suspendat, true, {RequestStatus::Suspendare, kPendingDecision, 1, 1, 133, 133, 133}},
+    {"a suspended child goes while another stays suspended", RequestStatus::Suspendare, kPendingDecision,
+     ChildStatus::Suspendat, ChildStatus::Suspendat, true,
+     {RequestStatus::Suspendare, kPendingDecision, 1, 0, 133, 0, 133}},
 };
 
 class RemoveChildCounters : public ::testing::TestWithParam<RemoveCase> {};
@@ -226,8 +238,9 @@ class RemoveChildCounters : public ::testing::TestWithParam<RemoveCase> {};
 TEST_P(RemoveChildCounters, MoveAsTheRequestAndChildStand) {
     const RemoveCase& c = GetParam();
     RecordsFolder f;
-    const qint64 request = f.addRequest({.status = c.status, .pending = c.pending, .inPayment = c.inPayment});
-    f.addChild(request, ChildStatus::InPlata, "POPESCU", "DAN", "5140303123451");
+    const qint64 inPayment = (c.staysStatus == ChildStatus::InPlata) + (c.childStatus == ChildStatus::InPlata);
+    const qint64 request = f.addRequest({.status = c.status, .pending = c.pending, .inPayment = inPayment});
+    f.addChild(request, c.staysStatus, "POPESCU", "DAN", "5140303123451");
     const qint64 leaving = f.addChild(request, c.childStatus);
 
     const qint64 decision = RemoveChild(f.scope(), leaving, modificationIf(c.withDecision));
@@ -251,7 +264,7 @@ TEST(RemoveChild, SuspendedChildWithDecisionKeepsAttendanceAndListsTheOthers) {
 
     const qint64 decision = RemoveChild(f.scope(), leaving, kModification);
 
-    EXPECT_EQ(f.counters(request), (RequestCounters{RequestStatus::Suspendare, kPendingDecision, 2, 2, 266, 266, 133}));
+    EXPECT_EQ(f.counters(request), (RequestCounters{RequestStatus::Acordare, kNoPendingDecision, 2, 2, 266, 266, 133}));
     const auto row = f.row("SELECT TIPD, NRTIC, VALOARE, NRD, REFERAT FROM Dispozitii WHERE IDDISP = ?",
                            {whole(decision)});
     ASSERT_FALSE(row.empty());

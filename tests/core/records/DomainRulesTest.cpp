@@ -188,4 +188,38 @@ TEST(RequestMoves, Decisions) {
     EXPECT_EQ(afterTermination(suspended), (RequestCounters{RequestStatus::Incetare, "", 3, 0, 300, 0, 100}));
 }
 
+// ---- Fields derived from the request's rows ----
+
+struct DerivedCase {
+    const char* name;
+    RequestCounters stored;  // as the operation left them, out of step on purpose
+    RequestFigures figures;
+    RequestCounters expected;
+};
+
+// A family of four with 1000 lei, under a ceiling of 660.00; three children declared at 100 lei.
+constexpr qint64 kCeiling = 66000;
+const DerivedCase kDerivedCases[] = {
+    {"in payment with a child suspended is suspended", {RequestStatus::Acordare, "", 3, 3, 300, 300, 100},
+     {4, 1000, kCeiling, 2, 1, true}, {RequestStatus::Suspendare, "X", 3, 2, 300, 200, 100}},
+    {"suspension decided stays without a marker", {RequestStatus::Suspendare, "", 3, 3, 300, 300, 100},
+     {4, 1000, kCeiling, 2, 1, false}, {RequestStatus::Suspendare, "", 3, 2, 300, 200, 100}},
+    {"suspended with no child suspended is in payment", {RequestStatus::Suspendare, "X", 3, 1, 300, 100, 100},
+     {4, 1000, kCeiling, 3, 0, false}, {RequestStatus::Acordare, "", 3, 3, 300, 300, 100}},
+    {"income over the ceiling gives no aid", {RequestStatus::Acordare, "", 3, 3, 300, 300, 100},
+     {4, 2700, kCeiling, 3, 0, false}, {RequestStatus::Acordare, "", 3, 3, 0, 300, 100}},
+    {"without a decision keeps its status, marker and amount in payment",
+     {RequestStatus::FaraDispozitie, "X", 3, 1, 300, 0, 100}, {4, 1000, kCeiling, 3, 0, false},
+     {RequestStatus::FaraDispozitie, "X", 3, 3, 300, 0, 100}},
+    {"terminated pays no child", {RequestStatus::Incetare, "X", 3, 2, 300, 200, 100},
+     {4, 1000, kCeiling, 2, 1, true}, {RequestStatus::Incetare, "", 3, 0, 300, 0, 100}},
+};
+
+TEST(DerivedCounters, FollowTheChildrenAndTheFamilysFigures) {
+    for (const DerivedCase& c : kDerivedCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(derivedCounters(c.stored, c.figures), c.expected);
+    }
+}
+
 }  // namespace

@@ -118,6 +118,32 @@ TEST_F(RequestOperationsTest, EditRewritesEnteredColumnsAndKeepsStatusAndCounts)
     EXPECT_EQ(logActions().back(), "Modificare cerere nr.6/02.10.2015");
 }
 
+// A voucher value with decimals is kept as whole lei on the request; the aid the dialog worked
+// out at the fractional value is priced again at the whole-lei value, so that the request's
+// amounts agree with those every later operation derives (declared children x VALTIC).
+TEST_F(RequestOperationsTest, AidIsPricedAtTheWholeLeiVoucherValueTheRequestKeeps) {
+    struct Case {
+        const char* name;
+        double dialogAid;  // 2 children at 105.50, as the dialog shows it; 0 for a family not eligible
+        qint64 storedAid;
+    };
+    const Case cases[] = {{"eligible", 211.0, 212}, {"not eligible", 0.0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestFields fields = family(static_cast<qint64>(count("Cereri")) + 1, "1800101123453", "POPA");
+        fields.aid = c.dialogAid;
+        const qint64 id = AddRequest(scope(), fields, 106);
+        const auto aidOf = [&] {
+            return row("SELECT TAJUTOR FROM Cereri WHERE IDCERERE = ?", {Value::of(static_cast<std::int64_t>(id))})
+                .at(0)
+                .integer;
+        };
+        EXPECT_EQ(aidOf(), c.storedAid);
+        EditRequest(scope(), id, fields, 106);
+        EXPECT_EQ(aidOf(), c.storedAid);
+    }
+}
+
 class DeleteCascadeTest : public RequestOperationsTest {
 protected:
     // Two requests, each with a row in every table that refers to its request.

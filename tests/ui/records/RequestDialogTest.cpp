@@ -127,7 +127,8 @@ private slots:
         QTest::newRow("average a ban over") << 50.0 << "3" << "1" << "1981" << "660.33" << "0";
         QTest::newRow("as many members as children") << 50.0 << "3" << "3" << "300" << "100.00" << "0";
         QTest::newRow("no members") << 50.0 << "0" << "1" << "300" << "0.00" << "0";
-        QTest::newRow("voucher with a fraction") << 50.25 << "3" << "1" << "300" << "100.00" << "50.25";
+        // Priced at the whole-lei voucher value the request keeps, as it is stored.
+        QTest::newRow("voucher with a fraction") << 50.25 << "3" << "1" << "300" << "100.00" << "50";
     }
 
     void liveComputation() {

@@ -390,11 +390,11 @@ private:
         expectMessages({"Stergere Dispozitie"});
         QCOMPARE(decisionKinds().size(), 5);
 
-        // Withdrawals, newest first. The termination's previous decision is the modification, so
-        // the request goes back into payment with the figures the termination held.
+        // Withdrawals, newest first. With the termination gone the request is in payment again,
+        // its status as its children make it: one of them is still suspended.
         withdrawLastDecision(DecisionKind::Incetare);
         if (QTest::currentTestFailed()) return;
-        expectRequest({RequestStatus::Acordare, "", 3, 2, 315, 210, 105});
+        expectRequest({RequestStatus::Suspendare, "", 3, 2, 315, 210, 105});
 
         // The modification's snapshot brings back the request and children as they were before.
         withdrawLastDecision(DecisionKind::Modificare);
@@ -405,9 +405,10 @@ private:
 
         withdrawLastDecision(DecisionKind::Acordare);
         if (QTest::currentTestFailed()) return;
+        // The suspended child is still suspended: the request with it, waiting for its decision.
         withdrawLastDecision(DecisionKind::Suspendare);
         if (QTest::currentTestFailed()) return;
-        expectRequest({RequestStatus::Acordare, "", 2, 1, 210, 105, 105});
+        expectRequest({RequestStatus::Suspendare, kPendingDecision, 2, 1, 210, 105, 105});
 
         // Withdrawing the establishment takes the attendance with it and the children back to
         // how the decision found them.
