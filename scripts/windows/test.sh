@@ -9,11 +9,13 @@ build=${ZARNIC_WINDOWS_BUILD:-build-windows}
 export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all
 # No prompt for Wine's .NET and browser add-ons, which nothing here uses.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot --init >/dev/null 2>&1
-# One Wine server for the whole run: a test started just as an idle server shuts down would
+# One Wine server for the whole run, started before anything else runs in the prefix (it
+# refuses to start beside another): a test started just as an idle server shuts down would
 # otherwise fail to start.
+wineserver --kill 2>/dev/null || true
 wineserver --persistent
 trap 'wineserver --kill' EXIT
+wineboot --init >/dev/null 2>&1
 # The screenless platform reads the faces of one folder and, knowing no "Sans Serif", takes
 # the first of them: a folder of DejaVu Sans alone gives the tests the face fontconfig gives
 # the Linux ones.
