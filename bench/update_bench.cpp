@@ -6,6 +6,7 @@
 //
 //   zarnic-bench-update [RUNS]     (default 5)
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -80,11 +81,10 @@ int main(int argc, char** argv) {
     crypto_sign_keypair(publicKey, secretKey);
     QByteArray release(kReleaseBytes, '\0');
     randombytes_buf(release.data(), static_cast<size_t>(release.size()));
-    unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(release.constData()),
-                         static_cast<unsigned long long>(release.size()), secretKey);
     const QByteArray key = QByteArray(reinterpret_cast<const char*>(publicKey), sizeof publicKey).toBase64();
-    const QByteArray sig = QByteArray(reinterpret_cast<const char*>(signature), sizeof signature).toBase64();
+    // What decides whether a downloaded file is kept: its length and SHA-256 against the
+    // signed statement's.
+    const QByteArray sha256 = QCryptographicHash::hash(release, QCryptographicHash::Sha256).toHex();
     writeFile(served + "/dl/UpZarnic", release);
     writeFile(served + "/demo/UpList.php", "[71]\r\nVER=1.0046\r\nFILE=http://127.0.0.1/dl/UpZarnic\r\n");
 
@@ -132,10 +132,11 @@ int main(int argc, char** argv) {
         if (!file.open(QIODevice::WriteOnly)) fail("cannot write " + target);
         QElapsedTimer clock;
         clock.start();
-        if (transfer.fetch(QUrl(url), file, kReleaseBytes + 1024) != zarnic::UpdateCode::Newer) fail("fetch failed");
+        if (transfer.fetch(QUrl(url), file, kReleaseBytes + 1024, 60s) != zarnic::UpdateCode::Newer) fail("fetch failed");
         file.close();
         ours.push_back(clock.nsecsElapsed() / 1e9);
-        if (!zarnic::fileSignatureMatches(target, sig, key)) fail("the downloaded file does not verify");
+        const auto digest = zarnic::fileDigest(target, kReleaseBytes);
+        if (!digest || digest->size != kReleaseBytes || digest->sha256 != sha256) fail("the downloaded file does not verify");
         oursChecked.push_back(clock.nsecsElapsed() / 1e9);
         QFile::remove(target);
     }

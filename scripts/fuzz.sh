@@ -25,7 +25,7 @@ build-fuzz/bin/dbf_fuzz "$corpus" -max_total_time="${1:-60}" -max_len=4096
 mkdir -p build-fuzz/journal-corpus
 build-fuzz/bin/journal_fuzz build-fuzz/journal-corpus -max_total_time="${1:-60}" -max_len=1024 -len_control=0
 mkdir -p build-fuzz/update-list-corpus
-printf '[70]\nVER=9\n[71]\nVER=1.0050\n// a change\nFILE=https://host/dl/UpZarnic\nSIZE=12\nSIG=AAAA\nVER=1.0046\n[72]\n' \
+printf '[70]\nVER=9\n[71]\nVER=1.0050\n// a change\nFILE=https://host/dl/UpZarnic\nSIZE=12\nSIG=zarnic-release-1;71;1.0050;12;0000000000000000000000000000000000000000000000000000000000000000;AAAA\nVER=1.0046\n[72]\n' \
   > build-fuzz/update-list-corpus/list.txt
 build-fuzz/bin/update_list_fuzz build-fuzz/update-list-corpus -max_total_time="${1:-60}" -max_len=4096
 workbook_corpus=build-fuzz/workbook-corpus

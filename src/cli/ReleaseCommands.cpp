@@ -1,10 +1,14 @@
 #include "ReleaseCommands.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sodium.h>
 
 #include <stdexcept>
+
+#include "core/net/ReleaseStatement.h"
 
 namespace zarnic::cli {
 
@@ -44,14 +48,24 @@ QStringList releaseListLines(const QString& secretKeyFile, const QString& releas
     const auto key = QByteArray::fromBase64Encoding(readAll(secretKeyFile).trimmed(),
                                                     QByteArray::AbortOnBase64DecodingErrors);
     if (!key || key.decoded.size() != crypto_sign_SECRETKEYBYTES) fail(secretKeyFile + ": not a secret key");
-    if (address.isEmpty() || address.contains('\n') || version.contains('\n')) fail("the address and version are one line each");
+    if (address.isEmpty() || address.contains('\n') || address.contains('\r')) fail("the address is one line");
+    if (QFileInfo(releaseFile).size() > zarnic::kUpdateSizeCeiling)
+        fail(releaseFile + ": larger than the updater takes (" + QString::number(zarnic::kUpdateSizeCeiling >> 20) + " MiB)");
     const QByteArray bytes = readAll(releaseFile);
+    const QByteArray statement = zarnic::releaseStatementText(
+        zarnic::kZarnicProductNumber, version, bytes.size(),
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    // What the updater will read is what is signed: a version it would read otherwise, or
+    // not at all, is refused here.
+    if (!zarnic::readReleaseStatement(statement))
+        fail("\"" + version + "\": the version is digits, \".\" and at most four decimals (1.0050)");
     unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                         static_cast<unsigned long long>(bytes.size()),
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(statement.constData()),
+                         static_cast<unsigned long long>(statement.size()),
                          reinterpret_cast<const unsigned char*>(key.decoded.constData()));
+    const QByteArray signatureText = QByteArray(reinterpret_cast<const char*>(signature), sizeof signature).toBase64();
     return {"VER=" + version, "FILE=" + address, "SIZE=" + QString::number((bytes.size() + 1023) / 1024),
-            "SIG=" + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(signature), sizeof signature).toBase64())};
+            "SIG=" + QString::fromLatin1(statement + ';' + signatureText)};
 }
 
 }  // namespace zarnic::cli

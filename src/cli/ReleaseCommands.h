@@ -12,7 +12,8 @@ namespace zarnic::cli {
 QString makeReleaseKey(const QString& secretKeyFile);
 
 // The lines VER=, FILE=, SIZE= (kilobytes, rounded up) and SIG= that offer `releaseFile` at
-// `address` as `version`, signed with the secret key in `secretKeyFile`.
+// `address` as `version` of this program (product 71): SIG= is the release statement of
+// product, version, size in bytes and SHA-256, signed with the secret key in `secretKeyFile`.
 QStringList releaseListLines(const QString& secretKeyFile, const QString& releaseFile, const QString& address,
                              const QString& version);
 

@@ -98,7 +98,7 @@ UpdateCode TDownload::fetchList(QByteArray* list) {
     buffer.open(QIODevice::WriteOnly);
     const QUrl url = updateListUrl(setup_.channel.server, run_.product, run_.county, run_.locality,
                                    versionText(run_.installedVersion));
-    return transfer_.fetch(url, buffer, kUpdateListLimit);
+    return transfer_.fetch(url, buffer, kUpdateListLimit, setup_.listDeadline);
 }
 
 void TDownload::CheckUpTimer() {
@@ -134,8 +134,9 @@ void TDownload::CheckUpTimer() {
 
     if (code == UpdateCode::Newer && exec() == QDialog::Accepted) {
         viewUp_.Bar->setValue(0);
-        const UpdateCode downloaded = downloadUpdate(transfer_, offer, run_.ownFolder, run_.ownName,
-                                                     setup_.channel.publicKey);
+        const UpdateCode downloaded =
+            downloadUpdate(transfer_, offer, {run_.ownFolder, run_.product, run_.installedVersion},
+                           setup_.channel.publicKey, setup_.downloadPace);
         if (downloaded == UpdateCode::Stopped) return;  // the updater is ending
         emit trayText("Finalizare actualizare...");
         if (downloaded != UpdateCode::Newer) {

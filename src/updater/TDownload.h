@@ -26,7 +26,6 @@ class TViewUp;
 // What the main program told the updater, and where the updater lives.
 struct UpdaterRun {
     QString ownFolder;
-    QString ownName;
     QString product;
     qint64 installedVersion = 0;
     QString county;

@@ -1,7 +1,9 @@
 #include "TForm1.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
+#include "core/net/UpdateFiles.h"
 #include "core/net/UpdateList.h"
 #include "platform/SelfRemoval.h"
 
@@ -32,9 +34,16 @@ TForm1::TForm1(const UpdaterSetup& setup, QString ownPath, QStringList arguments
     Timer1->setInterval(setup.startPause);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(&viewUp, &TViewUp::closed, this, [this] { endRun(true); });
+#if QT_CONFIG(sessionmanager)
+    // The session ends (log-off, shut-down): as "Inchide.", so that a download on its way is
+    // removed while the system still waits for the answer, not left for the next start.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::Opreste1Click);
+#endif
 }
 
 void TForm1::start() {
+    // What an updater ended on its way left behind (the system ends it at log-off).
+    removeUpdateLeftovers(QFileInfo(ownPath_).absolutePath());
     if (QSystemTrayIcon::isSystemTrayAvailable()) Cia->show();
     Timer1->start();
 }
@@ -43,8 +52,7 @@ void TForm1::Timer1Timer() {
     Timer1->stop();
     if (arguments_.size() < 4) return endRun(false);
     const QFileInfo own(ownPath_);
-    download.startCheck({own.absolutePath(), own.fileName(), arguments_[0], scaledVersion(arguments_[1]),
-                         arguments_[2], arguments_[3]});
+    download.startCheck({own.absolutePath(), arguments_[0], scaledVersion(arguments_[1]), arguments_[2], arguments_[3]});
 }
 
 void TForm1::Opreste1Click() {

@@ -1,6 +1,7 @@
 // What one run of the updater is built with: where it asks, the key it checks against, and
 // its pauses (the start pause, the pause before the check, the status window's stay, the
-// steps of its slide, the time a stalled exchange is given).
+// steps of its slide, the time a stalled exchange is given, the time the whole list may take,
+// and the pace the download's deadline follows).
 #pragma once
 
 #include <QCryptographicHash>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 
+#include "core/net/UpdateDownload.h"
 #include "core/net/UpdateFiles.h"
 
 namespace zarnic::updater {
@@ -21,6 +23,8 @@ struct UpdaterSetup {
     milliseconds closePause{4000};
     milliseconds slideStep{5};
     milliseconds stallTime{30000};
+    milliseconds listDeadline{std::chrono::minutes(2)};
+    DownloadPace downloadPace{};
 };
 
 // The name one user's running updater answers to: a second start finds it there, brings it

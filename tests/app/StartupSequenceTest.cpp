@@ -18,6 +18,7 @@
 #include "platform/Desktop.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
+#include "support/ReleaseSigning.h"
 #include "support/TestFolder.h"
 #include "support/UpdateSigning.h"
 #include "ui/kit/TErori.h"
@@ -346,7 +347,7 @@ private slots:
     void aSignedPendingUpdateIsStartedInsteadOfTheProgram() {
         const QByteArray update = "#!/bin/sh\necho the new version\n";
         writeFile(pendingUpdateFileName(), update);
-        writeFile(pendingUpdateSignatureName(), updateKey.sign(update) + "\n");
+        writeFile(pendingUpdateSignatureName(), zarnic::testing::releaseSignature(updateKey, update) + "\n");
         Start start(program, {}, updateKey.publicKey());
         QVERIFY(!start.form1.RunStartup());
         const QString self = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
@@ -357,15 +358,23 @@ private slots:
 
     void aPendingUpdateThatDoesNotVerifyIsDeleted_data() {
         QTest::addColumn<QByteArray>("signature");  // "-": no signature file
+        QTest::addColumn<QString>("logged");
+        using zarnic::testing::releaseSignature;
         const QByteArray update = "#!/bin/sh\necho the new version\n";
         const zarnic::testing::TestSigningKey otherKey;
-        QTest::newRow("no signature file") << QByteArray("-");
-        QTest::newRow("empty signature") << QByteArray();
-        QTest::newRow("signature of other bytes") << updateKey.sign(update + " ");
-        QTest::newRow("signed with another key") << otherKey.sign(update);
+        const QString unsigned_ = "Actualizare stearsa: semnatura nu corespunde";
+        QTest::newRow("no signature file") << QByteArray("-") << unsigned_;
+        QTest::newRow("empty signature") << QByteArray() << unsigned_;
+        QTest::newRow("statement of other bytes") << releaseSignature(updateKey, update + " ")
+                                                  << "Actualizare stearsa: fisierul nu este cel semnat";
+        QTest::newRow("signed with another key") << releaseSignature(otherKey, update) << unsigned_;
+        QTest::newRow("the bytes alone signed, as earlier releases were") << updateKey.sign(update) << unsigned_;
+        QTest::newRow("an older release") << releaseSignature(updateKey, update, "1.0040")
+                                          << "Actualizare stearsa: versiunea 1.0040 nu este mai noua decat 1.0046";
     }
     void aPendingUpdateThatDoesNotVerifyIsDeleted() {
         QFETCH(QByteArray, signature);
+        QFETCH(QString, logged);
         writeFile(pendingUpdateFileName(), "#!/bin/sh\necho the new version\n");
         if (signature != "-") writeFile(pendingUpdateSignatureName(), signature);
         Start start(program, {}, updateKey.publicKey());
@@ -376,7 +385,7 @@ private slots:
         QCOMPARE(platform::takeStartedPrograms(), QList{updaterStarted("0", "nespecificata")});
         const auto rows = start.form1.Sx().query("SELECT ACTIUNE FROM Log").rows;
         QCOMPARE(rows.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(rows[0][0].toText()), QString("Actualizare stearsa: semnatura nu corespunde"));
+        QCOMPARE(QString::fromStdString(rows[0][0].toText()), logged);
     }
 };
 

@@ -1,8 +1,10 @@
-// The release tool: a key pair for the build, and list lines the updater accepts.
+// The release tool: a key pair for the build, and list lines the updater accepts, their
+// statement signed for this program, the version and the file's bytes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include <QFile>
 #include <QString>
 
 #include "core/net/UpdateList.h"
@@ -61,10 +63,45 @@ TEST_F(ReleaseCliTest, TheListLinesOfferTheSignedFile) {
         EXPECT_EQ(offer.newestVersion, 10050);
         EXPECT_EQ(offer.fileAddress, "https://example.test/dl/UpZarnic");
         EXPECT_EQ(offer.sizeKb, size.kilobytes);
-        EXPECT_TRUE(zarnic::fileSignatureMatches(QString::fromStdString(file), offer.signature, publicKey));
-        release += "x";
-        EXPECT_FALSE(zarnic::signatureMatches(QByteArray::fromStdString(release), offer.signature, publicKey));
+        // The statement the updater and the main program read: this program, this version,
+        // these bytes.
+        const std::optional<zarnic::ReleaseStatement> statement = zarnic::signedRelease(offer.signature, publicKey);
+        ASSERT_TRUE(statement.has_value()) << lines.out;
+        EXPECT_EQ(statement->product, "71");
+        EXPECT_EQ(statement->version, 10050);
+        EXPECT_EQ(statement->size, static_cast<qint64>(size.bytes));
+        EXPECT_EQ(zarnic::releaseRefusal(*statement, "71", 10046), "");
+        EXPECT_TRUE(zarnic::fileMatchesRelease(QString::fromStdString(file), *statement));
+        writeFile(file, release + "x");
+        EXPECT_FALSE(zarnic::fileMatchesRelease(QString::fromStdString(file), *statement));
     }
+}
+
+TEST_F(ReleaseCliTest, RefusesAVersionTheUpdaterWouldReadOtherwise) {
+    makeKey();
+    writeFile(folder.file("UpZarnic"), "bytes");
+    for (const char* version : {"1.00501", "1,0050", "v1.0050", "1.0050 beta", "1.0050;72", ""}) {
+        const CommandResult result = cli("release " + shellQuote(keyFile()) + " " + shellQuote(folder.file("UpZarnic")) +
+                                         " https://example.test/x " + shellQuote(version));
+        EXPECT_EQ(result.status, 1) << version;
+        EXPECT_TRUE(result.out.empty()) << version;
+        EXPECT_NE(result.err.find("the version is digits"), std::string::npos) << version << ": " << result.err;
+    }
+}
+
+TEST_F(ReleaseCliTest, RefusesAFileOverTheCeiling) {
+    makeKey();
+    const std::string file = folder.file("UpZarnic");
+    {
+        QFile big(QString::fromStdString(file));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(zarnic::kUpdateSizeCeiling + 1));  // sparse where the system can
+    }
+    const CommandResult result =
+        cli("release " + shellQuote(keyFile()) + " " + shellQuote(file) + " https://example.test/x 1.0050");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_NE(result.err.find("larger than the updater takes (256 MiB)"), std::string::npos) << result.err;
 }
 
 TEST_F(ReleaseCliTest, AKeyIsNeverReplaced) {

@@ -65,12 +65,24 @@ private slots:
         first.waitForFinished();
     }
 
+    // An updater the system ended during a download (at log-off) left its part behind: the
+    // next start removes it, and nothing else, even when it goes no further.
     void fewerThanFourArgumentsEndWithoutACheck() {
+        const QString part = folder.filePath("UpZarnic.part-0123456789ab");
+        const QString update = folder.filePath(zarnic::pendingUpdateFileName());
+        for (const QString& path : {part, update}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("bytes");
+        }
         QProcess process;
         start(process, {"71", "1.0046", "0"});
         QVERIFY(process.waitForFinished(15000));
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(QFile::exists(updater));
+        QVERIFY(!QFile::exists(part));
+        QVERIFY(QFile::exists(update));
+        QFile::remove(update);
     }
 };
 

@@ -1,12 +1,19 @@
-// The updater's run, driven in this process against a server of the test's own on the
-// loopback address, without its fixed pauses: what it asks, what its windows show, what it
-// keeps beside itself and how it ends.
+// The updater's run, driven in this process against servers of the test's own on the
+// loopback address, honest and hostile, without its fixed pauses: what it asks, what its
+// windows show, what it keeps beside itself, what it leaves alone and how it ends.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
+#include "core/net/HostileHttpServer.h"
+#include "support/ReleaseSigning.h"
+#include "core/net/UpdateSignature.h"
+#include "platform/MachineInfo.h"
 #include "support/DialogTestHelpers.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/UpdateSigning.h"
@@ -33,6 +40,7 @@ class UpdaterTest : public QObject {
 
 private:
     zarnic::testing::TestSigningKey key;
+    zarnic::testing::TestSigningKey otherKey;
     const QByteArray release = "#!/bin/sh\necho the new version\n";
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<zarnic::testing::LoopbackHttpServer> server;
@@ -44,6 +52,31 @@ private:
     // removes it (and then itself) a moment later; the tests wait for that.
     QStringList filesBeside() const { return QDir(folder->path()).entryList(QDir::Files, QDir::Name); }
 
+    // The other files of the program folder: no list may have them written or removed.
+    const QString program = "Zarnic" + platform::executableSuffix();
+    const QString tool = "zarnic-cli" + platform::executableSuffix();
+    QMap<QString, QByteArray> programFiles() const {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : {program, tool}) {
+            QFile file(folder->filePath(name));
+            files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(gone)");
+        }
+        return files;
+    }
+    const QMap<QString, QByteArray> programFilesAtStart{{"Zarnic" + platform::executableSuffix(), "the program"},
+                                                       {"zarnic-cli" + platform::executableSuffix(), "the tool"}};
+    // Sorted as the folder lists them, with the program's files.
+    QStringList withProgramFiles(QStringList names) const {
+        names << program << tool;
+        names.sort();
+        return names;
+    }
+    QByteArray signedRelease(const QByteArray& bytes, const QString& version = "1.0050") const {
+        return zarnic::testing::releaseSignature(key, bytes, version);
+    }
+    // A statement of other bytes: its signature holds, the file is not the one it speaks of.
+    QByteArray signedText(const QByteArray& bytes) const { return zarnic::testing::releaseSignature(key, bytes); }
+
 private slots:
     void init() {
         folder = std::make_unique<QTemporaryDir>();
@@ -51,11 +84,16 @@ private slots:
         setup = UpdaterSetup{{server->origin(), key.publicKey()}, 0ms, 0ms, 0ms, 0ms, 500ms};
         own = folder->filePath(updaterFileName());
         QFile(own).open(QIODevice::WriteOnly);
+        for (auto it = programFilesAtStart.begin(); it != programFilesAtStart.end(); ++it) {
+            QFile file(folder->filePath(it.key()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(it.value());
+        }
         TErori::clearAnswers();
     }
 
     void offersTheNewerVersionWithItsChanges() {
-        server->answer("/demo/UpList.php", {listOffering(server->url("/dl/UpZarnic"), key.sign(release))});
+        server->answer("/demo/UpList.php", {listOffering(server->url("/dl/UpZarnic"), signedRelease(release))});
         QString shownOld, shownNew, shownChanges;
         const auto declineWhenShown = [&](TForm1& form) {
             zarnic::testing::actWhenShown(&form.download, [&](QDialog* dialog) {
@@ -78,7 +116,7 @@ private slots:
         QCOMPARE(server->requests().size(), 1);
         QVERIFY(server->requests().first().startsWith("GET /demo/UpList.php?pr=71&nj=12&lc=Sat%20Nou&ver=1.0046 "));
         // Declined: nothing fetched, nothing kept, and the updater is gone.
-        QTRY_COMPARE(filesBeside(), QStringList());
+        QTRY_COMPARE(filesBeside(), withProgramFiles({}));
         QVERIFY(!form.viewUp.isVisible());
         QVERIFY(TErori::takeCalls().isEmpty());
     }
@@ -109,18 +147,22 @@ private slots:
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(form.viewUp.Descr->text(), status);
         QVERIFY(!offered);
-        QTRY_COMPARE(filesBeside(), QStringList());
+        QTRY_COMPARE(filesBeside(), withProgramFiles({}));
     }
 
     void acceptedUpdateIsKeptForTheMainProgram_data() {
         QTest::addColumn<QString>("path");
         QTest::newRow("plain name") << "/dl/UpZarnic";
-        // Only the last segment counts: the file lands beside the updater, not above it.
+        // The name the address ends in is never the name the file is kept under: none of these
+        // lands beside the updater or above it.
         QTest::newRow("climbing address") << "/dl/../x";
+        QTest::newRow("named as the program") << "/dl/" + program;
+        QTest::newRow("named as the release tool") << "/dl/" + tool;
+        QTest::newRow("named as the updater") << "/dl/" + updaterFileName();
     }
     void acceptedUpdateIsKeptForTheMainProgram() {
         QFETCH(QString, path);
-        server->answer("/demo/UpList.php", {listOffering(server->url(path), key.sign(release))});
+        server->answer("/demo/UpList.php", {listOffering(server->url(path), signedRelease(release))});
         server->answer(path, {release});
         server->answer("/x", {release});  // where the climbing address leads
         TErori::queueAnswer(MessageResult::OK);
@@ -129,11 +171,14 @@ private slots:
         QSignalSpy ended(&form, &TForm1::ended);
         form.start();
         QTRY_COMPARE(ended.count(), 1);
-        QTRY_COMPARE(filesBeside(), QStringList({pendingUpdateFileName(), pendingUpdateSignatureName()}));
+        QTRY_COMPARE(filesBeside(), withProgramFiles({pendingUpdateFileName(), pendingUpdateSignatureName()}));
         QFile kept(folder->filePath(pendingUpdateFileName()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), release);
+        QCOMPARE(programFiles(), programFilesAtStart);
         QVERIFY(!QFile::exists(QFileInfo(folder->path()).dir().filePath("x")));
+        QCOMPARE(verifyPendingUpdate(folder->path(), "71", 10046, key.publicKey()).outcome,
+                 PendingUpdateCheck::Outcome::Ready);
         QCOMPARE(form.Cia->toolTip(), QString("Finalizare actualizare..."));
         const auto calls = TErori::takeCalls();
         QCOMPARE(calls, (QList<TErori::Call>{{"Actualizare program", "Redeschideti programul pentru a fi actualizat!",
@@ -143,23 +188,26 @@ private slots:
     void failedDownloadStaysInTheTray_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("signature");
-        QTest::addColumn<qint64>("sizeKb");
-        const QByteArray good = key.sign(release);
-        QTest::newRow("bad signature") << "/dl/UpZarnic" << key.sign("something else") << qint64(1);
-        QTest::newRow("no signature") << "/dl/UpZarnic" << QByteArray() << qint64(1);
-        QTest::newRow("longer than SIZE") << "/dl/UpZarnic" << good << qint64(0);
-        QTest::newRow("names the updater") << "/dl/" + updaterFileName() << good << qint64(1);
-        QTest::newRow("not there") << "/dl/missing" << good << qint64(1);
+        QTest::addColumn<QByteArray>("served");
+        const QByteArray good = signedRelease(release);
+        QTest::newRow("other key") << "/dl/UpZarnic" << zarnic::testing::releaseSignature(otherKey, release) << release;
+        QTest::newRow("a statement of other bytes") << "/dl/UpZarnic" << signedText("something else") << release;
+        QTest::newRow("the bytes alone signed") << "/dl/UpZarnic" << key.sign(release) << release;
+        QTest::newRow("no signature") << "/dl/UpZarnic" << QByteArray() << release;
+        // An old release, signed as it was, offered under the list's newer VER=.
+        QTest::newRow("an older release") << "/dl/UpZarnic" << signedRelease(release, "1.0040") << release;
+        QTest::newRow("the installed release") << "/dl/UpZarnic" << signedRelease(release, "1.0046") << release;
+        QTest::newRow("longer than signed") << "/dl/UpZarnic" << good << release + QByteArray(2048, '#');
+        QTest::newRow("names the program, bad signature") << "/dl/" + program << signedText("x") << release;
+        QTest::newRow("names the tool, longer than signed") << "/dl/" + tool << good << release + "#";
+        QTest::newRow("not there") << "/dl/missing" << good << release;
     }
     void failedDownloadStaysInTheTray() {
         QFETCH(QString, file);
         QFETCH(QByteArray, signature);
-        QFETCH(qint64, sizeKb);
-        // Longer than SIZE= by more than one block.
-        const QByteArray served = sizeKb == 0 ? release + QByteArray(2048, '#') : release;
-        server->answer("/demo/UpList.php", {listOffering(server->url(file), signature, sizeKb)});
-        server->answer("/dl/UpZarnic", {served});
-        server->answer("/dl/" + updaterFileName(), {served});
+        QFETCH(QByteArray, served);
+        server->answer("/demo/UpList.php", {listOffering(server->url(file), signature)});
+        for (const QString& name : {QString("UpZarnic"), program, tool}) server->answer("/dl/" + name, {served});
         TErori::queueAnswer(MessageResult::OK);
         TForm1 form(setup, own, kArguments);
         zarnic::testing::actWhenShown(&form.download, [](QDialog* d) { zarnic::testing::press(d, "AcceptBut"); });
@@ -170,18 +218,74 @@ private slots:
         QCOMPARE(calls, (QList<TErori::Call>{{"Actualizare program", "\rEroare la actualizare!", MessageKind::Error,
                                               MessageButton::OK}}));
         QVERIFY(!form.viewUp.isVisible());
-        // Nothing kept, and the updater waits in the tray until it is closed there.
-        QCOMPARE(filesBeside(), QStringList({updaterFileName()}));
+        // Nothing kept, nothing else touched, and the updater waits in the tray until it is
+        // closed there.
+        QCOMPARE(filesBeside(), withProgramFiles({updaterFileName()}));
+        QCOMPARE(programFiles(), programFilesAtStart);
         QTest::qWait(100);
         QCOMPARE(ended.count(), 0);
         form.Opreste1->trigger();
         QCOMPARE(ended.count(), 1);
-        QTRY_COMPARE(filesBeside(), QStringList());
+        QTRY_COMPARE(filesBeside(), withProgramFiles({}));
+    }
+
+    // Hostile servers: one that floods far past what SIZE= says, one that dribbles
+    // the list or the file a byte at a time. Each run ends with its error within its bounds,
+    // and leaves no part behind.
+    void aHostileServerCannotHoldTheUpdater_data() {
+        QTest::addColumn<int>("way");  // 0: flooded file, 1: dribbled file, 2: dribbled list
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("a flood under SIZE=1000000000") << 0 << true;
+        QTest::newRow("a file dribbled") << 1 << true;
+        QTest::newRow("a list dribbled") << 2 << false;
+    }
+    void aHostileServerCannotHoldTheUpdater() {
+        QFETCH(int, way);
+        QFETCH(bool, offered);
+        zarnic::testing::HostileHttpServer hostile;
+        const QByteArray big(100 * 1024, 'x');
+        const QByteArray list = listOffering(hostile.url("/dl/UpZarnic"), signedRelease(big), 1000000000);
+        if (way == 2) hostile.dribble("/demo/UpList.php", list, 50ms);
+        else hostile.answer("/demo/UpList.php", list);
+        if (way == 0) hostile.flood("/dl/UpZarnic");
+        if (way == 1) hostile.dribble("/dl/UpZarnic", big, 50ms);
+        setup.channel.server = hostile.origin();
+        setup.listDeadline = 1s;
+        setup.downloadPace = {1s, qint64(1) << 30};
+        TErori::queueAnswer(MessageResult::OK);
+        TForm1 form(setup, own, kArguments);
+        bool shown = false;
+        zarnic::testing::actWhenShown(&form.download, [&](QDialog* d) {
+            shown = true;
+            zarnic::testing::press(d, "AcceptBut");
+        });
+        qint64 mostKb = 0;
+        connect(&form.download, &TDownload::trayText, &form, [&](const QString& text) {
+            if (text.startsWith("Am preluat")) mostKb = std::max(mostKb, text.mid(11).chopped(5).toLongLong());
+        });
+        QSignalSpy ended(&form, &TForm1::ended);
+        QElapsedTimer clock;
+        clock.start();
+        form.start();
+        if (offered) {
+            QList<TErori::Call> calls;
+            QTRY_VERIFY_WITH_TIMEOUT((calls += TErori::takeCalls(), !calls.isEmpty()), 8000);
+            QCOMPARE(calls.first().text, QString("\rEroare la actualizare!"));
+            QVERIFY2(mostKb <= 100, qPrintable(QString::number(mostKb) + " Kb"));
+            form.Opreste1->trigger();
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 8000);
+            QCOMPARE(form.viewUp.Descr->text(), QString("Eroare de conectare."));
+        }
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QCOMPARE(shown, offered);
+        QTRY_COMPARE(filesBeside(), withProgramFiles({}));
+        QCOMPARE(programFiles(), programFilesAtStart);
     }
 
     void stoppedFromTheMenuDuringTheDownload() {
         const QByteArray big(200 * 1024, 'b');
-        server->answer("/demo/UpList.php", {listOffering(server->url("/dl/UpZarnic"), key.sign(big), 200)});
+        server->answer("/demo/UpList.php", {listOffering(server->url("/dl/UpZarnic"), signedRelease(big), 200)});
         server->answer("/dl/UpZarnic", {big, "200 OK", 100 * 1024});
         setup.stallTime = 10s;
         TForm1 form(setup, own, kArguments);
@@ -190,7 +294,9 @@ private slots:
         // The user closes the updater from the tray while the file arrives.
         connect(&form.download, &TDownload::trayText, &form, [&](const QString& text) {
             if (!text.startsWith("Am preluat 100Kb") || partialSeen) return;
-            partialSeen = QFile::exists(folder->filePath("UpZarnic"));
+            // On its way under a name of the updater's own, not the one the update will have.
+            partialSeen = !QDir(folder->path()).entryList({"UpZarnic.part-*"}, QDir::Files).isEmpty() &&
+                          !QFile::exists(folder->filePath(pendingUpdateFileName()));
             form.Opreste1->trigger();
         });
         QSignalSpy ended(&form, &TForm1::ended);
@@ -198,7 +304,7 @@ private slots:
         QTRY_COMPARE(ended.count(), 1);
         QVERIFY(partialSeen);
         QVERIFY(form.download.result() == UpdateCode::Newer);
-        QTRY_COMPARE(filesBeside(), QStringList());
+        QTRY_COMPARE(filesBeside(), withProgramFiles({}));
         QCOMPARE(form.Cia->toolTip(), QString("Inchidere Actualizare."));
         QVERIFY(TErori::takeCalls().isEmpty());
     }

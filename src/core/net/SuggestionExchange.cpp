@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "core/services/TextRules.h"
+#include "storage/CodePage.h"
 
 namespace zarnic {
 
@@ -25,7 +26,8 @@ QUrl defaultSuggestionEndpoint() { return QUrl(QStringLiteral(ZARNIC_SUGGESTION_
 QByteArray formEncoded(const QString& value) {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray encoded;
-    for (const char c : value.toUtf8()) {
+    // The supplier's page has always read the bytes of the clerk's Windows code page.
+    for (const char c : storage::CodePage::windows1250().encode(value.toStdString())) {
         if (c == ' ') {
             encoded += '+';
         } else if (keptAsItIs(c)) {

@@ -20,9 +20,11 @@ inline constexpr std::chrono::milliseconds kSuggestionTimeout{30000};
 // The endpoint of the build: scheme, host and port.
 QUrl defaultSuggestionEndpoint();
 
-// A value as an HTML form sends it: a space as "+", letters, digits and "-", "_", ".", "*" as
-// they are, every other byte of its UTF-8 form as "%" and two capital hexadecimal digits; so
-// no value can add a key ("&") or split one ("=").
+// A value as an HTML form on a Romanian Windows sends it: the text in Windows-1250 (the
+// comma-below "ș", "ț" as the page's cedilla "ş", "ţ", other letters it lacks as their
+// nearest or "?"), then a space as "+", letters, digits and "-", "_", ".", "*" as they are,
+// every other byte as "%" and two capital hexadecimal digits; so no value can add a key
+// ("&") or split one ("=").
 QByteArray formEncoded(const QString& value);
 
 struct Suggestion {

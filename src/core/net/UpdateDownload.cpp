@@ -13,49 +13,67 @@ namespace zarnic {
 
 namespace {
 
-bool startsAsErrorPage(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readLine(4096).trimmed().startsWith("<!");
-}
-
-// Signature first, then the file under its name: the pair is complete whenever the file is there.
-UpdateCode keep(const QString& downloaded, const QString& folder, const QByteArray& signature) {
+// The statement first, then the file under its name; an earlier update goes just before. The
+// main program never finds "UpZarnic" beside a statement made for other bytes but when a step
+// failed, and then its check refuses the pair.
+UpdateCode keep(const QString& part, const QString& folder, const QByteArray& statement) {
     const QDir dir(folder);
-    QSaveFile sig(dir.filePath(pendingUpdateSignatureName()));
-    if (!sig.open(QIODevice::WriteOnly) || sig.write(signature.trimmed() + '\n') < 0 || !sig.commit())
-        return UpdateCode::WriteFailed;
     const QString target = dir.filePath(pendingUpdateFileName());
-    if (downloaded != target) {
-        QFile::remove(target);
-        if (!QFile::rename(downloaded, target)) return UpdateCode::WriteFailed;
-    }
+    if (QFileInfo::exists(target) && !QFile::remove(target)) return UpdateCode::WriteFailed;
+    QSaveFile sig(dir.filePath(pendingUpdateSignatureName()));
+    if (!sig.open(QIODevice::WriteOnly) || sig.write(statement.trimmed() + '\n') < 0 || !sig.commit())
+        return UpdateCode::WriteFailed;
+    if (!QFile::rename(part, target)) return UpdateCode::WriteFailed;
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
     return UpdateCode::Newer;
 }
 
+// Removes the part when it goes out of scope, unless it has become the update.
+class PartFile {
+public:
+    explicit PartFile(const QString& folder) : file_(QDir(folder).filePath(newDownloadPartName())) {}
+    ~PartFile() {
+        file_.close();
+        if (!kept_) QFile::remove(file_.fileName());
+    }
+    // A new file only: a name taken already is someone else's.
+    bool open() { return file_.open(QIODevice::WriteOnly | QIODevice::NewOnly); }
+    QFile& file() { return file_; }
+    void markKept() { kept_ = true; }
+
+private:
+    QFile file_;
+    bool kept_ = false;
+};
+
 }  // namespace
 
-qint64 downloadLimit(qint64 sizeKb) {
-    // The cap only keeps the product inside 64 bits.
-    const qint64 kilobytes = sizeKb < 0 ? 10000 : std::min<qint64>(sizeKb, qint64(1) << 40);
-    return kilobytes * 1024 + 1024;
+std::chrono::milliseconds downloadDeadline(qint64 size, const DownloadPace& pace) {
+    const qint64 rate = std::max<qint64>(pace.bytesPerSecond, 1);
+    // Sizes past the ceiling are refused before this matters; the cap keeps the product in range.
+    const qint64 bytes = std::clamp<qint64>(size, 0, kUpdateSizeCeiling);
+    return pace.floor + std::chrono::milliseconds(bytes * 1000 / rate);
 }
 
-UpdateCode downloadUpdate(UpdateTransfer& transfer, const UpdateOffer& offer, const QString& folder,
-                          const QString& ownName, const QByteArray& publicKey) {
-    const QString name = downloadFileName(offer.fileAddress, ownName);
-    if (name.isEmpty()) return UpdateCode::WriteFailed;
-    const QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return UpdateCode::WriteFailed;
-    UpdateCode code = transfer.fetch(QUrl(offer.fileAddress), file, downloadLimit(offer.sizeKb));
-    if (!file.flush()) code = UpdateCode::WriteFailed;
-    file.close();
-    if (code == UpdateCode::Newer && startsAsErrorPage(path)) code = UpdateCode::ConnectionFailed;
-    if (code == UpdateCode::Newer && !fileSignatureMatches(path, offer.signature, publicKey))
-        code = UpdateCode::ConnectionFailed;
-    if (code == UpdateCode::Newer) code = keep(path, folder, offer.signature);
-    if (code != UpdateCode::Newer) QFile::remove(path);
+UpdateCode downloadUpdate(UpdateTransfer& transfer, const UpdateOffer& offer, const InstalledProgram& installed,
+                          const QByteArray& publicKey, const DownloadPace& pace) {
+    if (transfer.stopRequested()) return UpdateCode::Stopped;
+    const std::optional<ReleaseStatement> release = signedRelease(offer.signature, publicKey);
+    if (!release || !releaseRefusal(*release, installed.product, installed.version).isEmpty())
+        return UpdateCode::ConnectionFailed;
+    const QUrl address = downloadAddress(offer.fileAddress);
+    if (address.isEmpty()) return UpdateCode::ConnectionFailed;
+
+    PartFile part(installed.folder);
+    if (!part.open()) return UpdateCode::WriteFailed;
+    UpdateCode code = transfer.fetch(address, part.file(), release->size, downloadDeadline(release->size, pace));
+    if (!part.file().flush() && code == UpdateCode::Newer) code = UpdateCode::WriteFailed;
+    part.file().close();
+    if (code != UpdateCode::Newer) return code;
+    // What is on disk is what the main program will start: that is what is checked.
+    if (!fileMatchesRelease(part.file().fileName(), *release)) return UpdateCode::ConnectionFailed;
+    code = keep(part.file().fileName(), installed.folder, offer.signature);
+    if (code == UpdateCode::Newer) part.markKept();
     return code;
 }
 

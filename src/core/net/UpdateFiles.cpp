@@ -1,12 +1,21 @@
 #include "UpdateFiles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "platform/FileNames.h"
 #include "platform/MachineInfo.h"
 
 namespace zarnic {
+
+namespace {
+
+const QString kPartPrefix = QStringLiteral("UpZarnic.part-");
+constexpr int kPartTailLength = 12;
+
+}  // namespace
 
 UpdateChannel builtInUpdateChannel() { return {ZARNIC_UPDATE_SERVER, ZARNIC_UPDATE_PUBLIC_KEY}; }
 
@@ -29,15 +38,30 @@ QString updaterFileName() { return "UpGrade" + platform::executableSuffix(); }
 QString pendingUpdateFileName() { return "UpZarnic" + platform::executableSuffix(); }
 QString pendingUpdateSignatureName() { return "UpZarnic.sig"; }
 
-QString downloadFileName(const QString& address, const QString& ownName) {
-    static const QRegularExpression plain("^[A-Za-z0-9._ -]+$");
-    const QString name = address.mid(address.lastIndexOf('/') + 1);
-    // The list is the same for every system: a name Windows would take for another file, or a
-    // device, is refused everywhere.
-    if (!plain.match(name).hasMatch() || name.contains("..") || !platform::isPortableFileName(name)) return {};
-    for (const QString& taken : {ownName, pendingUpdateSignatureName()})
-        if (name.compare(taken, Qt::CaseInsensitive) == 0) return {};
+QString newDownloadPartName() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = kPartPrefix;
+    for (int i = 0; i < kPartTailLength; ++i)
+        name += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
     return name;
+}
+
+int removeUpdateLeftovers(const QString& folder) {
+    // Only names of the form this program gives: nothing else of the folder is touched.
+    static const QRegularExpression part("^UpZarnic\\.part-[a-z0-9]{" + QString::number(kPartTailLength) + "}$",
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString& name : dir.entryList({kPartPrefix + '*'}, QDir::Files | QDir::Hidden | QDir::System))
+        if (part.match(name).hasMatch() && QFile::remove(dir.filePath(name))) ++removed;
+    return removed;
+}
+
+QUrl downloadAddress(const QString& listed) {
+    const QUrl url(listed);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) return {};
+    return url;
 }
 
 }  // namespace zarnic

@@ -1,7 +1,10 @@
 // The update's road between the two programs, and where it comes from. The updater fetches
-// the list from the supplier's endpoint, downloads the file it names beside itself and keeps
-// it, once checked, under the name the main program looks for at its next start, with the
-// signature beside it; the main program checks it again before it starts it.
+// the list from the supplier's endpoint and the file it offers into a name of its own beside
+// itself ("UpZarnic.part-" and a random tail), whatever name the list gives the file; only
+// once the file checks out with its signed statement does it become the update the main
+// program looks for at its next start, with the statement beside it. The main program checks
+// it again before it starts it. No other file of the program folder is written or removed
+// on a list's word.
 #pragma once
 
 #include <QByteArray>
@@ -27,10 +30,15 @@ QString updaterFileName();
 QString pendingUpdateFileName();
 QString pendingUpdateSignatureName();
 
-// The file name a FILE= address is downloaded under: its last path segment, when that is a
-// plain file name (letters, digits, ".", "-", "_", " "; no "..", no "." or " " at its end, no
-// Windows device name) and neither `ownName` (the updater's, which runs) nor the signature's.
-// Empty when it is not.
-QString downloadFileName(const QString& address, const QString& ownName);
+// A fresh name for a download on its way: "UpZarnic.part-" and twelve random letters and digits.
+QString newDownloadPartName();
+// Removes every download left on its way in `folder` (an updater ended by the system, a
+// crash); returns how many went. A part another updater still writes stays where the system
+// keeps an open file from going. Both programs call it as they start.
+int removeUpdateLeftovers(const QString& folder);
+
+// The address a FILE= value names, when it is an http or https address with a host; an
+// empty address otherwise (a local file, a data: address, a relative one).
+QUrl downloadAddress(const QString& listed);
 
 }  // namespace zarnic

@@ -1,6 +1,8 @@
 // The update list the supplier's endpoint answers with: plain text, one item a line, a section
 // per product ("[71]"), in it the versions newest first, each with its change lines ("//"),
-// its file (FILE=), the file's size in kilobytes (SIZE=) and the file's signature (SIG=).
+// its file (FILE=), the file's size in kilobytes (SIZE=, for the progress bar only) and the
+// supplier's signed statement of that file (SIG=, ReleaseStatement.h), which alone says what
+// the file is.
 #pragma once
 
 #include <QByteArray>
@@ -18,7 +20,7 @@ struct UpdateOffer {
     QStringList changes;
     QString fileAddress;         // the last FILE= read
     qint64 sizeKb = -1;          // SIZE=: -1 when absent, 10000 when unreadable
-    QByteArray signature;        // SIG= read after the last FILE=, base64 as listed
+    QByteArray signature;        // SIG= read after the last FILE=, as listed
 };
 
 // Reads `list` for `product` against the installed version (scaled). Reading stops at the

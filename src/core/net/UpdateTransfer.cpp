@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace zarnic {
 
@@ -25,7 +26,7 @@ void UpdateTransfer::requestStop() {
     if (reply_) reply_->abort();
 }
 
-UpdateCode UpdateTransfer::fetch(const QUrl& url, QIODevice& sink, qint64 limit) {
+UpdateCode UpdateTransfer::fetch(const QUrl& url, QIODevice& sink, qint64 limit, std::chrono::milliseconds deadline) {
     if (stopRequested_) return UpdateCode::Stopped;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, "Actualizare");
@@ -54,9 +55,19 @@ UpdateCode UpdateTransfer::fetch(const QUrl& url, QIODevice& sink, qint64 limit)
         }
         emit progressed(received);
     };
+    connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > limit) fail(UpdateCode::ConnectionFailed);
+    });
     connect(reply, &QNetworkReply::readyRead, &loop, take);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer overall;
+    overall.setSingleShot(true);
+    connect(&overall, &QTimer::timeout, &loop, [&] { fail(UpdateCode::ConnectionFailed); });
+    overall.start(deadline);
     if (!reply->isFinished()) loop.exec();
+    overall.stop();
     // The loop also ends when the application quits: an answer cut short is no answer.
     if (!reply->isFinished()) fail(UpdateCode::ConnectionFailed);
     if (stopRequested_) code = UpdateCode::Stopped;

@@ -1,7 +1,10 @@
 // One HTTP GET of the updater: the update list into memory, a release file onto disk. The
 // request names the agent "Actualizare" and bypasses every cache; the answer goes into the
-// sink as it arrives, at most `limit` bytes, and an exchange that moves no byte for the stall
-// time ends as a failed connection. The event loop runs meanwhile, so the tray menu can stop it.
+// sink as it arrives, at most `limit` bytes (an answer announcing more is refused before its
+// first byte). Two clocks end an exchange as a failed connection: the stall time, which each
+// byte restarts, and the exchange's deadline, which nothing restarts, so that a server
+// dribbling a byte now and then holds the updater no longer than the deadline. The event
+// loop runs meanwhile, so the tray menu can stop it.
 #pragma once
 
 #include <QIODevice>
@@ -21,7 +24,7 @@ namespace zarnic {
 enum class UpdateCode {
     Newer = 0,             // a newer version and its file (a download: done)
     Latest = 1,            // nothing newer
-    ConnectionFailed = 2,  // no answer, an error page, a stalled or an oversized answer
+    ConnectionFailed = 2,  // no answer, an error page, a stalled, late or oversized answer, a refused file
     WriteFailed = 3,       // a local file cannot be written
     Stopped = 4,           // the user closed the updater meanwhile
 };
@@ -32,8 +35,9 @@ class UpdateTransfer : public QObject {
 public:
     UpdateTransfer(QNetworkAccessManager& network, std::chrono::milliseconds stallTime, QObject* parent = nullptr);
 
-    // Fetches `url` into `sink` (open for writing): Newer when all of it arrived, else why not.
-    UpdateCode fetch(const QUrl& url, QIODevice& sink, qint64 limit);
+    // Fetches `url` into `sink` (open for writing) within `deadline`: Newer when all of it
+    // arrived, else why not.
+    UpdateCode fetch(const QUrl& url, QIODevice& sink, qint64 limit, std::chrono::milliseconds deadline);
     // Ends a running fetch with Stopped; before one it makes the next end so at once.
     void requestStop();
     bool stopRequested() const { return stopRequested_; }

@@ -4,11 +4,13 @@
 #include <QFile>
 
 #include "core/net/UpdateFiles.h"
+#include "core/net/ReleaseStatement.h"
 #include "core/net/UpdateSignature.h"
 #include "core/services/Counters.h"
 #include "core/services/IniFile.h"
 #include "core/services/Schema.h"
 #include "core/services/WorkFiles.h"
+#include "core/startup/Upgrade.h"
 
 namespace zarnic {
 
@@ -23,20 +25,14 @@ const QString kCleanTablesSection = QStringLiteral("PACK");
 }  // namespace
 
 PendingUpdate pendingUpdate(const QString& programFolder, const QByteArray& publicKey) {
-    const QDir folder(programFolder);
-    const QString update = folder.filePath(pendingUpdateFileName());
-    const QString signatureFile = folder.filePath(pendingUpdateSignatureName());
-    if (!QFile::exists(update)) return {};
-    QByteArray listed;
-    {
-        // Closed before it may be deleted: Windows deletes no open file.
-        QFile signature(signatureFile);
-        if (signature.open(QIODevice::ReadOnly)) listed = signature.read(1024);
-    }
-    if (fileSignatureMatches(update, listed, publicKey)) return {update, false};
-    QFile::remove(update);
-    QFile::remove(signatureFile);
-    return {{}, true};
+    // A download an updater left on its way (ended by the system) is never an update.
+    removeUpdateLeftovers(programFolder);
+    const PendingUpdateCheck check = verifyPendingUpdate(programFolder, kZarnicProductNumber, kProgramVersion, publicKey);
+    if (check.outcome == PendingUpdateCheck::Outcome::None) return {};
+    if (check.outcome == PendingUpdateCheck::Outcome::Ready) return {check.path, false, {}};
+    QFile::remove(QDir(programFolder).filePath(pendingUpdateFileName()));
+    QFile::remove(QDir(programFolder).filePath(pendingUpdateSignatureName()));
+    return {{}, true, check.reason};
 }
 
 QString backupWorkFolder(const QString& machineFolder) {

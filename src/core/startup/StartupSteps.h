@@ -15,12 +15,14 @@
 namespace zarnic {
 
 // The update the companion program left beside the program for the next start ("UpZarnic"
-// with its signature in "UpZarnic.sig"). Only a file whose signature checks out with
-// `publicKey` is offered to be started; any other is deleted, with its signature, and
-// reported as rejected.
+// with its signed statement in "UpZarnic.sig"). Only a file whose statement checks out with
+// `publicKey`, for this program, a newer version and exactly the file's bytes, is offered to
+// be started; any other is deleted, with its statement, and reported as rejected with the
+// reason. A download an updater left unfinished is removed too.
 struct PendingUpdate {
     QString path;           // empty when there is nothing to start
     bool rejected = false;  // a file was there and has been deleted
+    QString reason;         // why, when rejected
 };
 PendingUpdate pendingUpdate(const QString& programFolder, const QByteArray& publicKey);
 

@@ -169,8 +169,7 @@ bool TForm1::RunStartup() {
     session_.db = sx_.get();
     schema::CreateTables(*sx_);
     TrimLog(*sx_);
-    if (updateRejected_)
-        AddLog(*sx_, *settings_, state_.userIdentity, "Actualizare stearsa: semnatura nu corespunde");
+    if (!updateRejection_.isEmpty()) AddLog(*sx_, *settings_, state_.userIdentity, "Actualizare stearsa: " + updateRejection_);
     // Before the missing models are written: a model an earlier version left as .xls is
     // carried over first.
     ConvertEarlierModels(*sx_, *settings_, state_.userIdentity);
@@ -194,7 +193,7 @@ bool TForm1::RunStartup() {
 
 bool TForm1::startPendingUpdate() {
     const PendingUpdate update = pendingUpdate(state_.programFolder, updatePublicKey_);
-    updateRejected_ = update.rejected;
+    updateRejection_ = update.rejected ? update.reason : QString();
     if (update.path.isEmpty()) return false;
     const QString self = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
     return platform::startProgram(update.path, {self}, state_.programFolder);

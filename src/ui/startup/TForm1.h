@@ -55,7 +55,7 @@ private:
     QString launchFolder_;  // the executable's folder, whatever the mode makes the program folder
     QStringList arguments_;
     QByteArray updatePublicKey_;
-    bool updateRejected_ = false;
+    QString updateRejection_;  // why the pending update was deleted, when it was
     Session& session_;
     TErori& erori_;
     TContor& contor_;

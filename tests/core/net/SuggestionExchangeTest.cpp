@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "core/net/SuggestionExchange.h"
+#include "storage/CodePage.h"
 #include "support/LoopbackHttpServer.h"
 
 using namespace zarnic;
@@ -16,16 +17,26 @@ Suggestion someSuggestion() {
     return {"Ana Pop", "Cluj / Cluj", "0712345678", "ana@mail.primaria.ro", "Zarnic: merge bine"};
 }
 
-// The query of a request line, decoded as a form is: "+" a space, then every %XX a byte, the
-// bytes UTF-8. Keys in their order.
-QList<std::pair<QString, QString>> decodedQuery(const QByteArray& requestHead) {
+// The query of a request line as it travelled, its keys in their order.
+QList<std::pair<QByteArray, QByteArray>> rawQuery(const QByteArray& requestHead) {
     const QByteArray target = requestHead.split(' ').value(1);
-    QList<std::pair<QString, QString>> fields;
+    QList<std::pair<QByteArray, QByteArray>> fields;
     for (const QByteArray& pair : target.mid(target.indexOf('?') + 1).split('&')) {
         const qsizetype equals = pair.indexOf('=');
-        auto decode = [](QByteArray part) { return QUrl::fromPercentEncoding(part.replace('+', ' ')); };
-        fields.append({decode(pair.left(equals)), decode(pair.mid(equals + 1))});
+        fields.append({pair.left(equals), pair.mid(equals + 1)});
     }
+    return fields;
+}
+
+// The same decoded as the supplier's page reads a form: "+" a space, then every %XX a byte,
+// the bytes Windows-1250.
+QList<std::pair<QString, QString>> decodedQuery(const QByteArray& requestHead) {
+    QList<std::pair<QString, QString>> fields;
+    const auto decode = [](QByteArray part) {
+        const QByteArray bytes = QByteArray::fromPercentEncoding(part.replace('+', ' '));
+        return QString::fromStdString(storage::CodePage::windows1250().decode(bytes.toStdString()));
+    };
+    for (const auto& [key, value] : rawQuery(requestHead)) fields.append({decode(key), decode(value)});
     return fields;
 }
 
@@ -37,7 +48,7 @@ private slots:
     void valuesArriveUnchangedUnderTheirOwnKeys() {
         LoopbackHttpServer server;
         server.answerEveryPath(200, "<html><body>SUCCES</body></html>");
-        const QString tricky = QString::fromUtf8("a&b=c%d+e ăâîșț ĂÂÎȘȚ *-_.");
+        const QString tricky = QString::fromUtf8("a&b=c%d+e ăâî ĂÂÎ şţ ŞŢ *-_.");
         Suggestion suggestion{tricky, "x=1&y=2", "07 1234 5678", "ion@x.info", "Zarnic: rand 1\r\nrand 2 100%"};
 
         QVERIFY(SuggestionExchange(server.endpoint()).send(suggestion));
@@ -55,6 +66,33 @@ private slots:
         QCOMPARE(decodedQuery(head), expected);
         QVERIFY2(head.contains("%0D%0A"), head.constData());
         QVERIFY2(head.contains("\r\nUser-Agent: Sugestii\r\n"), head.constData());
+    }
+
+    // Each character travels as its byte in the clerk's code page, Windows-1250, whose
+    // cedilla letters stand for the comma-below ones it lacks; a character it has no letter
+    // for is a "?", still one character of its value.
+    void charactersTravelAsWindows1250Bytes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("a, i with their marks") << QString::fromUtf8("ăâî ĂÂÎ") << QByteArray("%E3%E2%EE+%C3%C2%CE");
+        QTest::newRow("comma below") << QString::fromUtf8("șț ȘȚ") << QByteArray("%BA%FE+%AA%DE");
+        QTest::newRow("cedilla") << QString::fromUtf8("şţ ŞŢ") << QByteArray("%BA%FE+%AA%DE");
+        QTest::newRow("euro and quotes") << QString::fromUtf8("5€ „da”") << QByteArray("5%80+%84da%94");
+        QTest::newRow("not in the page") << QString::fromUtf8("a✓b") << QByteArray("a%3Fb");
+        QTest::newRow("form characters") << QString("a&b=c%d+e") << QByteArray("a%26b%3Dc%25d%2Be");
+    }
+    void charactersTravelAsWindows1250Bytes() {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, sent);
+        LoopbackHttpServer server;
+        server.answerEveryPath(200, "SUCCES");
+        Suggestion suggestion = someSuggestion();
+        suggestion.locality = typed;
+        QVERIFY(SuggestionExchange(server.endpoint()).send(suggestion));
+        QCOMPARE(server.requests().size(), 1);
+        const auto fields = rawQuery(server.requests().first());
+        QCOMPARE(fields.size(), 5);
+        QCOMPARE(fields[1], (std::pair<QByteArray, QByteArray>("comuna", sent)));
     }
 
     void valuesAreCleanedBeforeTheyAreSent() {
@@ -112,6 +150,13 @@ private slots:
         QCOMPARE(endpoint.scheme(), QString("https"));
         QVERIFY(!endpoint.host().isEmpty());
         QCOMPARE(SuggestionExchange().address(someSuggestion()).path(), QString("/sugestii.php"));
+    }
+
+    // A build that names no endpoint sends nowhere: its default cannot resolve, as the update
+    // server's cannot.
+    void theDefaultEndpointReachesNobody() {
+        if (!SUGGESTION_ENDPOINT_LEFT_AT_DEFAULT) QSKIP("this build names an endpoint of its own");
+        QVERIFY2(defaultSuggestionEndpoint().host().endsWith(".invalid"), qPrintable(defaultSuggestionEndpoint().host()));
     }
 };
 

@@ -1,10 +1,17 @@
-// The update list as the supplier writes it, the file names a list may name, the request's
-// address and the signature check.
+// The update list as the supplier writes it, the addresses a list may name, the request's
+// address, the signed release statement, the check of a kept update and the removal of
+// downloads left on their way.
 #include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "core/net/UpdateFiles.h"
 #include "core/net/UpdateList.h"
 #include "core/net/UpdateSignature.h"
+#include "support/ReleaseSigning.h"
 #include "support/UpdateSigning.h"
 
 using namespace zarnic;
@@ -98,51 +105,27 @@ TEST(Versions, ReadAndShownWithFourDecimals) {
     EXPECT_EQ(versionText(0), "0.0000");
 }
 
-TEST(DownloadFileName, OnlyAPlainNameOtherThanTheUpdatersOwn) {
+TEST(DownloadAddress, OnlyAnHttpAddressWithAHost) {
     const struct {
-        const char* address;
-        const char* name;
+        const char* listed;
+        bool taken;
     } cases[] = {
-        {"http://h/dl/UpZarnic.exe", "UpZarnic.exe"},
-        {"https://h/a/b/Zarnic 1.0050.bin", "Zarnic 1.0050.bin"},
-        {"UpZarnic", "UpZarnic"},
-        {"../x", "x"},                   // only the last segment counts: it lands beside the updater
-        {"..\\x", ""},
-        {"http://h/dl/..", ""},
-        {"http://h/dl/.", ""},
-        {"http://h/dl/", ""},
-        {"http://h/dl/a\\..\\x", ""},
-        {"http://h/dl/C:x", ""},
-        {"http://h/get.php?f=a", ""},
-        {"http://h/dl/upgrade", ""},     // the updater itself, in any letter case
-        {"http://h/dl/UpZarnic.sig", ""},
-        {"http://h/dl/a..b", ""},
-        // What Win32 reads as another name: the trailing dots and spaces go, so these would be
-        // the updater or the signature there.
-        {"http://h/dl/UpGrade.", ""},
-        {"http://h/dl/UpGrade ", ""},
-        {"http://h/dl/UpZarnic.sig. .", ""},
-        {"http://h/dl/Zarnic.exe.", ""},
-        // Devices, whatever the letter case and the extension.
-        {"http://h/dl/CON", ""},
-        {"http://h/dl/con.txt", ""},
-        {"http://h/dl/Nul.tar.gz", ""},
-        {"http://h/dl/PRN .bin", ""},
-        {"http://h/dl/aux", ""},
-        {"http://h/dl/COM1", ""},
-        {"http://h/dl/com9.exe", ""},
-        {"http://h/dl/LPT1", ""},
-        {"http://h/dl/lpt9.bin", ""},
-        // Names that only begin like one are plain files.
-        {"http://h/dl/CONSOLE.exe", "CONSOLE.exe"},
-        {"http://h/dl/COM10", "COM10"},
-        {"http://h/dl/Auxiliar.bin", "Auxiliar.bin"},
-        {"http://h/dl/nul_1.bin", "nul_1.bin"},
-        {"http://h/dl/xCON", "xCON"},
-        {"http://h/dl/ UpZarnic", " UpZarnic"},  // Win32 keeps the spaces a name begins with
+        {"https://h/dl/UpZarnic.exe", true},
+        {"http://127.0.0.1:8080/dl/x", true},
+        {"HTTPS://h/a/b/Zarnic 1.0050.bin", true},
+        {"https://h/get.php?f=a", true},
+        {"file:///etc/passwd", false},
+        {"file://server/share/UpZarnic.exe", false},
+        {"ftp://h/UpZarnic", false},
+        {"data:application/octet-stream;base64,AAAA", false},
+        {"qrc:/UpDate", false},
+        {"UpZarnic", false},
+        {"/dl/UpZarnic", false},
+        {"//h/dl/UpZarnic", false},
+        {"https:///dl/UpZarnic", false},
+        {"", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(downloadFileName(c.address, "UpGrade"), QString(c.name)) << c.address;
+    for (const auto& c : cases) EXPECT_EQ(!downloadAddress(c.listed).isEmpty(), c.taken) << c.listed;
 }
 
 TEST(UpdateListUrl, KeysInOrderAndEveryValueEncoded) {
@@ -176,6 +159,187 @@ TEST(SignatureMatches, OnlyTheSignedBytesWithTheRightKey) {
         {"short key", release, signature, key.publicKey().left(20)},
     };
     for (const auto& c : refused) EXPECT_FALSE(signatureMatches(c.bytes, c.signature, c.key)) << c.name;
+}
+
+
+TEST(ReleaseStatement, TheSignedTextAsTheToolWritesIt) {
+    const QByteArray hash = QCryptographicHash::hash("abc", QCryptographicHash::Sha256).toHex();
+    EXPECT_EQ(releaseStatementText("71", "1.0050", 3, hash), "zarnic-release-1;71;1.0050;3;" + hash);
+}
+
+TEST(ReleaseStatement, ReadsOnlyItsOneForm) {
+    const QByteArray hash(64, 'a');
+    const auto text = [&](const char* product, const char* version, const char* size) {
+        return "zarnic-release-1;" + QByteArray(product) + ';' + version + ';' + size + ';' + hash;
+    };
+    const std::optional<ReleaseStatement> read = readReleaseStatement(text("71", "1.0050", "26214"));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->product, "71");
+    EXPECT_EQ(read->version, 10050);
+    EXPECT_EQ(read->size, 26214);
+    EXPECT_EQ(read->sha256, hash);
+
+    const struct {
+        const char* version;
+        qint64 scaled;
+    } versions[] = {{"1.005", 10050}, {"2", 20000}, {"0.0001", 1}, {"999999.9999", 9999999999}};
+    for (const auto& v : versions) {
+        const auto statement = readReleaseStatement(text("71", v.version, "1"));
+        ASSERT_TRUE(statement.has_value()) << v.version;
+        EXPECT_EQ(statement->version, v.scaled) << v.version;
+    }
+
+    const QByteArray refused[] = {
+        text("71", "1.00501", "1"),  // a fifth decimal the list's versions cannot show
+        text("71", "1,0050", "1"),
+        text("71", "-1", "1"),
+        text("71", "1e3", "1"),
+        text("71", "", "1"),
+        text("71", "1.", "1"),
+        text("7x", "1.0050", "1"),
+        text("", "1.0050", "1"),
+        text("71", "1.0050", "-1"),
+        text("71", "1.0050", "0x10"),
+        text("71", "1.0050", "1") + ";more",
+        "zarnic-release-2;71;1.0050;1;" + hash,
+        "zarnic-release-1;71;1.0050;1;" + QByteArray(64, 'A'),
+        "zarnic-release-1;71;1.0050;1;" + QByteArray(63, 'a'),
+        " " + text("71", "1.0050", "1"),
+        "",
+    };
+    for (const QByteArray& t : refused) EXPECT_FALSE(readReleaseStatement(t).has_value()) << t.constData();
+}
+
+TEST(SignedRelease, OnlyTheSuppliersStatementAsSigned) {
+    const zarnic::testing::TestSigningKey key;
+    const zarnic::testing::TestSigningKey other;
+    const QByteArray value = zarnic::testing::releaseSignature(key, "the release");
+    const std::optional<ReleaseStatement> read = signedRelease(value, key.publicKey());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->version, 10050);
+    EXPECT_EQ(read->size, 11);
+    EXPECT_TRUE(signedRelease(value + "\r\n", key.publicKey()).has_value());  // as a file holds it
+
+    QByteArray newer = value;
+    newer.replace(";1.0050;", ";9.0050;");
+    const QByteArray text = value.left(value.lastIndexOf(';'));
+    const struct {
+        const char* name;
+        QByteArray value;
+    } refused[] = {
+        {"other key", zarnic::testing::releaseSignature(other, "the release")},
+        {"version changed after signing", newer},
+        {"the signature alone", value.mid(value.lastIndexOf(';') + 1)},
+        {"the text alone", text},
+        {"no signature", text + ";"},
+        {"signed, but not a statement", zarnic::testing::signedText(key, "zarnic-release-1;71;1.0050")},
+        {"the bytes' signature of the first releases", key.sign("the release")},
+    };
+    for (const auto& c : refused) EXPECT_FALSE(signedRelease(c.value, key.publicKey()).has_value()) << c.name;
+}
+
+TEST(ReleaseRefusal, ThisProductNewerAndWithinTheCeiling) {
+    const ReleaseStatement release{"71", 10050, 1000, QByteArray(64, 'a')};
+    EXPECT_EQ(releaseRefusal(release, "71", 10046), "");
+    EXPECT_EQ(releaseRefusal(release, "71", 10050), "versiunea 1.0050 nu este mai noua decat 1.0050");
+    EXPECT_EQ(releaseRefusal(release, "71", 20000), "versiunea 1.0050 nu este mai noua decat 2.0000");
+    EXPECT_EQ(releaseRefusal(release, "70", 10046), "actualizarea este pentru alt program (71)");
+    EXPECT_EQ(releaseRefusal({"71", 10050, kUpdateSizeCeiling, {}}, "71", 10046), "");
+    EXPECT_EQ(releaseRefusal({"71", 10050, kUpdateSizeCeiling + 1, {}}, "71", 10046), "actualizarea depaseste 256 MB");
+}
+
+// The check the main program makes of what the updater kept, before it starts it.
+class VerifyPendingUpdate : public ::testing::Test {
+protected:
+    void write(const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    PendingUpdateCheck check(qint64 installed = 10046) {
+        return verifyPendingUpdate(folder.path(), "71", installed, key.publicKey());
+    }
+
+    QTemporaryDir folder;
+    zarnic::testing::TestSigningKey key;
+    const QByteArray release = "#!/bin/sh\necho the new version\n";
+};
+
+TEST_F(VerifyPendingUpdate, ReadyWhenTheStatementIsForTheseBytes) {
+    write(pendingUpdateFileName(), release);
+    write(pendingUpdateSignatureName(), zarnic::testing::releaseSignature(key, release) + "\n");
+    const PendingUpdateCheck ready = check();
+    EXPECT_EQ(ready.outcome, PendingUpdateCheck::Outcome::Ready);
+    EXPECT_EQ(ready.path, folder.filePath(pendingUpdateFileName()));
+    EXPECT_EQ(ready.reason, "");
+    // Only a check: both files stay for the caller.
+    EXPECT_TRUE(QFile::exists(folder.filePath(pendingUpdateFileName())));
+    EXPECT_TRUE(QFile::exists(folder.filePath(pendingUpdateSignatureName())));
+}
+
+TEST_F(VerifyPendingUpdate, NoneWithoutAnUpdateFile) {
+    write(pendingUpdateSignatureName(), zarnic::testing::releaseSignature(key, release) + "\n");
+    EXPECT_EQ(check().outcome, PendingUpdateCheck::Outcome::None);
+}
+
+TEST_F(VerifyPendingUpdate, RefusedWithItsReason) {
+    const zarnic::testing::TestSigningKey other;
+    QByteArray changed = release;
+    changed[0] = '?';
+    const struct {
+        const char* name;
+        QByteArray file;
+        QByteArray statement;  // "-": no statement file
+        qint64 installed;
+        const char* reason;
+    } cases[] = {
+        {"no statement", release, "-", 10046, "semnatura nu corespunde"},
+        {"empty statement", release, "", 10046, "semnatura nu corespunde"},
+        {"the bytes alone signed", release, key.sign(release), 10046, "semnatura nu corespunde"},
+        {"other key", release, zarnic::testing::releaseSignature(other, release), 10046, "semnatura nu corespunde"},
+        {"the installed version", release, zarnic::testing::releaseSignature(key, release), 10050,
+         "versiunea 1.0050 nu este mai noua decat 1.0050"},
+        {"an older version", release, zarnic::testing::releaseSignature(key, release, "1.0040"), 10046,
+         "versiunea 1.0040 nu este mai noua decat 1.0046"},
+        {"another product", release, zarnic::testing::releaseSignature(key, release, "1.0050", "70"), 10046,
+         "actualizarea este pentru alt program (70)"},
+        {"a byte changed", changed, zarnic::testing::releaseSignature(key, release), 10046, "fisierul nu este cel semnat"},
+        {"a byte more", release + "\n", zarnic::testing::releaseSignature(key, release), 10046,
+         "fisierul nu este cel semnat"},
+        {"a byte less", release.chopped(1), zarnic::testing::releaseSignature(key, release), 10046,
+         "fisierul nu este cel semnat"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(folder.filePath(pendingUpdateSignatureName()));
+        write(pendingUpdateFileName(), c.file);
+        if (c.statement != "-") write(pendingUpdateSignatureName(), c.statement + "\n");
+        const PendingUpdateCheck refused = check(c.installed);
+        EXPECT_EQ(refused.outcome, PendingUpdateCheck::Outcome::Refused) << c.name;
+        EXPECT_EQ(refused.reason, c.reason) << c.name;
+        EXPECT_EQ(refused.path, "") << c.name;
+    }
+}
+
+TEST(RemoveUpdateLeftovers, OnlyTheUpdatersOwnParts) {
+    QTemporaryDir folder;
+    const QString fresh = newDownloadPartName();
+    EXPECT_TRUE(fresh.startsWith("UpZarnic.part-"));
+    EXPECT_NE(fresh, newDownloadPartName());
+    const QStringList removed = {fresh, "UpZarnic.part-0123456789ab"};
+    const QStringList kept = {pendingUpdateFileName(), pendingUpdateSignatureName(), "Zarnic", "UpZarnic.part-",
+                              "UpZarnic.part-0123456789ab.txt", "UpZarnic.part-short", "xUpZarnic.part-0123456789ab"};
+    for (const QString& name : removed + kept) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write("bytes");
+    }
+    EXPECT_EQ(removeUpdateLeftovers(folder.path()), 2);
+    QStringList left = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    QStringList expected = kept;
+    expected.sort();
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(removeUpdateLeftovers(folder.path()), 0);
 }
 
 }  // namespace
