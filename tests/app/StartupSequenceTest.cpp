@@ -351,9 +351,21 @@ private slots:
         Start start(program, {}, updateKey.publicKey());
         QVERIFY(!start.form1.RunStartup());
         const QString self = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-        QCOMPARE(platform::takeStartedPrograms(),
-                 QList<platform::StartedProgram>({{program + "/" + pendingUpdateFileName(), {self}, program}}));
+        const QList<platform::StartedProgram> started = platform::takeStartedPrograms();
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started[0].arguments, QStringList{self});
+        QCOMPARE(started[0].workingFolder, program);
         QVERIFY(!QFile::exists(program + "/Data/Cereri.dbf"));  // nothing of the run itself
+        // What starts is the copy that was checked, outside the program folder: a file swapped
+        // in the folder after the check never runs.
+        const QString checked = started[0].path;
+        QVERIFY(!checked.startsWith(program + "/"));
+        writeFile(pendingUpdateFileName(), "#!/bin/sh\necho swapped in\n");
+        QFile copy(checked);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), update);
+        copy.close();
+        QDir(QFileInfo(checked).path()).removeRecursively();
     }
 
     void aPendingUpdateThatDoesNotVerifyIsDeleted_data() {

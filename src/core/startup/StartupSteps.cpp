@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "core/net/UpdateFiles.h"
 #include "core/net/ReleaseStatement.h"
@@ -27,11 +29,24 @@ const QString kCleanTablesSection = QStringLiteral("PACK");
 PendingUpdate pendingUpdate(const QString& programFolder, const QByteArray& publicKey) {
     // A download an updater left on its way (ended by the system) is never an update.
     removeUpdateLeftovers(programFolder);
-    const PendingUpdateCheck check = verifyPendingUpdate(programFolder, kZarnicProductNumber, kProgramVersion, publicKey);
-    if (check.outcome == PendingUpdateCheck::Outcome::None) return {};
-    if (check.outcome == PendingUpdateCheck::Outcome::Ready) return {check.path, false, {}};
-    QFile::remove(QDir(programFolder).filePath(pendingUpdateFileName()));
-    QFile::remove(QDir(programFolder).filePath(pendingUpdateSignatureName()));
+    const QDir folder(programFolder);
+    if (!QFileInfo(folder.filePath(pendingUpdateFileName())).isFile()) return {};
+    // The file checked is the file started: a copy in a folder only this account can write,
+    // so that nobody swaps the program folder's file between the check and the start.
+    QTemporaryDir copy(QDir(QDir::tempPath()).filePath("Zarnic-update-XXXXXX"));
+    const bool copied = copy.isValid() &&
+                        QFile::copy(folder.filePath(pendingUpdateFileName()), copy.filePath(pendingUpdateFileName())) &&
+                        (!QFile::exists(folder.filePath(pendingUpdateSignatureName())) ||
+                         QFile::copy(folder.filePath(pendingUpdateSignatureName()), copy.filePath(pendingUpdateSignatureName())));
+    const PendingUpdateCheck check =
+        copied ? verifyPendingUpdate(copy.path(), kZarnicProductNumber, kProgramVersion, publicKey)
+               : PendingUpdateCheck{PendingUpdateCheck::Outcome::Refused, {}, QStringLiteral("nu poate fi copiata pentru verificare")};
+    if (check.outcome == PendingUpdateCheck::Outcome::Ready) {
+        copy.setAutoRemove(false);  // the update is started from there, after this program has ended
+        return {check.path, false, {}};
+    }
+    QFile::remove(folder.filePath(pendingUpdateFileName()));
+    QFile::remove(folder.filePath(pendingUpdateSignatureName()));
     return {{}, true, check.reason};
 }
 

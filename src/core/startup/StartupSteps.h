@@ -18,7 +18,8 @@ namespace zarnic {
 // with its signed statement in "UpZarnic.sig"). Only a file whose statement checks out with
 // `publicKey`, for this program, a newer version and exactly the file's bytes, is offered to
 // be started; any other is deleted, with its statement, and reported as rejected with the
-// reason. A download an updater left unfinished is removed too.
+// reason. The file offered is a copy, checked, in a folder of this account's own temporary
+// folder. A download an updater left unfinished is removed too.
 struct PendingUpdate {
     QString path;           // empty when there is nothing to start
     bool rejected = false;  // a file was there and has been deleted
