@@ -12,6 +12,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # One Wine server for the whole run, started before anything else runs in the prefix (it
 # refuses to start beside another): a test started just as an idle server shuts down would
 # otherwise fail to start.
+mkdir -p "$WINEPREFIX"
 wineserver --kill 2>/dev/null || true
 wineserver --persistent
 trap 'wineserver --kill' EXIT
