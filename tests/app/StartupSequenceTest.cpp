@@ -12,6 +12,7 @@
 
 #include "app/ProgramWindows.h"
 #include "core/backup/BackupArchive.h"
+#include "core/documents/EmbeddedFiles.h"
 #include "core/net/UpdateFiles.h"
 #include "core/services/Schema.h"
 #include "core/services/Settings.h"
@@ -291,6 +292,9 @@ private slots:
             storage::Database db(source.toStdString());
             db.execute("INSERT INTO Cereri (IDCERERE, NUMES) VALUES (5, 'DIN SALVARE')");
         }
+        // A model in the form of an earlier version, which the office program would convert.
+        const QString earlierModel = QFileInfo(SpreadsheetModels().front().file).completeBaseName() + ".xls";
+        zarnic::testing::writeFile(QDir(source).filePath(earlierModel).toStdString(), "not looked at");
         QDir().mkpath(program + "-archives");
         const QString archive = program + "-archives/" + name;
         QVERIFY(CompressFiles(archive, *IncarcaFisiere(source)));
@@ -307,6 +311,8 @@ private slots:
         QCOMPARE(rows.size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(rows[0][0].text), QString("DIN SALVARE"));
         QCOMPARE(start.form3.panelText(1), "Lucru in salvarea: " + name.toUpper() + ".");
+        // The archive's models are left to a restore made on purpose.
+        QVERIFY(start.form1.Sx().query("SELECT ACTIUNE FROM Log WHERE ACTIUNE LIKE 'Model %'").rows.empty());
         QVERIFY(!QFile::exists(program + "/Data/Cereri.dbf"));  // the local folder is not touched
         // The updater is written and started beside the executable, where its libraries are
         // and where the next start looks for what it downloads; the work folder gets none.

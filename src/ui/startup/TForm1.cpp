@@ -171,8 +171,9 @@ bool TForm1::RunStartup() {
     TrimLog(*sx_);
     if (!updateRejection_.isEmpty()) AddLog(*sx_, *settings_, state_.userIdentity, "Actualizare stearsa: " + updateRejection_);
     // Before the missing models are written: a model an earlier version left as .xls is
-    // carried over first.
-    ConvertEarlierModels(*sx_, *settings_, state_.userIdentity);
+    // carried over first. Not from an archive only opened to be looked at, which may be a
+    // stranger's: its models reach the office program only once the clerk restores it.
+    if (!state_.backupMode()) ConvertEarlierModels(*sx_, *settings_, state_.userIdentity);
     ExtractMissingFiles(state_.programFolder, state_.dataFolder, *settings_);
     UpgradeData(*sx_, *settings_, QDate::currentDate(), state_.programFolder);
     // After the upgrade, which may write thresholds and local-authority data.
