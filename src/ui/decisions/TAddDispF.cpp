@@ -10,6 +10,7 @@
 
 #include "core/records/DomainRules.h"
 #include "core/services/TextRules.h"
+#include "ui/controls/CapitalsValidator.h"
 #include "ui/controls/ComboFill.h"
 #include "ui/controls/DialogParts.h"
 #include "ui/controls/TNumericF.h"
@@ -39,6 +40,7 @@ TAddDispF::TAddDispF(Session& session, TErori& erori, QWidget* parent) : QDialog
     motiv_->setEditable(true);
     motiv_->setInsertPolicy(QComboBox::NoInsert);
     motiv_->lineEdit()->setMaxLength(kReasonLength);
+    motiv_->setValidator(new CapitalsValidator(motiv_));  // typed text is stored in capitals
     motiv_->setMinimumWidth(420);
     // Long reasons in the list must not widen the dialog.
     motiv_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -202,6 +202,7 @@ private slots:
         QTest::addColumn<QString>("reference");
         QTest::newRow("report number") << "a 12" << "ABSENTE NEMOTIVATE" << "ABSENTE NEMOTIVATE" << "A 12/05.10.2016";
         QTest::newRow("no report number") << "" << "LA CERERE" << "LA CERERE" << "/";
+        QTest::newRow("a reason typed in small letters") << "" << "absente nemotivate" << "ABSENTE NEMOTIVATE" << "/";
         QTest::newRow("quotes in the reason") << "  7 " << "CERERE \"SCRISA\" A  TITULARULUI"
                                               << "CERERE SCRISA A TITULARULUI" << "7/05.10.2016";
     }
