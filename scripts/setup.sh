@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every build, test and benchmark dependency from Debian packages; with "fuzz",
-# also clang and its libFuzzer runtime for scripts/fuzz.sh (nothing else needs clang).
+# also clang and its libFuzzer runtime for scripts/fuzz.sh (nothing else needs clang); with
+# "windows", the cross tools of scripts/windows/ (mingw-w64 with the posix thread model, Wine
+# to run the tests, NSIS for the setup program, and dpkg-dev, the autotools and Tcl, which
+# building the libraries from Debian's source packages takes).
 # Idempotent: packages already present are not asked for again.
 set -euo pipefail
 packages=(
@@ -11,9 +14,12 @@ packages=(
   python3 python3-dbf xvfb xauth sqlite3 curl
   libreoffice-writer-nogui libreoffice-calc-nogui python3-openpyxl poppler-utils xdg-utils libfile-mimeinfo-perl shared-mime-info desktop-file-utils
 )
-if [ "${1:-}" = fuzz ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  windows)
+    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 wine nsis
+      dpkg-dev autoconf automake libtool tcl) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
