@@ -1,5 +1,7 @@
 #include "ProgramWindows.h"
 
+#include "ui/kit/Handlers.h"
+
 // The updater the start-up writes beside the program (resource UpDate/UpDate).
 static void initEmbeddedUpdater() { Q_INIT_RESOURCE(updater); }
 
@@ -9,9 +11,9 @@ ProgramWindows::ProgramWindows(const QString& programFolder, const QStringList& 
                                const QByteArray& updatePublicKey)
     : form1(session, erori, contor, form3, programFolder, arguments, updatePublicKey) {
     initEmbeddedUpdater();
-    QObject::connect(&form3, &TForm3::recordsRequested, &records.evidente, &TEvidente::OpenRecords);
-    QObject::connect(&form3, &TForm3::changeLogRequested, &logView, &TLogView::ShowChangeLog);
-    QObject::connect(&form3, &TForm3::suggestionRequested, &sugestii, &TSugestii::ShowSuggestionDialog);
+    connectHandler(erori, &form3, &TForm3::recordsRequested, &records.evidente, &TEvidente::OpenRecords);
+    connectHandler(erori, &form3, &TForm3::changeLogRequested, &logView, &TLogView::ShowChangeLog);
+    connectHandler(erori, &form3, &TForm3::suggestionRequested, &sugestii, &TSugestii::ShowSuggestionDialog);
 }
 
 }  // namespace zarnic

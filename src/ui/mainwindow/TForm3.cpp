@@ -27,6 +27,7 @@
 #include "platform/Desktop.h"
 #include "core/services/SchoolYears.h"
 #include "ui/kit/BalloonHint.h"
+#include "ui/kit/Handlers.h"
 #include "ui/kit/TErori.h"
 #include "ui/mainwindow/TForm21.h"
 #include "ui/mainwindow/TForm4.h"
@@ -273,34 +274,34 @@ void TForm3::buildStrip() {
     panels_[0]->setMinimumWidth(180);
     panels_[0]->setText("ESC - Iesire din program");
 
-    connect(MBut1, &QToolButton::clicked, this, &TForm3::MBut1Click);
-    connect(MBut2, &QToolButton::clicked, this, [this] { popUpUnder(PopupMenu1, MBut2); });
-    connect(MBut3, &QToolButton::clicked, this, [this] { popUpUnder(PopupMenu2, MBut3); });
-    connect(MButAdm, &QToolButton::clicked, this, &TForm3::MButAdmClick);
-    connect(ModelF, &QToolButton::clicked, this, &TForm3::ModelFClick);
-    connect(AnScolarC, &QComboBox::currentIndexChanged, this, &TForm3::AnScolarCChange);
+    connectHandler(erori_, MBut1, &QToolButton::clicked, this, &TForm3::MBut1Click);
+    connectHandler(erori_, MBut2, &QToolButton::clicked, this, [this] { popUpUnder(PopupMenu1, MBut2); });
+    connectHandler(erori_, MBut3, &QToolButton::clicked, this, [this] { popUpUnder(PopupMenu2, MBut3); });
+    connectHandler(erori_, MButAdm, &QToolButton::clicked, this, &TForm3::MButAdmClick);
+    connectHandler(erori_, ModelF, &QToolButton::clicked, this, &TForm3::ModelFClick);
+    connectHandler(erori_, AnScolarC, &QComboBox::currentIndexChanged, this, &TForm3::AnScolarCChange);
 }
 
 void TForm3::buildMenus() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    connect(PopupMenu1->addAction("Anexa 2 - Centralizator prezenta"), &QAction::triggered, this,
+    connectHandler(erori_, PopupMenu1->addAction("Anexa 2 - Centralizator prezenta"), &QAction::triggered, this,
             &TForm3::Anexa2Click);
     QMenu* agency = PopupMenu1->addMenu("Raport A.J.P.I.S. - Anexa 4");
-    connect(agency->addAction("Conf. HG 626/2016"), &QAction::triggered, this, &TForm3::ElectronicListClick);
-    connect(agency->addAction("Conf. L.248/2015"), &QAction::triggered, this, &TForm3::BeneficiaryListClick);
-    connect(agency->addAction("Judetul Buzau"), &QAction::triggered, this, &TForm3::CountyListClick);
-    connect(PopupMenu1->addAction("Anexa 4 - Situatia tichetelor distribuite"), &QAction::triggered, this,
+    connectHandler(erori_, agency->addAction("Conf. HG 626/2016"), &QAction::triggered, this, &TForm3::ElectronicListClick);
+    connectHandler(erori_, agency->addAction("Conf. L.248/2015"), &QAction::triggered, this, &TForm3::BeneficiaryListClick);
+    connectHandler(erori_, agency->addAction("Judetul Buzau"), &QAction::triggered, this, &TForm3::CountyListClick);
+    connectHandler(erori_, PopupMenu1->addAction("Anexa 4 - Situatia tichetelor distribuite"), &QAction::triggered, this,
             &TForm3::Anexa4Click);
     unofferedItem(PopupMenu1, "---------------------------------------");
     for (const auto& [caption, file] : {std::pair{"Model Dispozitie de respingere", "DispRespingere.rtf"},
                                         std::pair{"Model Referat de respingere", "RefRespingere.rtf"}})
-        connect(fileItem(PopupMenu1, caption, file), &QAction::triggered, this, [this, file] { OpenModel(file); });
-    connect(PopupMenu1->addAction("Anexa 1 - Model de Cerere"), &QAction::triggered, this,
+        connectHandler(erori_, fileItem(PopupMenu1, caption, file), &QAction::triggered, this, [this, file] { OpenModel(file); });
+    connectHandler(erori_, PopupMenu1->addAction("Anexa 1 - Model de Cerere"), &QAction::triggered, this,
             &TForm3::Anexa1ModeldeCerere1Click);
     for (int annex : {3, 5, 6, 7, 8}) {
         const QString file = QString("Anexa%1.xlsx").arg(annex);
-        connect(fileItem(PopupMenu1, QString("Anexa %1").arg(annex), file), &QAction::triggered, this,
+        connectHandler(erori_, fileItem(PopupMenu1, QString("Anexa %1").arg(annex), file), &QAction::triggered, this,
                 [this, file] { OpenModel(file); });
     }
 
@@ -310,13 +311,13 @@ void TForm3::buildMenus() {
     for (const TemplateEntry& entry : kTemplates) {
         QMenu* leaf = submenuAt(templates, entry.path);
         const QString file = entry.file;
-        connect(fileItem(leaf, "Editeaza modelul", file), &QAction::triggered, this, [this, file] { OpenModel(file); });
-        connect(fileItem(leaf, "Refa modelul initial", file), &QAction::triggered, this,
+        connectHandler(erori_, fileItem(leaf, "Editeaza modelul", file), &QAction::triggered, this, [this, file] { OpenModel(file); });
+        connectHandler(erori_, fileItem(leaf, "Refa modelul initial", file), &QAction::triggered, this,
                 [this, file] { RefaModel(file); });
     }
-    connect(PopupMenu2->addAction("Manual de utilizare"), &QAction::triggered, this, &TForm3::ManualShow);
+    connectHandler(erori_, PopupMenu2->addAction("Manual de utilizare"), &QAction::triggered, this, &TForm3::ManualShow);
     unofferedItem(PopupMenu2, "_______________________________");
-    connect(PopupMenu2->addAction("Salvare / Incarcare baza de date"), &QAction::triggered, this, &TForm3::SaveBClick);
+    connectHandler(erori_, PopupMenu2->addAction("Salvare / Incarcare baza de date"), &QAction::triggered, this, &TForm3::SaveBClick);
     connect(PopupMenu2->addAction("Condica de sugestii"), &QAction::triggered, this, &TForm3::suggestionRequested);
     connect(PopupMenu2->addAction("Istoricul modificarii datelor"), &QAction::triggered, this,
             &TForm3::changeLogRequested);
@@ -363,11 +364,16 @@ void TForm3::RunMainWindow() {
     show();
     loop.exec();
 
+    // The program ends whatever the closing steps meet (a dropped share, a read-only folder):
+    // each one that fails is said and the next still runs.
     if (!restored_) {
-        AddLog(*session_.db, *session_.settings, session_.state.userIdentity, "Inchidere Program.");
-        session_.settings->writeInteger("CONST", "ANCURENT", AnScolarC->currentIndex());
+        runShowingErrors(erori_, [this] {
+            AddLog(*session_.db, *session_.settings, session_.state.userIdentity, "Inchidere Program.");
+        });
+        runShowingErrors(erori_,
+                         [this] { session_.settings->writeInteger("CONST", "ANCURENT", AnScolarC->currentIndex()); });
     }
-    if (save_) form21_.BackupAtClose();
+    if (save_) runShowingErrors(erori_, [this] { form21_.BackupAtClose(); });
     deleteOldManualFiles();
 }
 
@@ -459,7 +465,7 @@ void TForm3::keyPressEvent(QKeyEvent* event) {
         close();
         break;
     case Qt::Key_F1:
-        if (!MBut1->isHidden()) MBut1Click();
+        if (!MBut1->isHidden()) runShowingErrors(erori_, [this] { MBut1Click(); });
         break;
     case Qt::Key_F2:
         if (!MBut2->isHidden()) popUpUnder(PopupMenu1, MBut2);

@@ -26,6 +26,7 @@
 #include "ui/controls/TNumericF.h"
 #include "ui/kit/BalloonHint.h"
 #include "ui/kit/FolderChoice.h"
+#include "ui/kit/Handlers.h"
 #include "ui/kit/TErori.h"
 
 namespace zarnic {
@@ -183,15 +184,15 @@ TForm4::TForm4(Session& session, TErori& erori, QWidget* parent)
     CF->setMaxLength(kFiscalCodeDigits);
     buildLayout();
 
-    connect(SaveBut, &QPushButton::clicked, this, &TForm4::SaveButClick);
+    connectHandler(erori_, SaveBut, &QPushButton::clicked, this, &TForm4::SaveButClick);
     connect(CloseBut, &QPushButton::clicked, this, &QDialog::reject);
-    connect(MemoPassB, &QPushButton::clicked, this, &TForm4::MemoPass);
-    connect(ReCalcB, &QPushButton::clicked, this, &TForm4::ReCalcBClick);
-    connect(ModiCaleB, &QPushButton::clicked, this, &TForm4::ModiCaleBClick);
-    connect(DelCaleB, &QPushButton::clicked, this, &TForm4::DelCaleBClick);
-    connect(ModiSaveB, &QPushButton::clicked, this, &TForm4::ModiSaveBClick);
-    connect(DelSaveB, &QPushButton::clicked, this, &TForm4::DelSaveBClick);
-    connect(&session_, &Session::authorityChanged, this, &TForm4::LoadAdminFields);
+    connectHandler(erori_, MemoPassB, &QPushButton::clicked, this, &TForm4::MemoPass);
+    connectHandler(erori_, ReCalcB, &QPushButton::clicked, this, &TForm4::ReCalcBClick);
+    connectHandler(erori_, ModiCaleB, &QPushButton::clicked, this, &TForm4::ModiCaleBClick);
+    connectHandler(erori_, DelCaleB, &QPushButton::clicked, this, &TForm4::DelCaleBClick);
+    connectHandler(erori_, ModiSaveB, &QPushButton::clicked, this, &TForm4::ModiSaveBClick);
+    connectHandler(erori_, DelSaveB, &QPushButton::clicked, this, &TForm4::DelSaveBClick);
+    connectHandler(erori_, &session_, &Session::authorityChanged, this, &TForm4::LoadAdminFields);
 }
 
 void TForm4::buildLayout() {
@@ -275,7 +276,7 @@ void TForm4::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (focusWidget() == Edit2)
-        MemoPass();
+        runShowingErrors(erori_, [this] { MemoPass(); });
     else
         focusNextChild();
 }

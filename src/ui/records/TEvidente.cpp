@@ -38,6 +38,7 @@
 #include "ui/decisions/TAddDispUF.h"
 #include "ui/decisions/TDispModF.h"
 #include "ui/kit/BalloonHint.h"
+#include "ui/kit/Handlers.h"
 #include "ui/kit/TContor.h"
 #include "ui/kit/TErori.h"
 #include "ui/records/TAddAbsenteF.h"
@@ -172,7 +173,7 @@ QPushButton* TEvidente::makeButton(const char* name, const QString& text, void (
     // No default button: Enter in the search fields presses nothing; on a button it presses it.
     button->setAutoDefault(false);
     pressOnEnter({button});
-    connect(button, &QPushButton::clicked, this, handler);
+    connectHandler(erori_, button, &QPushButton::clicked, this, handler);
     return button;
 }
 
@@ -220,7 +221,7 @@ void TEvidente::buildLayout() {
     for (QLabel* label : findChildren<QLabel*>()) label->setForegroundRole(QPalette::WindowText);
 
     const auto follow = [this](QTableView* grid, void (TEvidente::*handler)()) {
-        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, handler] {
+        connectHandler(erori_, grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, handler] {
             if (!parked_ && !following_) (this->*handler)();
         });
     };
@@ -264,7 +265,7 @@ QWidget* TEvidente::buildRequestsPanel() {
     PrintCerereB = makeButton("PrintCerereB", "Listeaza", &TEvidente::PrintCerereBClick, panel);
     ExpCereriB = new QPushButton("Exporta tabelul in Excel", panel);
     ExpCereriB->setObjectName("ExpCereriB");
-    connect(ExpCereriB, &QPushButton::clicked, this, &TEvidente::ExpCereriBClick);
+    connectHandler(erori_, ExpCereriB, &QPushButton::clicked, this, &TEvidente::ExpCereriBClick);
     ExpCereriB->setAutoDefault(false);
     pressOnEnter({ExpCereriB});
     auto* requestButtons = new QGridLayout;
@@ -284,10 +285,10 @@ QWidget* TEvidente::buildRequestsPanel() {
     layout->addWidget(CereriGrid, 1, 1);
     layout->setColumnStretch(1, 1);
 
-    connect(NumeS, &QLineEdit::textChanged, this, &TEvidente::NumeSChange);
-    connect(NrC, &QLineEdit::textChanged, this, &TEvidente::NumeSChange);
-    connect(CereriGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEvidente::CereriGridTitleClick);
-    connect(CereriGrid, &QAbstractItemView::doubleClicked, this, &TEvidente::CereriGridDblClick);
+    connectHandler(erori_, NumeS, &QLineEdit::textChanged, this, &TEvidente::NumeSChange);
+    connectHandler(erori_, NrC, &QLineEdit::textChanged, this, &TEvidente::NumeSChange);
+    connectHandler(erori_, CereriGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEvidente::CereriGridTitleClick);
+    connectHandler(erori_, CereriGrid, &QAbstractItemView::doubleClicked, this, &TEvidente::CereriGridDblClick);
     return panel;
 }
 
@@ -315,7 +316,7 @@ QWidget* TEvidente::buildChildrenPanel() {
     BenefGrid = makeRecordsGrid("BenefGrid", children_, panel);
     BenefGrid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(BenefGrid, 1);
-    connect(BenefGrid, &QAbstractItemView::doubleClicked, this, &TEvidente::BenefGridDblClick);
+    connectHandler(erori_, BenefGrid, &QAbstractItemView::doubleClicked, this, &TEvidente::BenefGridDblClick);
     return panel;
 }
 

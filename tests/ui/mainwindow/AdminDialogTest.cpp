@@ -710,6 +710,23 @@ private slots:
         QVERIFY(db->query("SELECT * FROM Log").rows.empty());
     }
 
+    // A table the engine cannot read (another computer's half-written copy, a dropped share) is
+    // said in the message dialog, and the dialog is still there to work with.
+    void aFailingButtonIsSaidAndTheDialogGoesOn() {
+        db->execute("INSERT INTO Cereri (IDCERERE, ANSCOLAR, NRBENEF, NRBENEFP, VALTIC) VALUES (1, 2020, 1, 1, 100)");
+        testing::writeFile(db->tablePath("Cereri"), "\x03\x7b");
+        form->show();
+        queue({kYes, kOk});
+        form->findChild<QPushButton*>("ReCalcB")->click();
+        const QList<TErori::Call> calls = TErori::takeCalls();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0].title, QString("Recalculare Cereri"));
+        QCOMPARE(calls[1].kind, MessageKind::Error);
+        QVERIFY2(calls[1].text.contains("Cereri"), qPrintable(calls[1].text));
+        QVERIFY(form->isVisible());
+        form->hide();
+    }
+
     // --- Password dialog -------------------------------------------------------------------
 
     void passwordDialogEnterConfirmsAndEscapeCancels() {

@@ -715,6 +715,30 @@ private slots:
         QCOMPARE(logActions(copy).last(), QString("Inchidere Program. | PC1 - ana"));
     }
 
+    // The share drops while the window is open: the closing log entry, the school year and the
+    // backup cannot be written, each is said, and the run still ends.
+    void closingWorkThatFailsIsSaidAndTheRunEnds() {
+        const QString backups = root.filePath("backups-dropped");
+        run->settings->WriteMachineSetting("CALESALVARI", backups);
+        QDir().mkpath(backups);
+        run->session.loadAuthority();
+        QTimer::singleShot(0, &run->form3, [&] {
+            run->unlock();
+            TErori::queueAnswer(MessageResult::Yes);  // "Doriti sa facem o copie la datele de azi?"
+            for (int i = 0; i < 6; ++i) TErori::queueAnswer(MessageResult::OK);
+            QVERIFY(QDir(run->session.state.dataFolder).removeRecursively());
+            run->form3.close();
+        });
+
+        run->form3.RunMainWindow();
+
+        const QList<TErori::Call> calls = TErori::takeCalls();
+        QVERIFY(calls.size() >= 2);
+        QCOMPARE(calls[0].title, QString("Salvare Automata"));
+        for (qsizetype i = 1; i < calls.size(); ++i) QCOMPARE(calls[i].kind, MessageKind::Error);
+        QVERIFY(!run->form3.isVisible());
+    }
+
     void aRestoreEndsTheRunWithoutQuestions() {
         const QString archive = root.filePath("restore.zrn");
         QTimer::singleShot(0, &run->form3, [&] {
