@@ -11,9 +11,9 @@ ProgramWindows::ProgramWindows(const QString& programFolder, const QStringList& 
                                const QByteArray& updatePublicKey)
     : form1(session, erori, contor, form3, programFolder, arguments, updatePublicKey) {
     initEmbeddedUpdater();
-    connectHandler(erori, &form3, &TForm3::recordsRequested, &records.evidente, &TEvidente::OpenRecords);
-    connectHandler(erori, &form3, &TForm3::changeLogRequested, &logView, &TLogView::ShowChangeLog);
-    connectHandler(erori, &form3, &TForm3::suggestionRequested, &sugestii, &TSugestii::ShowSuggestionDialog);
+    connectHandler(&form3, &TForm3::recordsRequested, &records.evidente, &TEvidente::OpenRecords);
+    connectHandler(&form3, &TForm3::changeLogRequested, &logView, &TLogView::ShowChangeLog);
+    connectHandler(&form3, &TForm3::suggestionRequested, &sugestii, &TSugestii::ShowSuggestionDialog);
 }
 
 }  // namespace zarnic

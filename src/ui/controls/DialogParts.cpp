@@ -14,6 +14,7 @@
 
 #include "ui/controls/DateField.h"
 #include "ui/controls/TNumericF.h"
+#include "ui/kit/Handlers.h"
 
 namespace zarnic {
 
@@ -140,7 +141,7 @@ DialogButtons makeDialogButtons(QDialog* dialog, const QString& saveText, const 
         buttons.row->addWidget(button);
     }
     pressOnEnter({buttons.memoBut, buttons.closeBut});
-    QObject::connect(buttons.memoBut, &QPushButton::clicked, dialog, onSave);
+    connectHandler(buttons.memoBut, &QPushButton::clicked, dialog, onSave);
     QObject::connect(buttons.closeBut, &QPushButton::clicked, dialog, &QDialog::reject);
     return buttons;
 }

@@ -13,6 +13,7 @@
 #include "ui/controls/TNumericF.h"
 #include "ui/decisions/ReportFields.h"
 #include "ui/kit/BalloonHint.h"
+#include "ui/kit/Handlers.h"
 #include "ui/kit/TErori.h"
 
 namespace zarnic {
@@ -38,7 +39,7 @@ TAddDispUF::TAddDispUF(Session& session, TErori& erori, QWidget* parent) : QDial
     startData_ = makeDatePicker("StartData", this);
     report_ = new ReportFields(this);
     // Either option changes TipD0, whether clicked, chosen with the arrow keys or set by RunDialog.
-    connect(kinds_.tipD0, &QRadioButton::toggled, this, &TAddDispUF::TipD0Click);
+    connectHandler(kinds_.tipD0, &QRadioButton::toggled, this, &TAddDispUF::TipD0Click);
 
     moveFocusOnEnter({nrD_, dataD_, startData_, report_->date()});
 
@@ -87,9 +88,9 @@ void TAddDispUF::TipD0Click() {
 
 void TAddDispUF::MemoButClick() {
     report_->cleanNumber();
-    // The common decision's message has no space before the applicant's name.
     if (!newDecisionNumberAndDatePass(nrD_, dataD_) || !grantMonthPasses() ||
-        !decisionNumberUnused(*session_.db, erori_, nrD_, dataD_->date(), "la cererea lui") || !noNewerDecision())
+        !decisionNumberUnused(*session_.db, erori_, nrD_, dataD_->date(), DecisionDialog::Common) ||
+        !noNewerDecision())
         return;
     confirmed_ = true;
     accept();

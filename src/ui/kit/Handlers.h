@@ -10,17 +10,17 @@
 
 #include <QObject>
 
-#include "ui/kit/TErori.h"
-
 namespace zarnic {
+
+// Runs `action`; what it throws is shown in the message dialog. True when the action went through.
+bool runHandler(const std::function<void()>& action);
 
 // Connects `signal` of `sender` to `handler` of `receiver` (a member function or any callable),
 // taking the signal's arguments when the handler takes them and none otherwise.
 template <typename Sender, typename Signal, typename Receiver, typename Handler>
-QMetaObject::Connection connectHandler(TErori& erori, Sender* sender, Signal signal, Receiver* receiver,
-                                       Handler handler) {
-    return QObject::connect(sender, signal, receiver, [&erori, receiver, handler](const auto&... arguments) {
-        runShowingErrors(erori, [&] {
+QMetaObject::Connection connectHandler(Sender* sender, Signal signal, Receiver* receiver, Handler handler) {
+    return QObject::connect(sender, signal, receiver, [receiver, handler](const auto&... arguments) {
+        runHandler([&] {
             if constexpr (std::is_member_function_pointer_v<Handler>) {
                 if constexpr (std::is_invocable_v<Handler, Receiver*, decltype(arguments)...>)
                     std::invoke(handler, receiver, arguments...);

@@ -13,6 +13,7 @@
 #include "core/services/WorkFiles.h"
 #include "storage/FolderFiles.h"
 #include "ui/kit/FileChoice.h"
+#include "ui/kit/Handlers.h"
 #include "ui/kit/TContor.h"
 #include "ui/kit/TErori.h"
 
@@ -88,8 +89,8 @@ TForm21::TForm21(Session& session, TErori& erori, TContor& contor)
     layout->addWidget(LoadBut);
     setFixedWidth(380);
     setFixedHeight(sizeHint().height());
-    connect(SaveBut, &QPushButton::clicked, this, &TForm21::SaveDate);
-    connect(LoadBut, &QPushButton::clicked, this, &TForm21::LoadDate);
+    connectHandler(SaveBut, &QPushButton::clicked, this, &TForm21::SaveDate);
+    connectHandler(LoadBut, &QPushButton::clicked, this, &TForm21::LoadDate);
 }
 
 bool TForm21::ShowBackupDialog() {

@@ -274,34 +274,34 @@ void TForm3::buildStrip() {
     panels_[0]->setMinimumWidth(180);
     panels_[0]->setText("ESC - Iesire din program");
 
-    connectHandler(erori_, MBut1, &QToolButton::clicked, this, &TForm3::MBut1Click);
-    connectHandler(erori_, MBut2, &QToolButton::clicked, this, [this] { popUpUnder(PopupMenu1, MBut2); });
-    connectHandler(erori_, MBut3, &QToolButton::clicked, this, [this] { popUpUnder(PopupMenu2, MBut3); });
-    connectHandler(erori_, MButAdm, &QToolButton::clicked, this, &TForm3::MButAdmClick);
-    connectHandler(erori_, ModelF, &QToolButton::clicked, this, &TForm3::ModelFClick);
-    connectHandler(erori_, AnScolarC, &QComboBox::currentIndexChanged, this, &TForm3::AnScolarCChange);
+    connectHandler(MBut1, &QToolButton::clicked, this, &TForm3::MBut1Click);
+    connectHandler(MBut2, &QToolButton::clicked, this, [this] { popUpUnder(PopupMenu1, MBut2); });
+    connectHandler(MBut3, &QToolButton::clicked, this, [this] { popUpUnder(PopupMenu2, MBut3); });
+    connectHandler(MButAdm, &QToolButton::clicked, this, &TForm3::MButAdmClick);
+    connectHandler(ModelF, &QToolButton::clicked, this, &TForm3::ModelFClick);
+    connectHandler(AnScolarC, &QComboBox::currentIndexChanged, this, &TForm3::AnScolarCChange);
 }
 
 void TForm3::buildMenus() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    connectHandler(erori_, PopupMenu1->addAction("Anexa 2 - Centralizator prezenta"), &QAction::triggered, this,
+    connectHandler(PopupMenu1->addAction("Anexa 2 - Centralizator prezenta"), &QAction::triggered, this,
             &TForm3::Anexa2Click);
     QMenu* agency = PopupMenu1->addMenu("Raport A.J.P.I.S. - Anexa 4");
-    connectHandler(erori_, agency->addAction("Conf. HG 626/2016"), &QAction::triggered, this, &TForm3::ElectronicListClick);
-    connectHandler(erori_, agency->addAction("Conf. L.248/2015"), &QAction::triggered, this, &TForm3::BeneficiaryListClick);
-    connectHandler(erori_, agency->addAction("Judetul Buzau"), &QAction::triggered, this, &TForm3::CountyListClick);
-    connectHandler(erori_, PopupMenu1->addAction("Anexa 4 - Situatia tichetelor distribuite"), &QAction::triggered, this,
+    connectHandler(agency->addAction("Conf. HG 626/2016"), &QAction::triggered, this, &TForm3::ElectronicListClick);
+    connectHandler(agency->addAction("Conf. L.248/2015"), &QAction::triggered, this, &TForm3::BeneficiaryListClick);
+    connectHandler(agency->addAction("Judetul Buzau"), &QAction::triggered, this, &TForm3::CountyListClick);
+    connectHandler(PopupMenu1->addAction("Anexa 4 - Situatia tichetelor distribuite"), &QAction::triggered, this,
             &TForm3::Anexa4Click);
     unofferedItem(PopupMenu1, "---------------------------------------");
     for (const auto& [caption, file] : {std::pair{"Model Dispozitie de respingere", "DispRespingere.rtf"},
                                         std::pair{"Model Referat de respingere", "RefRespingere.rtf"}})
-        connectHandler(erori_, fileItem(PopupMenu1, caption, file), &QAction::triggered, this, [this, file] { OpenModel(file); });
-    connectHandler(erori_, PopupMenu1->addAction("Anexa 1 - Model de Cerere"), &QAction::triggered, this,
+        connectHandler(fileItem(PopupMenu1, caption, file), &QAction::triggered, this, [this, file] { OpenModel(file); });
+    connectHandler(PopupMenu1->addAction("Anexa 1 - Model de Cerere"), &QAction::triggered, this,
             &TForm3::Anexa1ModeldeCerere1Click);
     for (int annex : {3, 5, 6, 7, 8}) {
         const QString file = QString("Anexa%1.xlsx").arg(annex);
-        connectHandler(erori_, fileItem(PopupMenu1, QString("Anexa %1").arg(annex), file), &QAction::triggered, this,
+        connectHandler(fileItem(PopupMenu1, QString("Anexa %1").arg(annex), file), &QAction::triggered, this,
                 [this, file] { OpenModel(file); });
     }
 
@@ -311,13 +311,13 @@ void TForm3::buildMenus() {
     for (const TemplateEntry& entry : kTemplates) {
         QMenu* leaf = submenuAt(templates, entry.path);
         const QString file = entry.file;
-        connectHandler(erori_, fileItem(leaf, "Editeaza modelul", file), &QAction::triggered, this, [this, file] { OpenModel(file); });
-        connectHandler(erori_, fileItem(leaf, "Refa modelul initial", file), &QAction::triggered, this,
+        connectHandler(fileItem(leaf, "Editeaza modelul", file), &QAction::triggered, this, [this, file] { OpenModel(file); });
+        connectHandler(fileItem(leaf, "Refa modelul initial", file), &QAction::triggered, this,
                 [this, file] { RefaModel(file); });
     }
-    connectHandler(erori_, PopupMenu2->addAction("Manual de utilizare"), &QAction::triggered, this, &TForm3::ManualShow);
+    connectHandler(PopupMenu2->addAction("Manual de utilizare"), &QAction::triggered, this, &TForm3::ManualShow);
     unofferedItem(PopupMenu2, "_______________________________");
-    connectHandler(erori_, PopupMenu2->addAction("Salvare / Incarcare baza de date"), &QAction::triggered, this, &TForm3::SaveBClick);
+    connectHandler(PopupMenu2->addAction("Salvare / Incarcare baza de date"), &QAction::triggered, this, &TForm3::SaveBClick);
     connect(PopupMenu2->addAction("Condica de sugestii"), &QAction::triggered, this, &TForm3::suggestionRequested);
     connect(PopupMenu2->addAction("Istoricul modificarii datelor"), &QAction::triggered, this,
             &TForm3::changeLogRequested);
@@ -367,13 +367,13 @@ void TForm3::RunMainWindow() {
     // The program ends whatever the closing steps meet (a dropped share, a read-only folder):
     // each one that fails is said and the next still runs.
     if (!restored_) {
-        runShowingErrors(erori_, [this] {
+        runHandler([this] {
             AddLog(*session_.db, *session_.settings, session_.state.userIdentity, "Inchidere Program.");
         });
-        runShowingErrors(erori_,
+        runHandler(
                          [this] { session_.settings->writeInteger("CONST", "ANCURENT", AnScolarC->currentIndex()); });
     }
-    if (save_) runShowingErrors(erori_, [this] { form21_.BackupAtClose(); });
+    if (save_) runHandler([this] { form21_.BackupAtClose(); });
     deleteOldManualFiles();
 }
 
@@ -465,7 +465,7 @@ void TForm3::keyPressEvent(QKeyEvent* event) {
         close();
         break;
     case Qt::Key_F1:
-        if (!MBut1->isHidden()) runShowingErrors(erori_, [this] { MBut1Click(); });
+        if (!MBut1->isHidden()) runHandler([this] { MBut1Click(); });
         break;
     case Qt::Key_F2:
         if (!MBut2->isHidden()) popUpUnder(PopupMenu1, MBut2);
@@ -537,7 +537,7 @@ void TForm3::Anexa2Click() { reports_.selGradi.ShowAnnex2Dialog(); }
 
 void TForm3::reportOfChosenDecision(int mode, const std::function<void(qint64 decision)>& report) {
     const qint64 decision = reports_.selAnx4.ChooseDecision(mode);
-    if (decision >= 0) runShowingErrors(erori_, [&] { report(decision); });
+    if (decision >= 0) report(decision);
 }
 
 void TForm3::Anexa4Click() {
@@ -563,14 +563,7 @@ void TForm3::CountyListClick() {
 }
 
 void TForm3::showEmbeddedDocument(const QString& resource, const QString& extension) {
-    QString copy;
-    try {
-        copy = ExtractTemporaryCopy(session_.state.programFolder, resource, resource, extension);
-    } catch (const std::exception& e) {
-        erori_.Mesaj("Eroare", "\r" + QString::fromStdString(e.what()), MessageKind::Error, MessageButton::OK);
-        return;
-    }
-    platform::openDocument(copy);
+    platform::openDocument(ExtractTemporaryCopy(session_.state.programFolder, resource, resource, extension));
 }
 
 void TForm3::ManualShow() { showEmbeddedDocument("Manual", ".rtf"); }

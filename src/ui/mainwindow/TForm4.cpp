@@ -184,15 +184,15 @@ TForm4::TForm4(Session& session, TErori& erori, QWidget* parent)
     CF->setMaxLength(kFiscalCodeDigits);
     buildLayout();
 
-    connectHandler(erori_, SaveBut, &QPushButton::clicked, this, &TForm4::SaveButClick);
+    connectHandler(SaveBut, &QPushButton::clicked, this, &TForm4::SaveButClick);
     connect(CloseBut, &QPushButton::clicked, this, &QDialog::reject);
-    connectHandler(erori_, MemoPassB, &QPushButton::clicked, this, &TForm4::MemoPass);
-    connectHandler(erori_, ReCalcB, &QPushButton::clicked, this, &TForm4::ReCalcBClick);
-    connectHandler(erori_, ModiCaleB, &QPushButton::clicked, this, &TForm4::ModiCaleBClick);
-    connectHandler(erori_, DelCaleB, &QPushButton::clicked, this, &TForm4::DelCaleBClick);
-    connectHandler(erori_, ModiSaveB, &QPushButton::clicked, this, &TForm4::ModiSaveBClick);
-    connectHandler(erori_, DelSaveB, &QPushButton::clicked, this, &TForm4::DelSaveBClick);
-    connectHandler(erori_, &session_, &Session::authorityChanged, this, &TForm4::LoadAdminFields);
+    connectHandler(MemoPassB, &QPushButton::clicked, this, &TForm4::MemoPass);
+    connectHandler(ReCalcB, &QPushButton::clicked, this, &TForm4::ReCalcBClick);
+    connectHandler(ModiCaleB, &QPushButton::clicked, this, &TForm4::ModiCaleBClick);
+    connectHandler(DelCaleB, &QPushButton::clicked, this, &TForm4::DelCaleBClick);
+    connectHandler(ModiSaveB, &QPushButton::clicked, this, &TForm4::ModiSaveBClick);
+    connectHandler(DelSaveB, &QPushButton::clicked, this, &TForm4::DelSaveBClick);
+    connectHandler(&session_, &Session::authorityChanged, this, &TForm4::LoadAdminFields);
 }
 
 void TForm4::buildLayout() {
@@ -276,7 +276,7 @@ void TForm4::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (focusWidget() == Edit2)
-        runShowingErrors(erori_, [this] { MemoPass(); });
+        runHandler([this] { MemoPass(); });
     else
         focusNextChild();
 }

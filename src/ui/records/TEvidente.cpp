@@ -173,7 +173,7 @@ QPushButton* TEvidente::makeButton(const char* name, const QString& text, void (
     // No default button: Enter in the search fields presses nothing; on a button it presses it.
     button->setAutoDefault(false);
     pressOnEnter({button});
-    connectHandler(erori_, button, &QPushButton::clicked, this, handler);
+    connectHandler(button, &QPushButton::clicked, this, handler);
     return button;
 }
 
@@ -221,7 +221,7 @@ void TEvidente::buildLayout() {
     for (QLabel* label : findChildren<QLabel*>()) label->setForegroundRole(QPalette::WindowText);
 
     const auto follow = [this](QTableView* grid, void (TEvidente::*handler)()) {
-        connectHandler(erori_, grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, handler] {
+        connectHandler(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, handler] {
             if (!parked_ && !following_) (this->*handler)();
         });
     };
@@ -265,7 +265,7 @@ QWidget* TEvidente::buildRequestsPanel() {
     PrintCerereB = makeButton("PrintCerereB", "Listeaza", &TEvidente::PrintCerereBClick, panel);
     ExpCereriB = new QPushButton("Exporta tabelul in Excel", panel);
     ExpCereriB->setObjectName("ExpCereriB");
-    connectHandler(erori_, ExpCereriB, &QPushButton::clicked, this, &TEvidente::ExpCereriBClick);
+    connectHandler(ExpCereriB, &QPushButton::clicked, this, &TEvidente::ExpCereriBClick);
     ExpCereriB->setAutoDefault(false);
     pressOnEnter({ExpCereriB});
     auto* requestButtons = new QGridLayout;
@@ -285,10 +285,10 @@ QWidget* TEvidente::buildRequestsPanel() {
     layout->addWidget(CereriGrid, 1, 1);
     layout->setColumnStretch(1, 1);
 
-    connectHandler(erori_, NumeS, &QLineEdit::textChanged, this, &TEvidente::NumeSChange);
-    connectHandler(erori_, NrC, &QLineEdit::textChanged, this, &TEvidente::NumeSChange);
-    connectHandler(erori_, CereriGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEvidente::CereriGridTitleClick);
-    connectHandler(erori_, CereriGrid, &QAbstractItemView::doubleClicked, this, &TEvidente::CereriGridDblClick);
+    connectHandler(NumeS, &QLineEdit::textChanged, this, &TEvidente::NumeSChange);
+    connectHandler(NrC, &QLineEdit::textChanged, this, &TEvidente::NumeSChange);
+    connectHandler(CereriGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEvidente::CereriGridTitleClick);
+    connectHandler(CereriGrid, &QAbstractItemView::doubleClicked, this, &TEvidente::CereriGridDblClick);
     return panel;
 }
 
@@ -316,7 +316,7 @@ QWidget* TEvidente::buildChildrenPanel() {
     BenefGrid = makeRecordsGrid("BenefGrid", children_, panel);
     BenefGrid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(BenefGrid, 1);
-    connectHandler(erori_, BenefGrid, &QAbstractItemView::doubleClicked, this, &TEvidente::BenefGridDblClick);
+    connectHandler(BenefGrid, &QAbstractItemView::doubleClicked, this, &TEvidente::BenefGridDblClick);
     return panel;
 }
 

@@ -24,6 +24,7 @@
 #include "ui/controls/RecordListModel.h"
 #include "ui/controls/RecordsStyle.h"
 #include "ui/controls/ShownRows.h"
+#include "ui/kit/Handlers.h"
 #include "ui/kit/TErori.h"
 
 namespace zarnic {
@@ -132,7 +133,7 @@ QLineEdit* TFindCopilF::makeSearchField(const char* name) {
     field->setObjectName(name);
     field->setMaxLength(32);
     field->setValidator(new CapitalsValidator(field));
-    connect(field, &QLineEdit::textChanged, this, &TFindCopilF::Filtreaza);
+    connectHandler(field, &QLineEdit::textChanged, this, &TFindCopilF::Filtreaza);
     return field;
 }
 
@@ -157,9 +158,9 @@ void TFindCopilF::buildLayout() {
     BenefGrid = makeRecordsGrid("BenefGrid", filtered_, this);
     BenefGrid->horizontalHeader()->setStretchLastSection(true);
     BenefGrid->installEventFilter(this);
-    connect(BenefGrid, &QAbstractItemView::doubleClicked, this, &TFindCopilF::BenefGridDblClick);
-    connect(BenefGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFindCopilF::BenefGridTitleClick);
-    connect(BenefGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFindCopilF::CxAfterOpen);
+    connectHandler(BenefGrid, &QAbstractItemView::doubleClicked, this, &TFindCopilF::BenefGridDblClick);
+    connectHandler(BenefGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFindCopilF::BenefGridTitleClick);
+    connectHandler(BenefGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFindCopilF::CxAfterOpen);
 
     NumeS = makeSearchField("NumeS");
     PrenumeS = makeSearchField("PrenumeS");
@@ -168,10 +169,10 @@ void TFindCopilF::buildLayout() {
 
     MemoBut = new QPushButton("&L-am ales", this);
     MemoBut->setObjectName("MemoBut");
-    connect(MemoBut, &QPushButton::clicked, this, &TFindCopilF::MemoButClick);
+    connectHandler(MemoBut, &QPushButton::clicked, this, &TFindCopilF::MemoButClick);
     ExportB = new QPushButton("Exporta tabelul in Excel", this);
     ExportB->setObjectName("ExportB");
-    connect(ExportB, &QPushButton::clicked, this, &TFindCopilF::ExportBClick);
+    connectHandler(ExportB, &QPushButton::clicked, this, &TFindCopilF::ExportBClick);
     for (QPushButton* button : {MemoBut, ExportB}) {
         // Enter in a search field must not choose a child: only the grid chooses with Enter, and
         // a button once it has the focus.

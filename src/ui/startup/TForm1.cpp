@@ -20,6 +20,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileAssociation.h"
 #include "platform/MachineInfo.h"
+#include "ui/kit/Handlers.h"
 #include "ui/kit/TContor.h"
 #include "ui/kit/TErori.h"
 #include "ui/mainwindow/TForm3.h"
@@ -125,7 +126,7 @@ void TForm1::Timer1Timer() {
         hide();
         erori_.Mesaj("Eroare", "\r" + QString::fromUtf8(e.what()), MessageKind::Error, MessageButton::OK);
     }
-    if (started) form3_.RunMainWindow();
+    if (started) runHandler([this] { form3_.RunMainWindow(); });
     QCoreApplication::quit();
 }
 
