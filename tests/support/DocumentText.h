@@ -10,14 +10,23 @@
 
 namespace zarnic::testing {
 
+// The document as LibreOffice saves it with `filter` ("rtf", "pdf", "txt:Text (encoded):UTF8")
+// into `folder`, under its name with `extension`; empty when LibreOffice could not convert it.
+inline QString convertedDocument(const QString& document, const QString& filter, const QString& extension,
+                                 const QString& folder) {
+    QTemporaryDir profile;
+    QProcess soffice;
+    soffice.start("soffice", {"-env:UserInstallation=file://" + profile.filePath("profile"), "--headless",
+                              "--convert-to", filter, "--outdir", folder, document});
+    if (!soffice.waitForFinished(120000) || soffice.exitCode() != 0) return {};
+    const QString converted = QDir(folder).filePath(QFileInfo(document).completeBaseName() + "." + extension);
+    return QFileInfo::exists(converted) ? converted : QString();
+}
+
 // Empty when LibreOffice could not read the document.
 inline QString documentText(const QString& document) {
     QTemporaryDir work;
-    QProcess soffice;
-    soffice.start("soffice", {"-env:UserInstallation=file://" + work.filePath("profile"), "--headless",
-                              "--convert-to", "txt:Text (encoded):UTF8", "--outdir", work.path(), document});
-    if (!soffice.waitForFinished(120000) || soffice.exitCode() != 0) return {};
-    QFile text(work.filePath(QFileInfo(document).completeBaseName() + ".txt"));
+    QFile text(convertedDocument(document, "txt:Text (encoded):UTF8", "txt", work.path()));
     return text.open(QIODevice::ReadOnly) ? QString::fromUtf8(text.readAll()) : QString();
 }
 

@@ -1,13 +1,20 @@
 // TRTFReplace: makes a finished RTF document from an RTF template by replacing placeholders
-// ("[NUMES]") with values, one template line at a time.
+// ("[NUMES]") with values.
 //
-// The template is read as a stream of lines and the document written as one: only the line
-// being filled is held, so a template of any size fills in the same memory. The template's
-// header (every line before the first one holding "\pard") is copied unchanged; the body is
-// filled up to the line that closes the document's group, and the document closes with "}".
+// The template is read as a stream of lines and the document written as one: only a line,
+// and the paragraph a list repeats, are held, so a template of any size fills in the same
+// memory. The template's header (every line before the first one holding "\pard") is copied
+// unchanged; the body is filled up to the brace that closes the document's group, and the
+// document closes with "}".
 //
-// A placeholder supplied several times in a row is a list: the template line that holds it
-// is written once per value (how the children of a decision are listed). A placeholder
+// Templates are saved by word processors, which part a placeholder's letters with formatting
+// ("[NU}{\rtlch MES]", "{\*\bkmkstart x}", "\insrsid") and spread a paragraph's groups over
+// several lines. A placeholder is found however its letters are formatted, as long as nothing
+// between them shows (a control standing for a character, or a paragraph end, parts them).
+//
+// A placeholder supplied several times in a row is a list: the paragraph that holds it is
+// written once per value (how the children of a decision are listed), taken whole with every
+// group it opens or closes, so that the document's groups stay balanced. A placeholder
 // written in the template in capitals and longer than four characters takes its value in
 // capitals. Values never carry RTF into the document: braces become parentheses, a
 // backslash is written as "\\", control characters as blanks and every character outside
@@ -48,12 +55,9 @@ public:
 
 private:
     void clear();
-    // One pass of placeholder replacement over a line of the template.
-    QByteArray replaced(QByteArray line);
 
     QList<QByteArray> placeholders_;
     QStringList values_;
-    int groupCursor_ = -1;
 };
 
 }  // namespace zarnic

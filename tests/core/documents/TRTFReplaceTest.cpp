@@ -30,7 +30,10 @@ protected:
 
     // The body lines of a template between a fixed header and the closing brace.
     std::string fill(const QByteArray& body, const std::vector<std::pair<QString, QString>>& pairs) {
-        write(path("model.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\n" + body + "\n}\n");
+        return fillTemplate(kHeader + body + "\n}\n", pairs);
+    }
+    std::string fillTemplate(const QByteArray& model, const std::vector<std::pair<QString, QString>>& pairs) {
+        write(path("model.rtf"), model);
         TRTFReplace filler;
         filler.RTFSursa = path("model.rtf");
         filler.RTFDest = path("document.rtf");
@@ -71,6 +74,88 @@ TEST_F(TRTFReplaceTest, RepeatedPlaceholderRepeatsItsLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fill(c.body, c.pairs), (kHeader + c.expected + "}\n").toStdString());
+    }
+}
+
+// Word processors part a placeholder's letters with formatting. It is still found: its value
+// takes the place of its first letter, in that letter's formatting, and the formatting
+// between its letters stays where it was, so every group still closes.
+TEST_F(TRTFReplaceTest, PlaceholderPartedByFormattingIsFound) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"parted by groups", "\\pard {\\b [NU}{\\i MES]} x\\par", "\\pard {\\b POPA}{\\i } x\\par"},
+        {"parted by a control word", "\\pard [NU\\insrsid123 MES]\\par", "\\pard POPA\\insrsid123 \\par"},
+        {"parted by revision marks",
+         "\\pard {\\rtlch\\fcs1 \\insrsid1 [NU}{\\rtlch\\fcs1 \\revised\\insrsid2 MES]}\\par",
+         "\\pard {\\rtlch\\fcs1 \\insrsid1 POPA}{\\rtlch\\fcs1 \\revised\\insrsid2 }\\par"},
+        {"parted by a bookmark", "\\pard [NU{\\*\\bkmkstart nume}MES]{\\*\\bkmkend nume}\\par",
+         "\\pard POPA{\\*\\bkmkstart nume}{\\*\\bkmkend nume}\\par"},
+        {"parted over two lines", "\\pard {\\b [NU}{\\loch\nMES]}\\par", "\\pard {\\b POPA}{\\loch\n}\\par"},
+        {"the letters as written decide the capitals", "\\pard {\\b [Nu}{\\i MES]}\\par",
+         "\\pard {\\b Popa}{\\i }\\par"},
+        {"right after a control word", "\\pard\\b[NUMES]\\par", "\\pard\\b POPA\\par"},
+        {"a name begun and left before it", "\\pard [NU[NUMES]\\par", "\\pard [NUPOPA\\par"},
+        // What a reader skips or shows between the letters is no formatting: the name stays.
+        {"a bookmark's name is not text", "\\pard [NU{\\*\\bkmkstart MES]}\\par",
+         "\\pard [NU{\\*\\bkmkstart MES]}\\par"},
+        {"a character written as a control", "\\pard [NU\\tab MES]\\par", "\\pard [NU\\tab MES]\\par"},
+        {"a paragraph end", "\\pard [NU\\par MES]\\par", "\\pard [NU\\par MES]\\par"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fill(c.body, {{"[NUMES]", "Popa"}}), (kHeader + c.expected + "\n}\n").toStdString());
+    }
+}
+
+// The paragraph a list repeats is taken whole, with every group it opens or closes, however
+// a word processor spread it over lines.
+TEST_F(TRTFReplaceTest, ListRepeatsItsWholeParagraph) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"its line closes a group opened on the line before",
+         "\\pard Copiii:\\par\n\\pard{\\f5\n\\tab [COPIL]}\n\\par \\pard Art. 2\\par",
+         "\\pard Copiii:\\par\n\\pard{\\f5\n\\tab ANA}\n\\par \n\\pard{\\f5\n\\tab ION}\n\\par \\pard Art. 2\\par\n"},
+        {"its paragraph end is inside a group opened before the paragraph",
+         "\\pard {\\b Copiii:\\par\n[COPIL]}\\par\n\\pard b\\par",
+         "\\pard {\\b Copiii:\\par\nANA}\\par\n\\pard {\\b Copiii:\\par\nION}\\par\n\\pard b\\par\n"},
+        {"a paragraph in a group of its own", "\\pard a\\par\n{\\pard [COPIL]\\par}\n\\pard b\\par",
+         "\\pard a\\par\n{\\pard ANA\\par\n\\pard ION\\par}\n\\pard b\\par\n"},
+        {"two places of the list in one group", "\\pard {\\b [COPIL]\\par\n[COPIL]}\\par",
+         "\\pard {\\b ANA\\par\nION}\\par\n"},
+        {"a table row", "\\pard Copiii:\\par\n\\trowd\\cellx3000\\pard\\intbl [COPIL]\\cell\\row\n\\pard b\\par",
+         "\\pard Copiii:\\par\n\\trowd\\cellx3000\\pard\\intbl ANA\\cell\\row"
+         "\n\\trowd\\cellx3000\\pard\\intbl ION\\cell\\row\n\\pard b\\par\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fill(c.body, {{"[COPIL]", "ANA"}, {"[COPIL]", "ION"}}), (kHeader + c.expected + "}\n").toStdString());
+    }
+}
+
+// The body ends at the brace that closes the document, counted as a reader counts braces.
+TEST_F(TRTFReplaceTest, DocumentEndsAtItsOwnClosingBrace) {
+    struct Case {
+        const char* name;
+        QByteArray model;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"an escaped brace is text", "{\\rtf1\\ansi\n\\pard a\\} b\\par\n\\pard [NUMES]\\par\n}\n",
+         "{\\rtf1\\ansi\n\\pard a\\} b\\par\n\\pard POPA\\par\n}\n"},
+        {"a template cut short has its groups closed", "{\\rtf1\\ansi\n\\pard {\\b [NUMES]\\par\n",
+         "{\\rtf1\\ansi\n\\pard {\\b POPA\\par\n}\n}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fillTemplate(c.model, {{"[NUMES]", "Popa"}}), c.expected.toStdString());
     }
 }
 
