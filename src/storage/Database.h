@@ -34,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ public:
     bool hasTable(const std::string& name) const;
     // Table files of the folder that could not be opened as tables (lower-case name -> why).
     std::map<std::string, std::string> unusableTables() const;
+    // Why a change of the table would be refused: its file could not be opened as a table, or
+    // it is damaged (a header that disagrees with the file, unreadable cells); nullopt while it
+    // is sound. Reads the table as a query would.
+    std::optional<StorageError> damage(const std::string& name);
     std::vector<std::string> tableNames() const;  // in registration order
     std::string tablePath(const std::string& name) const;
     // Columns of a table as SQL declares them ("IDCERERE", "DECIMAL(10,0)").

@@ -49,7 +49,7 @@ DbfFileScan::DbfFileScan(const std::string& path) : path_(path), header_(DbfTabl
         [&](std::size_t at) {
             char byte = 0;
             in.seek(headerLength + at);
-            if (in.read(&byte, 1) != 1) throw StorageError(path + ": read error: the file ended early (it was changed meanwhile)");
+            if (in.read(&byte, 1) != 1) throw fileio::changedWhileRead(path);
             return byte;
         },
         warnings_);
@@ -64,8 +64,7 @@ void DbfFileScan::forEachBlock(const std::function<bool(std::string_view, std::s
     for (std::size_t row = 0; row < rows_;) {
         const std::size_t count = std::min(perBlock, rows_ - row);
         const std::size_t wanted = count * recordLength;
-        if (in.read(buffer.data(), wanted) != wanted)
-            throw StorageError(path_ + ": read error: the file ended early (it was changed meanwhile)");
+        if (in.read(buffer.data(), wanted) != wanted) throw fileio::changedWhileRead(path_);
         if (!block(std::string_view(buffer.data(), wanted), row)) return;
         row += count;
     }
@@ -75,10 +74,15 @@ std::vector<DbfField> numberFields(const DbfTable& table, const std::vector<std:
     std::vector<DbfField> fields;
     for (const std::string& name : names) {
         const int at = table.fieldIndex(name);
-        if (at < 0) throw StorageError("no such column: " + name + " in " + table.label());
+        const auto notAsExpected = [&](const std::string& detail) {
+            return StorageError("Tabela " + fileInFolder(table.label()) + " nu are campul numeric " + name +
+                                    ", pe care programul il cere, deci nu este o tabela a programului sau a fost "
+                                    "stricata. Restaurati o salvare a bazei de date (Salvare / Incarcare baza de date).",
+                                detail);
+        };
+        if (at < 0) throw notAsExpected("no such column: " + name + " in " + table.label());
         const DbfField& field = table.fields()[static_cast<std::size_t>(at)];
-        if (field.type != 'N' && field.type != 'F')
-            throw StorageError("column " + name + " of " + table.label() + " holds no numbers");
+        if (field.type != 'N' && field.type != 'F') throw notAsExpected("column " + name + " of " + table.label() + " holds no numbers");
         fields.push_back(field);
     }
     return fields;

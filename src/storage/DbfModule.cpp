@@ -37,6 +37,11 @@ int fail(sqlite3_vtab* vtab, const char* message) {
     return SQLITE_ERROR;
 }
 
+// SQLite passes on only the text of what a callback met: the host keeps the error itself.
+void keepFailure(TableHost* host, const std::exception& e) {
+    if (const auto* storage = dynamic_cast<const StorageError*>(&e)) host->moduleFailed(*storage);
+}
+
 // The column's type as SQLite is told it. Dates are ISO text and must compare as text, as
 // on a plain copy of the rows: "DATE" alone would give them NUMERIC affinity, turning a
 // literal such as '2024' into a number that every text is greater than. "DATE TEXT" keeps
@@ -57,6 +62,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         for (std::size_t i = 0; i < fields.size(); ++i)
             schema += (i ? ", " : "") + quoteIdentifier(fields[i].name) + " " + declaredType(fields[i]);
     } catch (const std::exception& e) {
+        keepFailure(host, e);
         *error = sqlite3_mprintf("%s", e.what());
         return SQLITE_ERROR;
     }
@@ -203,6 +209,7 @@ int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
     try {
         vtab->host->prepareRead(*vtab->table);
     } catch (const std::exception& e) {
+        keepFailure(vtab->host, e);
         return fail(&vtab->base, e.what());
     }
     CachedTable& table = *vtab->table;
@@ -313,6 +320,7 @@ int update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* ne
         table.update(static_cast<std::size_t>(row), values, kept);
         return SQLITE_OK;
     } catch (const std::exception& e) {
+        keepFailure(vtab->host, e);
         return fail(base, e.what());
     }
 }
@@ -345,7 +353,7 @@ const sqlite3_module kModule = makeModule();
 
 void installDbfModule(sqlite3* db, TableHost* host) {
     if (sqlite3_create_module_v2(db, kDbfModuleName, &kModule, host, nullptr) != SQLITE_OK)
-        throw StorageError(std::string("cannot install the table module: ") + sqlite3_errmsg(db));
+        throw programFault(std::string("cannot install the table module: ") + sqlite3_errmsg(db));
 }
 
 }  // namespace zarnic::storage

@@ -14,8 +14,6 @@
 #include <windows.h>
 #endif
 
-#include "Value.h"
-
 namespace zarnic::storage {
 
 namespace fs = std::filesystem;
@@ -58,18 +56,45 @@ std::string readInto(std::string bytes, const std::string& path, std::uint64_t o
 }
 
 std::string exactly(std::string bytes, const std::string& path, std::size_t size) {
-    if (bytes.size() != size) throw StorageError(path + ": read error: the file ended early (it was changed meanwhile)");
+    if (bytes.size() != size) throw changedWhileRead(path);
     return bytes;
 }
 
 std::size_t sizeOf(const std::string& path) {
     std::error_code ec;
     const auto size = fs::file_size(fsPath(path), ec);
-    if (ec) throw StorageError(path + ": cannot open the file: " + ec.message());
+    if (ec) throw readFailure(path, path + ": cannot open the file: " + ec.message());
     return static_cast<std::size_t>(size);
 }
 
 }  // namespace
+
+StorageError readFailure(const std::string& path, const std::string& detail) {
+    return StorageError("Fisierul " + fileInFolder(path) +
+                            " nu poate fi citit. Verificati ca dosarul este accesibil (pentru un dosar de pe server: ca "
+                            "reteaua functioneaza), apoi incercati din nou.",
+                        detail);
+}
+
+StorageError writeFailure(const std::string& path, const std::string& detail) {
+    return StorageError("Fisierul " + fileInFolder(path) +
+                            " nu poate fi scris. Verificati ca fisierul nu este doar pentru citire, ca aveti drept de "
+                            "scriere in dosar si ca discul nu este plin, apoi incercati din nou.",
+                        detail);
+}
+
+StorageError changedWhileRead(const std::string& path) {
+    return StorageError("Fisierul " + fileInFolder(path) +
+                            " a fost schimbat de alt program chiar in timp ce era citit. Incercati din nou.",
+                        path + ": read error: the file ended early (it was changed meanwhile)");
+}
+
+StorageError notAFolderFile(const std::string& path, const std::string& detail) {
+    return StorageError("In locul fisierului " + fileInFolder(path) +
+                            " se afla o legatura sau alt obiect care nu este un fisier al dosarului, iar programul nu "
+                            "scrie in el. Mutati-l din dosar, apoi incercati din nou.",
+                        detail);
+}
 
 std::string readPrefix(const std::string& path, std::size_t size) { return readInto({}, path, 0, size); }
 
@@ -100,7 +125,8 @@ SequentialReader::SequentialReader(const std::string& path) : path_(path), size_
     // of the file (a rename over it) fail.
     const HANDLE handle = CreateFileW(fsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw StorageError(path + ": cannot open the file: " + systemMessage(GetLastError()));
+    if (handle == INVALID_HANDLE_VALUE)
+        throw readFailure(path, path + ": cannot open the file: " + systemMessage(GetLastError()));
     const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (descriptor < 0) CloseHandle(handle);
     file_ = descriptor < 0 ? nullptr : _fdopen(descriptor, "rb");
@@ -108,7 +134,7 @@ SequentialReader::SequentialReader(const std::string& path) : path_(path), size_
 #else
     file_ = std::fopen(path.c_str(), "rb");
 #endif
-    if (!file_) throw StorageError(path + ": cannot open the file: " + std::strerror(errno));
+    if (!file_) throw readFailure(path, path + ": cannot open the file: " + std::strerror(errno));
 }
 
 SequentialReader::~SequentialReader() { std::fclose(file_); }
@@ -120,13 +146,13 @@ void SequentialReader::seek(std::uint64_t offset) {
 #else
     if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
 #endif
-        throw StorageError(path_ + ": read error: " + std::strerror(errno));
+        throw readFailure(path_, path_ + ": read error: " + std::strerror(errno));
 }
 
 std::size_t SequentialReader::read(char* into, std::size_t size) {
     errno = 0;
     const std::size_t got = std::fread(into, 1, size, file_);
-    if (std::ferror(file_)) throw StorageError(path_ + ": read error: " + std::strerror(errno ? errno : EIO));
+    if (std::ferror(file_)) throw readFailure(path_, path_ + ": read error: " + std::strerror(errno ? errno : EIO));
     return got;
 }
 
@@ -135,8 +161,7 @@ void SequentialWriter::copyThroughMemory(SequentialReader& from, std::uint64_t o
     from.seek(offset);
     while (size > 0) {
         const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size()));
-        if (from.read(buffer.data(), wanted) != wanted)
-            throw StorageError(path_ + ": read error: the file ended early (it was changed meanwhile)");
+        if (from.read(buffer.data(), wanted) != wanted) throw changedWhileRead(path_);
         write(std::string_view(buffer.data(), wanted));
         size -= wanted;
     }
@@ -145,7 +170,11 @@ void SequentialWriter::copyThroughMemory(SequentialReader& from, std::uint64_t o
 void renameFile(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(fsPath(from), fsPath(to), ec);
-    if (ec) throw StorageError(to + ": cannot replace the file: " + ec.message());
+    if (ec)
+        throw StorageError("Fisierul " + fileInFolder(to) +
+                               " nu poate fi inlocuit. Verificati ca nu este deschis in alt program si ca aveti drept de "
+                               "scriere in dosar, apoi incercati din nou.",
+                           to + ": cannot replace the file: " + ec.message());
 }
 
 

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "StorageError.h"
+
 namespace zarnic::storage {
 
 struct FileRegion {
@@ -30,6 +32,14 @@ std::filesystem::path fsPath(const std::string& utf8);
 std::string utf8Path(const std::filesystem::path& path);
 
 namespace fileio {
+// The failures of the file calls as the clerk reads them; detail is the technical line (the
+// path and what the system said).
+StorageError readFailure(const std::string& path, const std::string& detail);
+StorageError writeFailure(const std::string& path, const std::string& detail);
+StorageError changedWhileRead(const std::string& path);
+// A name of the folder that is no plain file of it (a link, a device, a file of another disk).
+StorageError notAFolderFile(const std::string& path, const std::string& detail);
+
 std::string readWhole(const std::string& path);  // throws when the file cannot be read
 // Same, with room reserved for spareFor(file size) more bytes: appending within it moves nothing.
 std::string readWholeWithRoom(const std::string& path, std::size_t (*spareFor)(std::size_t size));

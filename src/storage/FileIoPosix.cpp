@@ -2,6 +2,7 @@
 // several files together on threads of their own), and new files written front to back.
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 #include <unistd.h>
 
 #include "FileIo.h"
-#include "Value.h"
 
 namespace zarnic::storage::fileio {
 
@@ -35,7 +35,7 @@ void writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset, 
         const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw StorageError(path + ": write failed: " + errorText());
+            throw writeFailure(path, path + ": write failed: " + errorText());
         }
         data += n;
         size -= static_cast<std::size_t>(n);
@@ -44,7 +44,7 @@ void writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset, 
 }
 
 void flush(int fd, const std::string& path) {
-    if (::fdatasync(fd) != 0) throw StorageError(path + ": flush to disk failed: " + errorText());
+    if (::fdatasync(fd) != 0) throw writeFailure(path, path + ": flush to disk failed: " + errorText());
 }
 
 }  // namespace
@@ -55,15 +55,15 @@ int openFolderFile(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == ELOOP)
-            throw StorageError(path + ": is a symbolic link; the engine never writes through one (move it out of the folder)");
-        throw StorageError(path + ": cannot open for writing: " + errorText());
+            throw notAFolderFile(path, path + ": is a symbolic link; the engine never writes through one (move it out of the folder)");
+        throw writeFailure(path, path + ": cannot open for writing: " + errorText());
     }
     struct stat file {};
     struct stat folder {};
     if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || ::stat(folderOf(path).c_str(), &folder) != 0 ||
         folder.st_dev != file.st_dev) {
         ::close(fd);
-        throw StorageError(path + ": is not a plain file of its folder; the engine writes only its folder's own files");
+        throw notAFolderFile(path, path + ": is not a plain file of its folder; the engine writes only its folder's own files");
     }
     return fd;
 }
@@ -73,27 +73,36 @@ void writeRegions(const std::string& path, const std::vector<FileRegion>& region
     Fd f{openFolderFile(path, O_WRONLY | (create ? O_CREAT : 0))};
     for (const FileRegion& r : regions) writeAll(f.fd, r.bytes.data(), r.bytes.size(), r.offset, path);
     if (truncateTo >= 0 && ::ftruncate(f.fd, static_cast<off_t>(truncateTo)) != 0)
-        throw StorageError(path + ": cannot set the file size: " + errorText());
+        throw writeFailure(path, path + ": cannot set the file size: " + errorText());
     if (flushing == Flush::Now) flush(f.fd, path);
 }
 
 void flushFiles(const std::vector<std::string>& paths, const std::string& folder) {
-    std::vector<std::string> failures(paths.size());
+    std::vector<std::optional<StorageError>> failures(paths.size());
     auto flushOne = [&](std::size_t i) {
         try {
             Fd f{openFolderFile(paths[i], O_WRONLY)};
             flush(f.fd, paths[i]);
         } catch (const StorageError& e) {
-            failures[i] = e.what();
+            failures[i] = e;
         }
     };
+    std::optional<StorageError> folderFailure;
     std::vector<std::thread> others;
-    if (!folder.empty()) others.emplace_back(syncFolder, folder);
+    if (!folder.empty())
+        others.emplace_back([&] {
+            try {
+                syncFolder(folder);
+            } catch (const StorageError& e) {
+                folderFailure = e;
+            }
+        });
     for (std::size_t i = 1; i < paths.size(); ++i) others.emplace_back(flushOne, i);
     if (!paths.empty()) flushOne(0);
     for (std::thread& t : others) t.join();
-    for (const std::string& failure : failures)
-        if (!failure.empty()) throw StorageError(failure);
+    for (const std::optional<StorageError>& failure : failures)
+        if (failure) throw *failure;
+    if (folderFailure) throw *folderFailure;
 }
 
 void preferLargePages(char* buffer, std::size_t size) {
@@ -133,8 +142,8 @@ void SequentialWriter::copy(SequentialReader& from, std::uint64_t offset, std::u
                                             static_cast<std::size_t>(size), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
-        if (n < 0) throw StorageError(path_ + ": write failed: " + errorText());
-        if (n == 0) throw StorageError(path_ + ": read error: the file ended early (it was changed meanwhile)");
+        if (n < 0) throw writeFailure(path_, path_ + ": write failed: " + errorText());
+        if (n == 0) throw changedWhileRead(path_);
         wrote(static_cast<std::uint64_t>(n));
         offset += static_cast<std::uint64_t>(n);
         size -= static_cast<std::uint64_t>(n);
@@ -160,12 +169,15 @@ void SequentialWriter::finish() {
     flush(static_cast<int>(handle_), path_);
     const int fd = static_cast<int>(handle_);
     handle_ = -1;
-    if (::close(fd) != 0) throw StorageError(path_ + ": write failed: " + errorText());
+    if (::close(fd) != 0) throw writeFailure(path_, path_ + ": write failed: " + errorText());
 }
 
 void syncFolder(const std::string& folder) {
-    Fd f{::open(folder.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (f.fd >= 0) ::fsync(f.fd);
+    // The names made, replaced or removed in the folder are on the disk only once it is flushed.
+    // A file system that has no flush of a folder at all (EINVAL) keeps them by itself.
+    Fd f{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (f.fd < 0 || (::fsync(f.fd) != 0 && errno != EINVAL))
+        throw writeFailure(folder, folder + ": flush to disk failed: " + errorText());
 }
 
 }  // namespace zarnic::storage::fileio

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "FileIo.h"
-#include "Value.h"
 
 namespace zarnic::storage::fileio {
 
@@ -17,12 +16,12 @@ namespace {
 HANDLE openFolderFile(const std::string& path, DWORD share, DWORD disposition, DWORD flags) {
     const HANDLE h = CreateFileW(fsPath(path).c_str(), GENERIC_WRITE, share, nullptr, disposition,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw StorageError(path + ": cannot open for writing");
+    if (h == INVALID_HANDLE_VALUE) throw writeFailure(path, path + ": cannot open for writing");
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
         CloseHandle(h);
-        throw StorageError(path + ": is not a plain file of its folder; the engine writes only its folder's own files");
+        throw notAFolderFile(path, path + ": is not a plain file of its folder; the engine writes only its folder's own files");
     }
     return h;
 }
@@ -52,7 +51,7 @@ void writeRegions(const std::string& path, const std::vector<FileRegion>& region
     }
     ok = ok && (flush == Flush::Later || FlushFileBuffers(h));
     CloseHandle(h);
-    if (!ok) throw StorageError(path + ": write failed");
+    if (!ok) throw writeFailure(path, path + ": write failed");
 }
 
 // NTFS orders directory updates itself: the folder needs no flush of its own.
@@ -62,7 +61,7 @@ void flushFiles(const std::vector<std::string>& paths, const std::string&) {
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         const bool ok = h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-        if (!ok) throw StorageError(path + ": flush to disk failed");
+        if (!ok) throw writeFailure(path, path + ": flush to disk failed");
     }
 }
 
@@ -83,7 +82,7 @@ void SequentialWriter::write(std::string_view bytes) {
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
-        if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) throw StorageError(path_ + ": write failed");
+        if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) throw writeFailure(path_, path_ + ": write failed");
         bytes.remove_prefix(written);
         wrote(written);
     }
@@ -98,7 +97,7 @@ void SequentialWriter::wrote(std::uint64_t size) { written_ += size; }
 void SequentialWriter::finish() {
     const bool flushed = FlushFileBuffers(reinterpret_cast<HANDLE>(handle_));
     close();
-    if (!flushed) throw StorageError(path_ + ": flush to disk failed");
+    if (!flushed) throw writeFailure(path_, path_ + ": flush to disk failed");
 }
 
 void syncFolder(const std::string&) {}  // NTFS orders directory updates itself

@@ -40,11 +40,17 @@ std::vector<TableFile> tableFilesOf(const std::string& folder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(fsPath(folder))) {
         const fs::path& path = entry.path();
         if (lowerAscii(utf8Path(path.extension())) != ".dbf") continue;
-        TableFile file{utf8Path(path.stem()), utf8Path(path), {}};
+        TableFile file{utf8Path(path.stem()), utf8Path(path), {}, {}};
         std::error_code ec;
         const fs::file_status status = fs::status(path, ec);  // follows links, and says why it cannot
-        if (ec) file.problem = file.path + ": cannot open the table file: " + ec.message();
-        else if (!fs::is_regular_file(status)) continue;
+        if (ec) {
+            file.problem = file.path + ": cannot open the table file: " + ec.message();
+            file.clerkProblem = "Fisierul tabelei " + fileInFolder(file.path) +
+                                " nu poate fi deschis (poate este o legatura catre un fisier care nu mai exista). "
+                                "Verificati dosarul de date sau mutati fisierul din dosar.";
+        } else if (!fs::is_regular_file(status)) {
+            continue;
+        }
         files.push_back(std::move(file));
     }
     std::sort(files.begin(), files.end(), [](const TableFile& a, const TableFile& b) { return a.path < b.path; });
@@ -53,10 +59,19 @@ std::vector<TableFile> tableFilesOf(const std::string& folder) {
     for (auto& [name, same] : byName) {
         if (same.size() < 2) continue;
         std::string names;
-        for (const TableFile* file : same) names += (names.empty() ? "" : " and ") + utf8Path(fsPath(file->path).filename());
-        for (TableFile* file : same)
+        std::string clerkNames;
+        for (const TableFile* file : same) {
+            const std::string fileName = utf8Path(fsPath(file->path).filename());
+            names += (names.empty() ? "" : " and ") + fileName;
+            clerkNames += (clerkNames.empty() ? "" : " si ") + fileName;
+        }
+        for (TableFile* file : same) {
             file->problem = folder + ": " + names +
                             " differ only by letter case: one table, two files; move all but one out of the folder";
+            file->clerkProblem = "In dosarul de date " + folder + ", fisierele " + clerkNames +
+                                 " difera doar prin litere mari si mici: sunt doua fisiere pentru o singura tabela. "
+                                 "Mutati din dosar toate aceste fisiere in afara de unul.";
+        }
     }
     return files;
 }

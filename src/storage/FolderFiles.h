@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "StorageError.h"
+
 namespace zarnic::storage {
 
 inline constexpr const char* kLockFileName = "Zarnic.lck";
@@ -18,11 +20,14 @@ inline constexpr const char* kJournalFileName = "Zarnic.jnl";
 inline constexpr const char* kPackScratchSuffix = ".zpk";  // after the table's own file name
 
 // One "*.dbf" entry of a folder. problem is empty for a table file that can be opened,
-// else why it cannot be used (a link that leads nowhere, a name taken twice...).
+// else why it cannot be used (a link that leads nowhere, a name taken twice...): the
+// technical line, and the clerk's text beside it.
 struct TableFile {
     std::string name;  // the base name, as the file is named
     std::string path;
     std::string problem;
+    std::string clerkProblem;
+    StorageError error() const { return StorageError(clerkProblem, problem); }
 };
 
 // The table files of a folder, sorted by file name. Entries that are neither tables nor

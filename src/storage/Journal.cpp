@@ -49,7 +49,11 @@ std::string printable(std::string_view stored) {
 
 // A journal this program cannot have written: it is kept, and never applied.
 struct ForeignJournal : StorageError {
-    using StorageError::StorageError;
+    ForeignJournal(const std::string& folder, const std::string& whatItNames, const std::string& detail)
+        : StorageError("Dosarul de date " + folder + " contine un jurnal " + kJournalFileName + " care " + whatItNames +
+                           "; acest program nu scrie asa ceva, deci nu il aplica, iar tabelele raman inchise. Mutati "
+                           "fisierul " + kJournalFileName + " din dosar, apoi verificati dosarul cu zarnic-cli check.",
+                       detail) {}
 };
 
 }  // namespace
@@ -64,7 +68,7 @@ bool Journal::exists() const {
 std::string Journal::storedName(const std::string& path) const {
     const fs::path p = fsPath(path);
     if (p.parent_path() != fsPath(folder_))
-        throw StorageError(path + ": the journal of " + folder_ + " cannot name a file of another folder");
+        throw programFault(path + ": the journal of " + folder_ + " cannot name a file of another folder");
     return utf8Path(p.filename());
 }
 
@@ -72,9 +76,10 @@ std::string Journal::resolve(const std::string& stored) const {
     const bool bare = !stored.empty() && stored.find_first_of("/\\:") == std::string::npos &&
                       std::none_of(stored.begin(), stored.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     if (!bare || lowerAscii(utf8Path(fsPath(stored).extension())) != ".dbf" || fsPath(stored).stem().empty())
-        throw ForeignJournal(path_ + ": the journal names \"" + printable(stored) +
-                           "\", which is not a table of this folder; this program never writes such a journal, so it is "
-                           "not rolled back: move it out of the folder, then run zarnic-cli check on the folder");
+        throw ForeignJournal(folder_, "numeste un fisier care nu este o tabela a dosarului",
+                             path_ + ": the journal names \"" + printable(stored) +
+                                 "\", which is not a table of this folder; this program never writes such a journal, so "
+                                 "it is not rolled back: move it out of the folder, then run zarnic-cli check on the folder");
     const fs::path table = fsPath(folder_) / fsPath(stored);
     // A table of the folder itself, never a link planted in its place: rolling back through
     // one would write the journal's bytes into whatever file it leads to. (A name that is no
@@ -82,9 +87,10 @@ std::string Journal::resolve(const std::string& stored) const {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(table, ec);
     if (!ec && fs::is_symlink(status))
-        throw ForeignJournal(path_ + ": the journal names \"" + printable(stored) +
-                             "\", which is a link in this folder, not a table of it; it is not rolled back: move both "
-                             "out of the folder, then run zarnic-cli check on the folder");
+        throw ForeignJournal(folder_, "numeste, in locul unei tabele, legatura " + printable(stored),
+                             path_ + ": the journal names \"" + printable(stored) +
+                                 "\", which is a link in this folder, not a table of it; it is not rolled back: move "
+                                 "both out of the folder, then run zarnic-cli check on the folder");
     return utf8Path(table);
 }
 
@@ -115,7 +121,11 @@ void Journal::write(const std::vector<JournalEntry>& entries) const {
 void Journal::remove() const {
     std::error_code ec;
     fs::remove(fsPath(path_), ec);
-    if (ec) throw StorageError(path_ + ": cannot remove the journal: " + ec.message());
+    if (ec)
+        throw StorageError("Jurnalul " + fileInFolder(path_) +
+                               " nu poate fi sters, asa ca operatia nu s-a incheiat. Verificati ca aveti drept de scriere "
+                               "in dosar, apoi incercati din nou.",
+                           path_ + ": cannot remove the journal: " + ec.message());
 }
 
 std::optional<std::vector<JournalEntry>> Journal::read() const {
@@ -159,7 +169,11 @@ bool Journal::rollbackIfPresent() const {
                 if (e.originalSize < 0) {
                     std::error_code ec;
                     fs::remove(fsPath(e.path), ec);
-                    if (ec) throw StorageError(e.path + ": cannot remove: " + ec.message());
+                    if (ec)
+                        throw StorageError("Fisierul " + fileInFolder(e.path) +
+                                               " nu poate fi sters. Verificati ca nu este deschis in alt program si ca "
+                                               "aveti drept de scriere in dosar.",
+                                           e.path + ": cannot remove: " + ec.message());
                 } else {
                     fileio::writeRegions(e.path, e.regions, e.originalSize, true);
                 }
@@ -170,9 +184,13 @@ bool Journal::rollbackIfPresent() const {
     } catch (const ForeignJournal&) {
         throw;
     } catch (const StorageError& e) {
-        throw StorageError(path_ + ": an interrupted operation cannot be rolled back (" + e.what() +
-                           "); the folder's tables stay closed until it is: remove that cause and run the command "
-                           "again, and keep the journal, it holds the only copy of what the operation overwrote");
+        throw StorageError("O operatie intrerupta in dosarul de date " + folder_ +
+                               " nu poate fi anulata, asa ca tabelele raman inchise pana cand va fi. Motivul: " +
+                               e.clerkText() + " Dupa ce il inlaturati, porniti din nou programul. Nu stergeti fisierul " +
+                               kJournalFileName + ": el pastreaza singura copie a datelor pe care operatia le-a inlocuit.",
+                           path_ + ": an interrupted operation cannot be rolled back (" + e.detail() +
+                               "); the folder's tables stay closed until it is: remove that cause and run the command "
+                               "again, and keep the journal, it holds the only copy of what the operation overwrote");
     }
     return entries.has_value();
 }

@@ -41,13 +41,13 @@ public:
         return at_ < s_.size() && s_[at_] == c;
     }
     void expect(char c) {
-        if (!peek(c)) throw StorageError(std::string("expected '") + c + "'");
+        if (!peek(c)) throw programFault(std::string("expected '") + c + "'");
         ++at_;
     }
     // A bare word, or a name in "double quotes", [brackets] or `backticks`.
     std::string name() {
         skipSpace();
-        if (at_ >= s_.size()) throw StorageError("a name is missing");
+        if (at_ >= s_.size()) throw programFault("a name is missing");
         const char open = s_[at_];
         const char close = open == '"' ? '"' : open == '[' ? ']' : open == '`' ? '`' : 0;
         if (close) {
@@ -64,12 +64,12 @@ public:
                 }
                 out += s_[at_];
             }
-            throw StorageError("a quoted name is not closed");
+            throw programFault("a quoted name is not closed");
         }
         const std::size_t start = at_;
         while (at_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[at_])) || s_[at_] == '_' || s_[at_] == '$'))
             ++at_;
-        if (start == at_) throw StorageError(std::string("unexpected '") + s_[at_] + "'");
+        if (start == at_) throw programFault(std::string("unexpected '") + s_[at_] + "'");
         return s_.substr(start, at_ - start);
     }
     bool keyword(const char* word) {
@@ -97,7 +97,7 @@ public:
         }
         std::string t = s_.substr(start, at_ - start);
         while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
-        if (t.empty()) throw StorageError("a column type is missing");
+        if (t.empty()) throw programFault("a column type is missing");
         return t;
     }
 
@@ -133,10 +133,10 @@ CreateTableStatement readCreateTable(const std::string& sql) {
             statement.fields.push_back(DbfField::fromSql(column, r.typeText()));
         } while (r.peek(',') && (r.expect(','), true));
         r.expect(')');
-        if (!r.atEnd()) throw StorageError("unexpected text after the column list");
+        if (!r.atEnd()) throw programFault("unexpected text after the column list");
         return statement;
     } catch (const StorageError& e) {
-        throw StorageError(std::string(e.what()) + "\n  in: " + sql);
+        throw e.withDetail("  in: " + sql);
     }
 }
 
@@ -145,18 +145,18 @@ AlterTableStatement readAlterTable(const std::string& sql) {
         AlterTableStatement statement;
         DdlReader r(sql);
         r.keyword("ALTER");
-        if (!r.keyword("TABLE")) throw StorageError("expected TABLE");
+        if (!r.keyword("TABLE")) throw programFault("expected TABLE");
         statement.table = r.name();
         do {
-            if (!r.keyword("ADD")) throw StorageError("only ADD is supported");
+            if (!r.keyword("ADD")) throw programFault("only ADD is supported");
             r.keyword("COLUMN");
             const std::string column = r.name();
             statement.addedFields.push_back(DbfField::fromSql(column, r.typeText()));
         } while (r.peek(',') && (r.expect(','), true));
-        if (!r.atEnd()) throw StorageError("unexpected text after the column");
+        if (!r.atEnd()) throw programFault("unexpected text after the column");
         return statement;
     } catch (const StorageError& e) {
-        throw StorageError(std::string(e.what()) + "\n  in: " + sql);
+        throw e.withDetail("  in: " + sql);
     }
 }
 

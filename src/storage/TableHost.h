@@ -21,6 +21,9 @@ public:
     // Same, for the planner: false instead of an error when the image cannot be made
     // current (no lock held, a damaged file); the statement's scan reports the damage.
     virtual bool prepareForPlanning(CachedTable& table) = 0;
+    // A failure met in a callback of the module: SQLite carries on only its text, so the host
+    // keeps the error itself for the statement that called.
+    virtual void moduleFailed(const StorageError& error) = 0;
 };
 
 }  // namespace zarnic::storage

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "StorageError.h"  // what every user of the engine's values also catches
 
 namespace zarnic::storage {
 
@@ -32,12 +33,6 @@ struct Value {
     std::string toText() const;
 
     friend bool operator==(const Value& a, const Value& b);
-};
-
-// Raised for every storage failure; the text names the file or the statement.
-class StorageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 }  // namespace zarnic::storage

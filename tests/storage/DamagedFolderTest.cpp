@@ -3,6 +3,7 @@
 // Nothing that could not be read is ever written, and nothing outside the folder is touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -236,7 +237,8 @@ TEST(DamagedFolderTest, AJournalNamingAnythingButATableOfItsFolderIsNeverApplied
             const std::string why = errorText([&] { Database db(data.path()); });
             EXPECT_NE(why.find("not a table of this folder"), std::string::npos) << why;
             EXPECT_NE(why.find("move it out of the folder"), std::string::npos) << why;
-            EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+            // The stored name breaks neither the clerk's line nor the technical one.
+            EXPECT_EQ(std::count(why.begin(), why.end(), '\n'), 1) << why;
             EXPECT_EQ(readFile(victim), outsideBytes);
             EXPECT_EQ(folderContents(outer.path()).size(), 1u);
             EXPECT_EQ(folderContents(data.path()).count("Zarnic.jnl"), 1u);

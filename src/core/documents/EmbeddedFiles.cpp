@@ -63,17 +63,24 @@ void ExtractResource(const QString& name, const QString& type, const QString& ta
     const QString path = resourcePath(name, type);
     QFile resource(path);
     if (path.isEmpty() || !resource.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("the program carries no " + type + " " + name).toStdString());
+        throw std::runtime_error(("Programul nu are in el fisierul " + name +
+                                  ", pe care trebuia sa il scrie. Instalati din nou programul.\nthe program carries no " +
+                                  type + " " + name)
+                                     .toStdString());
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(resource.readAll()) != resource.size() || !file.commit())
-        throw std::runtime_error(("cannot write " + QDir::toNativeSeparators(target) + ": " + file.errorString())
+        throw std::runtime_error(("Fisierul " + QDir::toNativeSeparators(target) +
+                                  " nu poate fi scris. Verificati ca nu este deschis in alt program si ca aveti drept "
+                                  "de scriere in dosar, apoi incercati din nou.\ncannot write: " + file.errorString())
                                      .toStdString());
 }
 
 QString ExtractTemporaryCopy(const QString& programFolder, const QString& name, const QString& base,
                              const QString& extension) {
     const QString copy = TempFileName(programFolder, base, extension);
-    if (copy.isEmpty()) throw std::runtime_error("Nu pot scrie in dosarul temporar al programului!");
+    if (copy.isEmpty())
+        throw std::runtime_error("Nu pot scrie in dosarul temporar al programului! Stergeti fisierele vechi din dosarul "
+                                 "TEMP al programului, apoi incercati din nou.");
     ExtractResource(name, "MODEL", copy);
     return copy;
 }

@@ -24,8 +24,7 @@ bool usesAutomation(const Session& session) { return session.authority().excelFo
 QString dataFile(const Session& session, const QString& name) { return QDir(session.state.dataFolder).filePath(name); }
 
 void openModel(TExpXLSOLE& sheet, const Session& session, const QString& model) {
-    if (!sheet.OpenModel(model, usesAutomation(session)))
-        throw DocumentError("Nu gasesc modelul de listare " + QDir::toNativeSeparators(model) + " !");
+    if (!sheet.OpenModel(model, usesAutomation(session))) throw missingModelError(model);
 }
 
 // A model the program carries, copied into the temporary folder for one report and removed
@@ -52,6 +51,19 @@ QDate listedDecisionDate(const sheets::SheetQuery& rows, const char* dateField, 
             return QDate::fromString(QString::fromStdString(rows.rows.front()[i].text), Qt::ISODate);
     return decisionDate;
 }
+
+// A list's rows poured into its model and the workbook handed over; a list without rows tells
+// the clerk what it found, in which list, and what to look at.
+ReportResult handedOverList(TExpXLSOLE& sheet, sheets::SheetQuery&& rows, const QString& situation,
+                            const QString& list, const QString& check) {
+    const bool nothing = rows.rows.empty();
+    sheet.FillFromQuery(std::move(rows));
+    const QString workbook = sheet.SaveAndShow(true);
+    if (!nothing) return {workbook, {}};
+    return {workbook, "\rNu a fost nimic de listat: " + situation + " " + list + " s-a facut fara randuri. " + check};
+}
+
+const char kCheckDecision[] = "Verificati ca ati ales dispozitia de acordare potrivita.";
 
 }  // namespace
 
@@ -83,7 +95,7 @@ QString MakeCommonDecisionList(const Session& session, qint64 decisionId, qint64
     return sheet.SaveAndShow(true);
 }
 
-QString MakeCentraliser(const Session& session, const QString& kindergarten, const QString& monthText) {
+ReportResult MakeCentraliser(const Session& session, const QString& kindergarten, const QString& monthText) {
     sheets::SheetQuery rows = centraliserRows(*session.db, session.schoolYear, kindergarten, monthText);
     TExpXLSOLE sheet(session.state.programFolder);
     openModel(sheet, session, dataFile(session, kCentraliserModel));
@@ -93,13 +105,17 @@ QString MakeCentraliser(const Session& session, const QString& kindergarten, con
     sheet.ReplaceTag("[LOCALIT]", authority.localityType() + " " + authority.locality);
     sheet.ReplaceTag("[LUNA]", monthText);
     sheet.ReplaceTag("[ANSCOLAR]", session.schoolYearText);
-    sheet.FillFromQuery(std::move(rows));
-    return sheet.SaveAndShow(true);
+    return handedOverList(sheet, std::move(rows),
+                          "la gradinita " + kindergarten + " nu este niciun copil in anul scolar " +
+                              session.schoolYearText + " (copiii incetati si cei ai cererilor incetate nu se listeaza).",
+                          "Centralizatorul pe luna " + monthText,
+                          "Verificati in Evidenta gradinita trecuta la copii.");
 }
 
-QString MakeAnnex4(const Session& session, qint64 decisionId, Annex4Variant variant) {
+ReportResult MakeAnnex4(const Session& session, qint64 decisionId, Annex4Variant variant) {
     sheets::SheetQuery rows = annex4Rows(*session.db, decisionId);
-    const QDate month = grantedMonth(listedDecisionDate(rows, "DATAD", decisionEntry(*session.db, decisionId).date));
+    const DecisionEntry entry = decisionEntry(*session.db, decisionId);
+    const QDate month = grantedMonth(listedDecisionDate(rows, "DATAD", entry.date));
     std::optional<TemporaryModel> carried;
     if (variant == Annex4Variant::ElectronicList2016) carried.emplace(session, kElectronicListResource, "AJPIS2");
     TExpXLSOLE sheet(session.state.programFolder);
@@ -110,24 +126,26 @@ QString MakeAnnex4(const Session& session, qint64 decisionId, Annex4Variant vari
     sheet.ReplaceTag("[ADRESA]", authority.locality);
     sheet.ReplaceTag("[LUNA]", month.isValid() ? twoDigits(month.month()) : QString());
     sheet.ReplaceTag("[ANUL]", month.isValid() ? QString::number(month.year()) : QString());
-    sheet.FillFromQuery(std::move(rows));
-    return sheet.SaveAndShow(true);
+    return handedOverList(sheet, std::move(rows), "dispozitia " + entry.text() + " nu are nicio cerere.",
+                          variant == Annex4Variant::Annex4 ? "Anexa 4" : "Lista electronica", kCheckDecision);
 }
 
-QString MakeBeneficiaryList(const Session& session, qint64 decisionId) {
+ReportResult MakeBeneficiaryList(const Session& session, qint64 decisionId) {
     sheets::SheetQuery rows = beneficiaryRows(*session.db, decisionId);
     // The decision's own month: the list names the children it found in payment.
-    const QDate date = decisionEntry(*session.db, decisionId).date;
+    const DecisionEntry entry = decisionEntry(*session.db, decisionId);
+    const QDate date = entry.date;
     TExpXLSOLE sheet(session.state.programFolder);
     openModel(sheet, session, dataFile(session, kBeneficiaryListModel));
     sheet.ReplaceTag("[UAT]", session.authority().unit);
     sheet.ReplaceTag("[LUNA]", date.isValid() ? twoDigits(date.month()) : QString());
     sheet.ReplaceTag("[ANUL]", date.isValid() ? QString::number(date.year()) : QString());
-    sheet.FillFromQuery(std::move(rows));
-    return sheet.SaveAndShow(true);
+    return handedOverList(sheet, std::move(rows),
+                          "dispozitia " + entry.text() + " nu avea niciun copil in plata cand a fost data.",
+                          "Lista beneficiarilor", kCheckDecision);
 }
 
-QString MakeCountyList(const Session& session, qint64 decisionId) {
+ReportResult MakeCountyList(const Session& session, qint64 decisionId) {
     sheets::SheetQuery rows = countyRows(*session.db, decisionId);
     const DecisionEntry entry = decisionEntry(*session.db, decisionId);
     const QDate month = grantedMonth(listedDecisionDate(rows, "DATAD", entry.date));
@@ -142,8 +160,10 @@ QString MakeCountyList(const Session& session, qint64 decisionId) {
     sheet.ReplaceTag("[DISP]", entry.text().mid(3));
     sheet.ReplaceTag("[LUNASTR]", monthName(month.isValid() ? month.month() : 1));
     sheet.ReplaceTag("[ANUL]", month.isValid() ? QString::number(month.year()) : QString());
-    sheet.FillFromQuery(std::move(rows));
-    return sheet.SaveAndShow(true);
+    return handedOverList(sheet, std::move(rows),
+                          "cererile dispozitiei " + entry.text() + " nu mai au niciun copil in plata.",
+                          "Lista pentru judet",
+                          QString(kCheckDecision) + " Starea copiilor o vedeti in Evidenta.");
 }
 
 QString ExportGrid(const Session& session, const QString& modelResource, const sheets::SheetQuery& rows) {

@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
+#include "storage/StorageError.h"
 #include "ui/kit/GradientPanel.h"
 
 namespace zarnic {
@@ -21,8 +24,19 @@ constexpr int clientHeight = 171;
 constexpr int headerHeight = 49;
 constexpr int footerHeight = 42;
 constexpr int buttonTop = 138;
+// The text's place in the usual window; a longer text widens and lengthens the window around it.
+constexpr int textLeft = 8;
+constexpr int textTop = 56;
+constexpr int textWidth = 321;
+constexpr int textHeight = 65;
+constexpr int textToFooter = clientHeight - footerHeight - textTop - textHeight;
+// Lines wider than this read badly; a longer text grows downwards instead.
+constexpr int widestText = 720;
+// Room the window's frame and title bar take around the client area, when the window
+// manager has not told yet.
+constexpr int frameAllowance = 40;
 // The buttons spread over a row a little wider than the window, one pitch apart at least.
-constexpr int buttonRowWidth = 342;
+constexpr int buttonRowExtra = 3;
 constexpr int buttonPitch = 73;
 constexpr int buttonWidth = 72;
 constexpr int buttonHeight = 25;
@@ -89,8 +103,8 @@ MessageKindLook messageKindLook(int kind) {
     }
 }
 
-int messageButtonLeft(int index, int shownCount) {
-    const int gap = (buttonRowWidth - buttonPitch * shownCount) / (shownCount + 1);
+int messageButtonLeft(int index, int shownCount, int windowWidth) {
+    const int gap = (windowWidth + buttonRowExtra - buttonPitch * shownCount) / (shownCount + 1);
     return index * (gap + buttonPitch) - buttonPitch;
 }
 
@@ -125,12 +139,20 @@ TErori::TErori(QWidget* parent)
     titlePalette.setColor(QPalette::WindowText, Qt::white);
     title_->setPalette(titlePalette);
 
-    text_ = new QLabel(this);
+    // The text scrolls only when even the whole screen cannot hold it.
+    textArea_ = new QScrollArea(this);
+    textArea_->setObjectName("EroTextArea");
+    textArea_->setFrameShape(QFrame::NoFrame);
+    textArea_->setWidgetResizable(true);
+    textArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    textArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    textArea_->viewport()->setAutoFillBackground(false);
+    text_ = new QLabel;
     text_->setObjectName("EroText");
     text_->setTextFormat(Qt::PlainText);
-    text_->setGeometry(8, 56, 321, 65);
     text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     text_->setWordWrap(true);
+    textArea_->setWidget(text_);
 
     footer_ = new GradientPanel(GradientPanel::Direction::RightToLeft, gradientColours, this);
     footer_->setObjectName("FooterPanel");
@@ -140,7 +162,7 @@ TErori::TErori(QWidget* parent)
         const ButtonRole& role = buttonRoles[i];
         auto* button = new QPushButton(QString::fromLatin1(role.caption), footer_);
         button->setObjectName(role.name);
-        button->setGeometry(0, buttonTop - footer_->y(), buttonWidth, buttonHeight);
+        button->setGeometry(0, buttonTop - (clientHeight - footerHeight), buttonWidth, buttonHeight);
         const int result = role.result;
         connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
         buttons_[i] = button;
@@ -160,10 +182,11 @@ int TErori::Mesaj(const QString& title, const QString& text, int kind, int butto
     title_->setText(title);
     text_->setText(withLineBreaks(withNativePaths(text)));
     applyKind(kind);
-    placeButtons(buttons);
 
     const QWidget* active = QApplication::activeWindow();
     const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
+    fitToText(screen ? screen->availableGeometry() : QRect());
+    placeButtons(buttons);
     if (screen) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -172,6 +195,37 @@ int TErori::Mesaj(const QString& title, const QString& text, int kind, int butto
     if (messageKindLook(kind).beeps)
         QApplication::beep();
     return exec();
+}
+
+void TErori::fitToText(const QRect& available) {
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(frameAllowance, frameAllowance);
+    const int roomBeside = clientWidth - textWidth;
+    const int roomAboveAndBelow = textTop + textToFooter + footerHeight;
+    const int widest = available.isValid() ? std::min(widestText, available.width() - frame.width() - roomBeside) : widestText;
+    const int tallest = available.isValid() ? available.height() - frame.height() - roomAboveAndBelow : QWIDGETSIZE_MAX;
+
+    // The usual size while the text fits it; else as wide as the label would like its lines
+    // (and its longest word) to be, within the widest, and as tall as the lines then take.
+    int width = textWidth;
+    int height = text_->heightForWidth(width);
+    if (height > textHeight) {
+        width = std::clamp(std::max(text_->sizeHint().width(), text_->minimumSizeHint().width()), textWidth,
+                           std::max(textWidth, widest));
+        height = text_->heightForWidth(width);
+    }
+    height = std::max(height, textHeight);
+    if (height > tallest) {
+        height = std::max(textHeight, tallest);
+        width = std::min(width + textArea_->verticalScrollBar()->sizeHint().width(), std::max(textWidth, widest));
+    }
+
+    const int windowWidth = width + roomBeside;
+    const int windowHeight = height + roomAboveAndBelow;
+    setFixedSize(windowWidth, windowHeight);
+    header_->setGeometry(0, 0, windowWidth, headerHeight);
+    title_->setGeometry(48, 16, windowWidth - 48 - 8, headerHeight - 16 - 8);
+    textArea_->setGeometry(textLeft, textTop, width, height);
+    footer_->setGeometry(0, windowHeight - footerHeight, windowWidth, footerHeight);
 }
 
 void TErori::applyKind(int kind) {
@@ -192,7 +246,7 @@ void TErori::placeButtons(int buttons) {
             shown.append(buttons_[i]);
     }
     for (int i = 0; i < shown.size(); ++i)
-        shown[i]->move(messageButtonLeft(i + 1, int(shown.size())), shown[i]->y());
+        shown[i]->move(messageButtonLeft(i + 1, int(shown.size()), width()), shown[i]->y());
     // Enter answers with the first button unless the user moved the focus to another one.
     shown.first()->setDefault(true);
     shown.first()->setFocus();
@@ -215,12 +269,21 @@ void TErori::clearAnswers() {
     answeredCalls().clear();
 }
 
+QString failureText(const std::exception& failure) {
+    if (const auto* storage = dynamic_cast<const storage::StorageError*>(&failure)) {
+        const QString clerkText = QString::fromStdString(storage->clerkText());
+        if (storage->detail().empty()) return clerkText;
+        return clerkText + "\r\rDetalii tehnice:\r" + QString::fromStdString(storage->detail());
+    }
+    return QString::fromStdString(failure.what());
+}
+
 bool runShowingErrors(TErori& erori, const std::function<void()>& action) {
     try {
         action();
         return true;
     } catch (const std::exception& e) {
-        erori.Mesaj("Eroare", "\r" + QString::fromStdString(e.what()), MessageKind::Error, MessageButton::OK);
+        erori.Mesaj("Eroare", "\r" + failureText(e), MessageKind::Error, MessageButton::OK);
         return false;
     }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <functional>
 
 #include <QColor>
@@ -18,6 +19,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace zarnic {
 
@@ -46,8 +48,9 @@ struct MessageKindLook {
 };
 MessageKindLook messageKindLook(int kind);
 
-// Left position of the index-th (from 1) of `shownCount` buttons spread over the footer.
-int messageButtonLeft(int index, int shownCount);
+// Left position of the index-th (from 1) of `shownCount` buttons spread over the footer of a
+// window `windowWidth` wide (the usual window is 339).
+int messageButtonLeft(int index, int shownCount, int windowWidth = 339);
 
 class TErori : public QDialog {
     Q_OBJECT
@@ -64,6 +67,8 @@ public:
 
     // Returns the pressed button's result, or MessageResult::Cancel for Escape, the close box
     // and an empty button set (which shows nothing). A "\r" in the text starts a new line.
+    // The window keeps its usual size for a text that fits it; a longer one widens it (up to a
+    // comfortable line length) and lengthens it (up to the screen), and scrolls beyond that.
     int Mesaj(const QString& title, const QString& text, int kind, int buttons);
 
     static void queueAnswer(int result);
@@ -76,12 +81,16 @@ public:
 
 private:
     void applyKind(int kind);
+    // Sizes the window and places its panels around the text, within `available` (a screen's
+    // free area; any size when invalid).
+    void fitToText(const QRect& available);
     void placeButtons(int buttons);
 
     GradientPanel* header_;
     GradientPanel* footer_;
     QLabel* icon_;
     QLabel* title_;
+    QScrollArea* textArea_;
     QLabel* text_;
     // In tab order, which is also their order from left to right.
     std::array<QPushButton*, 4> buttons_;
@@ -93,8 +102,13 @@ private:
 // '"', ';' or line end.
 QString withNativePaths(const QString& text);
 
-// Runs `action`; what it throws is shown as an error message titled "Eroare" instead of
-// going on. True when the action went through.
+// A failure as the clerk reads it: an engine error's sentence, then its technical detail set
+// apart under "Detalii tehnice:"; any other failure's text as it is (by the program's
+// convention its sentence for the clerk, with the technical detail on the lines after it).
+QString failureText(const std::exception& failure);
+
+// Runs `action`; what it throws is shown (failureText) as an error message titled "Eroare"
+// instead of going on. True when the action went through.
 bool runShowingErrors(TErori& erori, const std::function<void()>& action);
 
 }  // namespace zarnic

@@ -188,9 +188,9 @@ TEST_F(SpreadsheetReports, AMissingModelIsReportedAndNothingIsShown) {
         MakeAnnex4(session, d, Annex4Variant::Annex4);
         FAIL() << "made without a model";
     } catch (const DocumentError& e) {
-        EXPECT_EQ(QString(e.what()), "Nu gasesc modelul de listare " +
-                                         QDir::toNativeSeparators(QDir(session.state.dataFolder).filePath("Anexa4.xlsx")) +
-                                         " !");
+        EXPECT_TRUE(QString(e.what()).startsWith(
+            "Nu gasesc modelul de listare " +
+            QDir::toNativeSeparators(QDir(session.state.dataFolder).filePath("Anexa4.xlsx")) + " !\r"));
     }
     EXPECT_TRUE(platform::takeOpenedDocuments().isEmpty());
 }

@@ -1,12 +1,19 @@
 // The message dialog: which buttons it shows where, what each way of closing it returns, how
-// each message kind looks, and the answer queue that lets tests answer it without a screen.
+// each message kind looks, how it grows with its text, and the answer queue that lets tests
+// answer it without a screen.
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "storage/Database.h"
+#include "support/TestFolder.h"
 #include "ui/kit/GradientPanel.h"
 #include "ui/kit/TErori.h"
 
@@ -17,6 +24,26 @@ namespace {
 using ButtonLefts = QList<QPair<QString, int>>;
 
 const QStringList allButtons = {"BE1", "BE2", "BE3", "BE4"};
+
+// The daily pack's warning when another computer holds every table.
+const QString nineTablesHeld = "\rTabelele Cereri, Benef, Absente, Dispozitii, DispBenef, CereriOld, BenefOld, AbsenteOld, "
+                               "Log sunt folosite de alt calculator\rsi vor fi compactate la urmatoarea pornire.";
+
+// What the engine says of a table whose header is cut short, in a folder of a long path, as
+// the program shows it.
+QString damagedTableMessage() {
+    zarnic::testing::TestFolder folder;
+    const std::string data = folder.file("Asistenta sociala - Primaria comunei/Tichete sociale gradinita/Date 2016");
+    std::filesystem::create_directories(data);
+    zarnic::testing::writeFile(data + "/Benef.dbf", "\x03\x7e\x01");
+    try {
+        zarnic::storage::Database db(data);
+        db.execute("SELECT COUNT(*) FROM Benef");
+    } catch (const std::exception& e) {
+        return "\r" + failureText(e);
+    }
+    return "(no error)";
+}
 
 // Closes the dialog whenever it appears, and remembers that it did.
 class AppearanceWatch {
@@ -251,11 +278,98 @@ private slots:
                 QCOMPARE(dialog_->findChild<QLabel*>("Label1")->text(), QString("Adaugare Beneficiar"));
                 auto* text = dialog_->findChild<QLabel*>("EroText");
                 QCOMPARE(text->text(), QString("\nBeneficiarul a fost adaugat cu succes!\nListati\nDispozitia"));
-                QCOMPARE(text->geometry(), QRect(8, 56, 321, 65));
+                QCOMPARE(QRect(text->mapTo(dialog_.get(), QPoint(0, 0)), text->size()), QRect(8, 56, 321, 65));
                 QVERIFY(text->wordWrap());
                 dialog_->close();
             },
             "Adaugare Beneficiar", "\rBeneficiarul a fost adaugat cu succes!\rListati\r\nDispozitia");
+    }
+
+    // A text longer than the usual window holds widens and lengthens it, so that all of it shows
+    // without scrolling, for every kind; the buttons stay spread over the wider footer.
+    void aLongTextIsShownWhole_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        const QString damaged = damagedTableMessage();
+        QVERIFY2(damaged.contains("Benef.dbf") && damaged.contains("Detalii tehnice:"), qPrintable(damaged));
+        for (int kind = MessageKind::Warning; kind <= MessageKind::Confirmation; ++kind) {
+            QTest::addRow("nine tables held, kind %d", kind) << kind << nineTablesHeld;
+            QTest::addRow("a damaged table, kind %d", kind) << kind << damaged;
+        }
+    }
+    void aLongTextIsShownWhole() {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        runShown(
+            kind, MessageButton::Da | MessageButton::Nu,
+            [&] {
+                auto* label = dialog_->findChild<QLabel*>("EroText");
+                auto* area = dialog_->findChild<QScrollArea*>("EroTextArea");
+                QVERIFY(dialog_->width() > 339 || dialog_->height() > 171);
+                QVERIFY(dialog_->rect().contains(area->geometry()));
+                QVERIFY(!area->verticalScrollBar()->isVisible());
+                QVERIFY(!area->horizontalScrollBar()->isVisible());
+                QVERIFY(label->width() >= label->minimumSizeHint().width());
+                QVERIFY(label->sizeHint().width() <= area->viewport()->width());
+                QVERIFY(label->heightForWidth(label->width()) <= area->viewport()->height());
+                QVERIFY(dialog_->screen()->availableGeometry().contains(dialog_->frameGeometry()));
+                auto* footer = dialog_->findChild<GradientPanel*>("FooterPanel");
+                QCOMPARE(footer->geometry(), QRect(0, dialog_->height() - 42, dialog_->width(), 42));
+                QCOMPARE(button("BE1")->mapTo(dialog_.get(), QPoint(0, 0)).x(), messageButtonLeft(1, 2, dialog_->width()));
+                QCOMPARE(button("BE2")->mapTo(dialog_.get(), QPoint(0, 0)).x(), messageButtonLeft(2, 2, dialog_->width()));
+                QVERIFY(footer->rect().contains(button("BE2")->geometry()));
+            },
+            "Compactare tabele", text);
+    }
+
+    // After a long text, a short one has the usual window again.
+    void aShortTextKeepsTheUsualSize() {
+        runShown(MessageKind::Warning, MessageButton::OK, [] {}, "Compactare tabele", nineTablesHeld);
+        runShown(
+            MessageKind::Information, MessageButton::OK,
+            [&] {
+                QCOMPARE(dialog_->size(), QSize(339, 171));
+                auto* area = dialog_->findChild<QScrollArea*>("EroTextArea");
+                QCOMPARE(area->geometry(), QRect(8, 56, 321, 65));
+                QCOMPARE(button("BE4")->mapTo(dialog_.get(), QPoint(0, 0)), QPoint(134, 138));
+            },
+            "Salvare date", "\rSalvare incheiata cu succes !");
+    }
+
+    // Beyond what the screen holds the text scrolls: the window stays on the screen and the
+    // label keeps the whole text.
+    void aTextTallerThanTheScreenScrolls() {
+        QStringList lines;
+        for (int i = 1; i <= 80; ++i) lines << QString("Randul %1 al unui mesaj foarte lung").arg(i);
+        runShown(
+            MessageKind::Error, MessageButton::OK,
+            [&] {
+                auto* label = dialog_->findChild<QLabel*>("EroText");
+                auto* area = dialog_->findChild<QScrollArea*>("EroTextArea");
+                QVERIFY(dialog_->screen()->availableGeometry().contains(dialog_->frameGeometry()));
+                QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+                QVERIFY(area->verticalScrollBar()->maximum() > 0);
+                QVERIFY(label->height() >= label->heightForWidth(label->width()));
+                QVERIFY(dialog_->rect().contains(area->geometry()));
+            },
+            "Eroare", lines.join("\r"));
+    }
+
+    // An engine error shows the clerk's sentence first, the technical line set apart after it;
+    // any other failure shows its own text.
+    void runShowingErrorsShowsTheClerksTextThenTheDetail() {
+        TErori::queueAnswer(MessageResult::OK);
+        TErori::queueAnswer(MessageResult::OK);
+        QVERIFY(!runShowingErrors(*dialog_, [] {
+            throw zarnic::storage::StorageError("Tabela Cereri.dbf lipseste.", "/d/Cereri.dbf: the table file is missing");
+        }));
+        QVERIFY(!runShowingErrors(*dialog_, [] { throw std::runtime_error("Nu pot scrie."); }));
+        QVERIFY(runShowingErrors(*dialog_, [] {}));
+        const QList<TErori::Call> expected = {
+            {"Eroare", "\rTabela Cereri.dbf lipseste.\r\rDetalii tehnice:\r/d/Cereri.dbf: the table file is missing",
+             MessageKind::Error, MessageButton::OK},
+            {"Eroare", "\rNu pot scrie.", MessageKind::Error, MessageButton::OK}};
+        QCOMPARE(TErori::takeCalls(), expected);
     }
 
     void queuedAnswersAreGivenInOrderWithoutShowing() {
