@@ -4,6 +4,7 @@
 
 #include "core/net/UpdateFiles.h"
 #include "core/services/Session.h"
+#include "storage/WaitNotice.h"
 #include "ui/kit/TContor.h"
 #include "ui/kit/TErori.h"
 #include "ui/mainwindow/TForm21.h"
@@ -29,6 +30,8 @@ public:
     Session session;
     TErori erori;
     TContor contor;
+    // Every wait of the run for another program shows in the progress window.
+    storage::InstalledWaitNotice waitNotice{contor};
     TForm4 form4{session, erori};
     TForm5 form5;
     TForm21 form21{session, erori, contor};

@@ -1,6 +1,9 @@
 #include "OfficeConversion.h"
 
+#include <algorithm>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,7 +27,7 @@ QString officeProgram() {
 }
 
 bool convertWithOffice(const QString& program, const QStringList& files, const QString& format,
-                       const QString& outFolder, int timeoutMs) {
+                       const QString& outFolder, int timeoutMs, const std::function<void()>& whileRunning) {
     const QTemporaryDir profile;
     if (!profile.isValid()) return false;
     QStringList arguments{"-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
@@ -39,7 +42,14 @@ bool convertWithOffice(const QString& program, const QStringList& files, const Q
     office.setProcessChannelMode(QProcess::MergedChannels);
     office.start(program, arguments);
     if (!office.waitForStarted(timeoutMs)) return false;
-    if (!office.waitForFinished(timeoutMs)) {
+    constexpr int kSliceMs = 50;
+    QElapsedTimer running;
+    running.start();
+    // whileRunning may run the event loop, which may see the program end: the state tells.
+    while (office.state() != QProcess::NotRunning && running.elapsed() < timeoutMs)
+        if (!office.waitForFinished(static_cast<int>(std::min<qint64>(kSliceMs, timeoutMs - running.elapsed()))) && whileRunning)
+            whileRunning();
+    if (office.state() != QProcess::NotRunning) {
         office.kill();
         office.waitForFinished(5000);
         return false;

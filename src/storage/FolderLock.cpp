@@ -4,8 +4,10 @@
 #include <sstream>
 #include <thread>
 
+#include "FileIo.h"
 #include "FolderLockSlots.h"
-#include "Value.h"
+#include "StorageError.h"
+#include "WaitNotice.h"
 
 namespace zarnic::storage {
 
@@ -18,28 +20,59 @@ std::uint64_t tableLockSlot(const std::string& key) {
     return kTableLockBase + h % kTableLockSlots;
 }
 
-void FolderLock::waitRange(std::uint64_t offset, Mode mode, const std::string& what) {
-    if (mode == Mode::Exclusive && !writable_) throw StorageError(folder_ + ": the data folder is read-only");
+namespace {
+
+// What the clerk reads while the folder lock is awaited, and once the wait has given up.
+const std::string kFolderWaitText = "Astept eliberarea dosarului de date...";
+
+std::string folderHeld(const std::string& folder) {
+    return "Dosarul de date este folosit de alt calculator (" + folder + "). Incercati din nou peste cateva momente.";
+}
+
+}  // namespace
+
+void FolderLock::waitRange(std::uint64_t offset, Mode mode, Waiting& waiting, const std::string& gaveUp) {
+    if (mode == Mode::Exclusive && !writable_)
+        throw StorageError("Dosarul de date " + folder_ +
+                           " nu poate fi scris: este doar pentru citire. Cereti administratorului dreptul de scriere "
+                           "in dosar, apoi porniti din nou programul.");
     const auto deadline = std::chrono::steady_clock::now() + timeout_;
     auto pause = std::chrono::microseconds(200);
     while (!tryRange(offset, mode)) {
         if (std::chrono::steady_clock::now() >= deadline)
-            throw StorageError(folder_ + ": " + what + " is held by another program; try again later");
+            throw StorageError(gaveUp, "lock range " + std::to_string(offset) + " of " + path_ + " still held after " +
+                                           std::to_string(timeout_.count()) + " ms");
+        waiting.tick();
         std::this_thread::sleep_for(pause);
         pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
     }
+}
+
+void FolderLock::waitForTable(const std::string& key) {
+    // The key of a table of this folder is its file name; of any other, its path.
+    const bool ofThisFolder = key.find_first_of("/\\") == std::string::npos;
+    const std::string file = fileInFolder(ofThisFolder ? folder_ + "/" + key : key);
+    Waiting waiting("Astept eliberarea tabelei " + utf8Path(fsPath(key).filename()) + "...", timeout_);
+    waitRange(tableLockSlot(key), Mode::Shared, waiting,
+              "Tabela " + file + " este folosita de alt calculator. Incercati din nou peste cateva momente.");
 }
 
 void FolderLock::lock(Mode mode) {
     if (mode == mode_) return;
     if (mode == Mode::None) {
         tryRange(kFolderLockOffset, Mode::None);
-    } else if (!writable_) {
-        waitRange(kFolderLockOffset, mode, "the data folder");
+        mode_ = mode;
+        return;
+    }
+    // One wait for the clerk, at the gate and then at the lock.
+    Waiting waiting(kFolderWaitText, timeout_);
+    const std::string held = folderHeld(folder_);
+    if (!writable_) {
+        waitRange(kFolderLockOffset, mode, waiting, held);
     } else {
-        waitRange(kGateOffset, Mode::Exclusive, "the data folder");
+        waitRange(kGateOffset, Mode::Exclusive, waiting, held);
         try {
-            waitRange(kFolderLockOffset, mode, "the data folder");
+            waitRange(kFolderLockOffset, mode, waiting, held);
         } catch (...) {
             tryRange(kGateOffset, Mode::None);
             throw;
@@ -49,11 +82,11 @@ void FolderLock::lock(Mode mode) {
     mode_ = mode;
 }
 
-void FolderLock::useTable(const std::string& key) { waitRange(tableLockSlot(key), Mode::Shared, "table " + key); }
+void FolderLock::useTable(const std::string& key) { waitForTable(key); }
 
 void FolderLock::releaseTable(const std::string& key) { tryRange(tableLockSlot(key), Mode::None); }
 
-void FolderLock::useTableShared(const std::string& key) { waitRange(tableLockSlot(key), Mode::Shared, "table " + key); }
+void FolderLock::useTableShared(const std::string& key) { waitForTable(key); }
 
 std::optional<std::map<std::string, std::uint64_t>> FolderLock::readStamps() const {
     const std::optional<std::string> content = readLockFile();

@@ -28,6 +28,8 @@
 
 namespace zarnic::storage {
 
+class Waiting;
+
 class FolderLock {
 public:
     enum class Mode { None, Shared, Exclusive };
@@ -37,7 +39,8 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    // Waits up to the timeout, then throws StorageError naming the folder.
+    // Waits up to the timeout (a wait of more than a moment is reported, see WaitNotice.h),
+    // then throws StorageError naming the folder.
     void lock(Mode mode);
     void unlock() { lock(Mode::None); }
     Mode mode() const { return mode_; }
@@ -61,7 +64,8 @@ private:
     bool tryRange(std::uint64_t offset, Mode mode);
     std::optional<std::string> readLockFile() const;
     void writeLockFile(const std::string& content);
-    void waitRange(std::uint64_t offset, Mode mode, const std::string& what);
+    void waitRange(std::uint64_t offset, Mode mode, Waiting& waiting, const std::string& gaveUp);
+    void waitForTable(const std::string& key);
 
     std::string folder_;
     std::string path_;

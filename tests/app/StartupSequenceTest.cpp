@@ -6,14 +6,17 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/ProgramWindows.h"
 #include "core/backup/BackupArchive.h"
+#include "core/backup/DataBackup.h"
 #include "core/documents/EmbeddedFiles.h"
 #include "core/net/UpdateFiles.h"
+#include "core/services/ChangeLog.h"
 #include "core/services/Schema.h"
 #include "core/services/Settings.h"
 #include "platform/Desktop.h"
@@ -38,6 +41,8 @@ QStringList tableFiles(const QString& folder) {
     names.sort();
     return names;
 }
+
+enum Damage { CutInHalf, Header, UnreadableCell };
 
 const QStringList kAllTables = {"Absente.dbf", "AbsenteOld.dbf", "Benef.dbf",      "BenefOld.dbf", "Cereri.dbf",
                                 "CereriOld.dbf", "DispBenef.dbf", "Dispozitii.dbf", "LOG.DBF"};
@@ -235,13 +240,128 @@ private slots:
         makeTables(program + "/Data");
         storage::Database other((program + "/Data").toStdString());  // holds every table open
         TErori::queueAnswer(MessageResult::OK);
+        {
+            Start start(program, {});
+            QVERIFY(start.form1.RunStartup());
+            const auto calls = TErori::takeCalls();
+            QCOMPARE(calls.size(), 1);
+            QCOMPARE(calls[0].title, QString("Compactare tabele"));
+            QVERIFY(calls[0].text.contains("Cereri"));
+            QVERIFY(calls[0].text.contains("urmatoarea pornire"));
+            QCOMPARE(start.form1.settings().ReadSettingNum("CONST", "LASTPACK"), 0);
+        }
+        // The next start of the day tries again, and tells the clerk nothing more.
+        Start again(program, {});
+        QVERIFY(again.form1.RunStartup());
+        QVERIFY(TErori::takeCalls().isEmpty());
+        QCOMPARE(again.form1.settings().ReadSettingNum("CONST", "LASTPACK"), 0);
+    }
+
+    // Whatever is wrong with a table, the start goes on, names it damaged and says what to do;
+    // no other message blames another computer for it.
+    void damagedTablesAreNamedAtStart_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("damage");
+        QTest::newRow("cut in half") << "Cereri" << int(CutInHalf);
+        QTest::newRow("header") << "Cereri" << int(Header);
+        QTest::newRow("unreadable cell") << "Benef" << int(UnreadableCell);
+    }
+    void damagedTablesAreNamedAtStart() {
+        QFETCH(QString, table);
+        QFETCH(int, damage);
+        makeTables(program + "/Data");
+        {
+            storage::Database db((program + "/Data").toStdString());
+            db.atomically([&] {
+                for (int id = 1; id <= 250; ++id) {
+                    db.execute("INSERT INTO Cereri (IDCERERE, NUMES) VALUES (?, 'POPESCU')", {storage::Value::of(id)});
+                    db.execute("INSERT INTO Benef (IDCERERE, IDBENEF) VALUES (?, ?)", {storage::Value::of(id), storage::Value::of(id)});
+                }
+            });
+        }
+        // A pack is due: a damaged table must not be blamed on another computer either.
+        machineSettings().WriteSettingNum("CONST", "LASTPACK", (todayNumber() - 1) * 10000);
+        const std::string path = (program + "/Data/" + table + ".dbf").toStdString();
+        std::string bytes = zarnic::testing::readFile(path);
+        const std::size_t headerLength = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+        switch (damage) {
+            case CutInHalf: bytes.resize(bytes.size() / 2); break;
+            case Header: bytes[8] = bytes[9] = '\xFF'; break;
+            case UnreadableCell: bytes.replace(headerLength + 1, 10, "NU E NUMAR"); break;
+        }
+        zarnic::testing::writeFile(path, bytes);
+
+        TErori::queueAnswer(MessageResult::OK);
+        TErori::queueAnswer(MessageResult::OK);
         Start start(program, {});
         QVERIFY(start.form1.RunStartup());
         const auto calls = TErori::takeCalls();
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].title, QString("Compactare tabele"));
-        QVERIFY(calls[0].text.contains("Cereri"));
-        QCOMPARE(start.form1.settings().ReadSettingNum("CONST", "LASTPACK"), 0);
+        QCOMPARE(calls[0].title, QString("Tabele deteriorate"));
+        QVERIFY2(calls[0].text.contains("Tabela " + table + " este deteriorata si nu poate fi modificata"),
+                 qPrintable(calls[0].text));
+        QVERIFY(calls[0].text.contains("Restaurati o salvare"));
+        QVERIFY(calls[0].text.contains("zarnic-cli check"));
+        // The rest of the folder still works: the pack ran on the other tables.
+        QCOMPARE(start.form1.settings().ReadSettingNum("CONST", "LASTPACK"), todayNumber() * 10000);
+        QVERIFY(!start.form1.settings().ReadSetting("PACK", "Absente").isEmpty());
+    }
+
+    void aSoundTableIsNotReadAgainAtTheNextStart() {
+        {
+            Start first(program, {});
+            QVERIFY(first.form1.RunStartup());
+        }
+        // Damage the settings would not know of, as long as the file is the same, stays unread.
+        const QString marked = machineSettings().ReadSetting("VERIFICAT", "Cereri");
+        QVERIFY(!marked.isEmpty());
+        Start second(program, {});
+        QVERIFY(second.form1.RunStartup());
+        QCOMPARE(second.form1.settings().ReadSetting("VERIFICAT", "Cereri"), marked);
+        QVERIFY(TErori::takeCalls().isEmpty());
+    }
+
+    // A settings file zeroed by a failed disk: the last good copy is used, and said so; with
+    // none, the settings start anew. Either way no key a table holds is handed out again.
+    void damagedSettingsFile_data() {
+        QTest::addColumn<bool>("goodCopy");
+        QTest::newRow("with a good copy") << true;
+        QTest::newRow("without one") << false;
+    }
+    void damagedSettingsFile() {
+        QFETCH(bool, goodCopy);
+        const QString file = program + "/Data/Zarnic.set";
+        {
+            Start first(program, {});
+            QVERIFY(first.form1.RunStartup());
+            first.form1.settings().WriteSetting("CONST", "LOCALIT", "VOLUNTARI");
+        }
+        {
+            Start second(program, {});  // keeps the copy with the locality
+            QVERIFY(second.form1.RunStartup());
+            // Work since the copy: keys the copy's counters do not know of.
+            AddLog(second.form1.Sx(), second.form1.settings(), "PC - ion", "dupa copie");
+            AddLog(second.form1.Sx(), second.form1.settings(), "PC - ion", "dupa copie");
+            second.form1.Sx().execute("INSERT INTO Cereri (IDCERERE) VALUES (30)");
+        }
+        if (!goodCopy) QFile::remove(file + ".bak");
+        const qint64 size = QFileInfo(file).size();
+        zarnic::testing::writeFile(file.toStdString(), std::string(static_cast<std::size_t>(size), '\0'));
+
+        TErori::queueAnswer(MessageResult::OK);
+        Start third(program, {});
+        QVERIFY(third.form1.RunStartup());
+        const auto calls = TErori::takeCalls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].title, QString("Setari deteriorate"));
+        QVERIFY2(calls[0].text.contains(QDir::toNativeSeparators(file) + " era deteriorat"), qPrintable(calls[0].text));
+        QVERIFY(calls[0].text.contains(goodCopy ? "ultima copie buna" : "nu are o copie buna"));
+        QVERIFY(QFile::exists(file + ".deteriorat"));
+        const Settings& settings = third.form1.settings();
+        QCOMPARE(settings.ReadSetting("CONST", "LOCALIT"), QString(goodCopy ? "VOLUNTARI" : ""));
+        const storage::QueryResult logs = third.form1.Sx().query("SELECT MAX(IDLOG) FROM Log");
+        QVERIFY(settings.readInteger("INDEX", "IDLOG") > logs.rows.at(0).at(0).integer);
+        QCOMPARE(settings.readInteger("INDEX", "IDCERERE"), 31);
     }
 
     void serverModeUsesTheSharedFolder() {
@@ -404,6 +524,110 @@ private slots:
         const auto rows = start.form1.Sx().query("SELECT ACTIUNE FROM Log").rows;
         QCOMPARE(rows.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(rows[0][0].toText()), logged);
+    }
+
+    // An archive that does not unpack whole: the start names what it could not read and where
+    // the changes will go; the close then writes them there, never over the archive.
+    void aDamagedArchiveIsNamedAndNeverWrittenOver_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("unreadable");
+        QTest::newRow("a bit flipped in the first entry") << "flip" << "Absente.dbf si inca 8 fisiere de dupa el";
+        QTest::newRow("empty") << "empty" << "nici un fisier (inceputul salvarii este deteriorat)";
+        QTest::newRow("zero-filled") << "zeros" << "nici un fisier (inceputul salvarii este deteriorat)";
+        QTest::newRow("truncated") << "cut" << "LOG.DBF";
+        QTest::newRow("garbage") << "garbage" << "nici un fisier (inceputul salvarii este deteriorat)";
+    }
+    void aDamagedArchiveIsNamedAndNeverWrittenOver() {
+        QFETCH(QString, damage);
+        QFETCH(QString, unreadable);
+        const QString source = program + "-source";
+        makeTables(source);
+        {
+            storage::Database db(source.toStdString());
+            db.execute("INSERT INTO Cereri (IDCERERE, NUMES) VALUES (5, 'DIN SALVARE')");
+        }
+        QDir().mkpath(program + "-archives");
+        const QString archive = program + "-archives/salvare.zrn";
+        QVERIFY(CompressFiles(archive, *IncarcaFisiere(source)));
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        if (damage == "flip") bytes[4 + 4 + 11 + 4 + 30] = char(bytes[4 + 4 + 11 + 4 + 30] ^ 0x10);  // in Absente.dbf
+        if (damage == "empty") bytes.clear();
+        if (damage == "zeros") bytes.fill('\0');
+        if (damage == "cut") bytes.chop(10);  // inside the last entry, LOG.DBF
+        if (damage == "garbage") bytes = QByteArray(bytes.size(), 'g');
+        file.resize(0);
+        file.write(bytes);
+        file.close();
+        const QString besideIt = program + "-archives/salvare (modificat).zrn";
+        TErori::queueAnswer(MessageResult::OK);
+
+        Start start(program, {archive});
+        QVERIFY(start.form1.RunStartup());
+
+        const QList<TErori::Call> calls = TErori::takeCalls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].title, QString("Deschidere Salvare"));
+        QCOMPARE(calls[0].kind, MessageKind::Warning);
+        const QString told = "\rSalvarea " + QDir::toNativeSeparators(archive) + " este deteriorata.\rNu am putut citi: " +
+                             unreadable + ".\rLucrati doar cu datele care s-au putut citi. La inchidere, modificarile se "
+                                          "salveaza in " + QDir::toNativeSeparators(besideIt) +
+                             ",\riar salvarea deteriorata ramane neschimbata.\r\r";
+        QVERIFY2(calls[0].text.startsWith(told), qPrintable(calls[0].text));
+        // What could be read is there to work with.
+        const bool cereriRead = damage == "cut";
+        QCOMPARE(start.form1.Sx().query("SELECT NUMES FROM Cereri").rows.size(), std::size_t(cereriRead ? 1 : 0));
+
+        // The close, after "Da" to "Doriti sa pastrati modificarile facute?".
+        TErori::queueAnswer(MessageResult::OK);
+        start.form21.BackupAtClose();
+
+        QCOMPARE(TErori::takeCalls().size(), 1);  // where the changes went
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        const QString check = program + "-check";
+        QDir().mkpath(check);
+        QVERIFY(!DecompressFiles(besideIt, check));
+        QCOMPARE(tableFiles(check), kAllTables);
+        QDir::setCurrent(root.path());
+    }
+
+    // A restore killed while it copied the files: the next start puts the old data back and
+    // says so, and goes on with it.
+    void aRestoreCutShortIsUndoneAtTheNextStart() {
+        makeTables(program + "/Data");
+        {
+            storage::Database db((program + "/Data").toStdString());
+            db.execute("INSERT INTO Cereri (IDCERERE, NUMES) VALUES (1, 'DE DINAINTE')");
+        }
+        const QString source = program + "-source";
+        makeTables(source);
+        const QString archive = program + "-restored.zrn";
+        QVERIFY(CompressFiles(archive, *IncarcaFisiere(source)));
+        QProcess restore;
+        restore.start(ZARNIC_RESTORE_WORKER, {program, archive, "copy Cereri.dbf"});
+        QVERIFY(restore.waitForFinished(30000));
+        QCOMPARE(restore.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!QFile::exists(program + "/Data/Cereri.dbf"));  // half restored
+        TErori::queueAnswer(MessageResult::OK);
+
+        Start start(program, {});
+        QVERIFY(start.form1.RunStartup());
+
+        const TErori::Call said{"Restaurare date",
+                                "\rIncarcarea salvarii " + QDir::toNativeSeparators(archive) +
+                                    " nu s-a terminat: programul a fost oprit in timpul ei.\rDatele de dinainte au fost "
+                                    "puse la loc, asa cum erau; salvarea nu a fost incarcata.\rO puteti incarca din nou "
+                                    "din Utilitare.",
+                                MessageKind::Warning, MessageButton::OK};
+        QCOMPARE(TErori::takeCalls(), QList<TErori::Call>{said});
+        const auto rows = start.form1.Sx().query("SELECT NUMES FROM Cereri").rows;
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(rows[0][0].text), QString("DE DINAINTE"));
+        QVERIFY(!QFile::exists(program + "/DataBAK"));
+        QCOMPARE(QDir(program + "/TMP0").entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{});
+        QVERIFY(!QFile::exists(program + "/" + kRestoreMarkerName));
     }
 };
 

@@ -285,7 +285,7 @@ TEST_F(AtomicityTest, WriterWaitsForAnotherWriterThenTimesOut) {
             patient.execute("INSERT INTO C (N) VALUES (2)");
             ADD_FAILURE() << "a second writer got in during an operation";
         } catch (const StorageError& e) {
-            EXPECT_NE(std::string(e.what()).find("held by another program"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("este folosit de alt calculator"), std::string::npos) << e.what();
         }
     });
     patient.execute("INSERT INTO C (N) VALUES (2)");

@@ -11,6 +11,7 @@
 #include "EmbeddedFiles.h"
 #include "core/services/ChangeLog.h"
 #include "platform/OfficeConversion.h"
+#include "storage/WaitNotice.h"
 
 namespace zarnic {
 
@@ -51,8 +52,10 @@ void ConvertEarlierModels(storage::Database& db, const Settings& settings, const
 
     const QString office = platform::officeProgram();
     const QTemporaryDir converted;
-    if (!office.isEmpty() && converted.isValid())
-        platform::convertWithOffice(office, sources, "xlsx", converted.path(), timeoutMs);
+    if (!office.isEmpty() && converted.isValid()) {
+        storage::Waiting waiting("Convertesc modelele .xls cu LibreOffice...", std::chrono::milliseconds(timeoutMs));
+        platform::convertWithOffice(office, sources, "xlsx", converted.path(), timeoutMs, [&] { waiting.tick(); });
+    }
     for (const DataFolderModel& model : pending) {
         const QString earlier = earlierName(model.file);
         const QByteArray workbook =

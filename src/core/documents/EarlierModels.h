@@ -5,7 +5,8 @@
 // missing is converted once by the office program when one is installed, and the original
 // stays beside it. Without an office program, or when the conversion fails, the ".xls" is
 // left as it is and the program's own ".xlsx" model is written instead. Either way one
-// change-log row says what was done with each file.
+// change-log row says what was done with each file. A conversion that takes more than a
+// moment says so (storage/WaitNotice.h).
 #pragma once
 
 #include <QString>

@@ -29,8 +29,9 @@ QString largestKeysText(const std::string& mark, const std::vector<std::string>&
     return text;
 }
 
-// The identifier keys ResetIdCounters brings their counters up to.
-const std::vector<std::string> kIdKeys = {"IDCERERE", "IDBENEF", "IDABS", "IDDISP"};
+// The identifier keys ResetIdCounters brings their counters up to. The change log's too: a
+// settings file put back from an older copy must not hand out a log key a row already has.
+const std::vector<std::string> kIdKeys = {"IDCERERE", "IDBENEF", "IDABS", "IDDISP", "IDLOG"};
 
 std::vector<QString> valueTexts(const std::vector<storage::Value>& values) {
     std::vector<QString> texts;
@@ -72,6 +73,9 @@ PendingCounters& pendingCounters(const Settings& settings, storage::Database& db
     const QString file = settings.sharedFilePath();
     std::weak_ptr<PendingCounters>& slot = pendingByOperation[{&db, file}];
     if (const auto running = slot.lock()) return *running;
+    // The write runs beside the journal's, on a thread that cannot show a wait: a wait for
+    // another program's write of the file is waited here.
+    IniFile(file).waitForOtherWriters();
     auto pending = std::make_shared<PendingCounters>();
     slot = pending;
     db.atCommit("counters " + file.toStdString(), [pending, file] {
@@ -132,7 +136,8 @@ void ResetIdCounters(const Settings& settings, storage::Database& db) {
         QList<std::pair<QString, QString>> readNow;            // kept together: one write of the settings
         for (const std::string& table : schema::tableList()) {
             const std::vector<std::string> carried = IdKeyColumns(table);
-            if (carried.empty()) continue;
+            // A table that cannot be opened holds no key anyone can read; start-up names it.
+            if (carried.empty() || !db.hasTable(table)) continue;
             const QString name = QString::fromStdString(table);
             const std::string mark = db.tableMark(table);
             std::optional<std::vector<QString>> largest =

@@ -31,12 +31,12 @@ QString PeekId(const Settings& settings, const QString& key);
 void SetCounter(const Settings& settings, storage::Database& db, const QString& key, qint64 scaled);
 // Stores the text (an integer) as the next value of the counter.
 void SetCounterText(const Settings& settings, storage::Database& db, const QString& key, const QString& text);
-// Brings IDCERERE, IDBENEF, IDABS and IDDISP up to one more than the highest value of that key in
-// any table of the folder (snapshots and decision child lists included); a counter already
-// ahead stays where it is. What it reads of a table is kept in the settings with the table's
+// Brings IDCERERE, IDBENEF, IDABS, IDDISP and IDLOG up to one more than the highest value of
+// that key in any table of the folder (snapshots and decision child lists included); a counter
+// already ahead stays where it is, so that no key is handed out twice. What it reads of a table is kept in the settings with the table's
 // mark, so that a table nobody changed since is not read again.
 void ResetIdCounters(const Settings& settings, storage::Database& db);
-// The identifier key columns (IDCERERE, IDBENEF, IDABS, IDDISP) the table carries.
+// The identifier key columns (IDCERERE, IDBENEF, IDABS, IDDISP, IDLOG) the table carries.
 std::vector<std::string> IdKeyColumns(const std::string& table);
 // Keeps, as ResetIdCounters keeps what it reads, the largest keys a pack found in the tables
 // it read (requests asking for IdKeyColumns), under each table's mark as the pack left it.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include "storage/CodePage.h"
 #include "storage/FileIo.h"
 #include "storage/Value.h"
+#include "storage/WaitNotice.h"
 
 namespace zarnic {
 
@@ -19,6 +21,7 @@ namespace {
 // How long a write waits for another program's write of the same file; a write takes
 // milliseconds, a lock left by a crashed program is taken over after QLockFile's 30 s.
 constexpr int kLockWaitMs = 40000;
+constexpr int kLockPollMs = 20;
 constexpr int kReplaceAttempts = 40;
 constexpr int kReplacePauseMs = 50;
 
@@ -147,6 +150,30 @@ QString withIniValue(const QString& text, const QString& section, const QString&
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
+QString IniFile::lockPath() const { return path_ + QStringLiteral(".lock"); }
+
+void IniFile::takeWriteLock(QLockFile& lock) const {
+    storage::Waiting waiting(("Astept eliberarea fisierului " + QFileInfo(path_).fileName() + "...").toStdString(),
+                             std::chrono::milliseconds(kLockWaitMs));
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock.tryLock(kLockPollMs)) {
+        if (lock.error() != QLockFile::LockFailedError)
+            throw SettingsError(failure(path_, "scris", QStringLiteral("nu se poate bloca")).toStdString());
+        if (waited.elapsed() >= kLockWaitMs)
+            throw SettingsError(
+                failure(path_, "scris", QStringLiteral("este folosit de alt calculator; incercati din nou peste cateva momente"))
+                    .toStdString());
+        waiting.tick();
+    }
+}
+
+void IniFile::waitForOtherWriters() const {
+    if (!QFileInfo::exists(lockPath())) return;
+    QLockFile lock(lockPath());
+    takeWriteLock(lock);
+}
+
 namespace {
 
 // The settings file of a shared folder is that folder's own: a link planted in its place by
@@ -175,6 +202,59 @@ QString IniFile::readText() const {
     return QString::fromStdString(storage::CodePage::windows1250().decode(bytes));
 }
 
+namespace {
+
+bool isDamagedText(const QString& text) {
+    bool anySection = false;
+    bool anyContent = false;
+    for (const QString& line : text.split(u'\n')) {
+        for (const QChar c : line)
+            if (c < u' ' && c != u'\t' && c != u'\r') return true;
+        const IniLine parsed = parseLine(line);
+        anySection = anySection || parsed.kind == IniLine::Kind::Section;
+        anyContent = anyContent || !trimBlanks(line).isEmpty();
+    }
+    return anyContent && !anySection;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void replaceWith(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw SettingsError(failure(path, "scris", file.errorString()).toStdString());
+}
+
+}  // namespace
+
+bool IniFile::isDamaged() const { return isDamagedText(readText()); }
+
+QString IniFile::goodCopyPath() const { return path_ + QStringLiteral(".bak"); }
+
+QString IniFile::damagedCopyPath() const { return path_ + QStringLiteral(".deteriorat"); }
+
+IniFile::Recovery IniFile::keepOrRestoreGoodCopy() const {
+    if (!QFileInfo::exists(path_)) return {};
+    // Under the write lock: no other workstation writes the file meanwhile.
+    QLockFile lock(lockPath());
+    takeWriteLock(lock);
+    if (!isDamaged()) {
+        const QByteArray sound = fileBytes(path_);
+        if (fileBytes(goodCopyPath()) != sound) replaceWith(goodCopyPath(), sound);
+        return {};
+    }
+    QFile::remove(damagedCopyPath());
+    if (!QFile::rename(path_, damagedCopyPath()))
+        throw SettingsError(failure(path_, "inlocuit", QStringLiteral("nu poate fi mutat deoparte")).toStdString());
+    const IniFile copy(goodCopyPath());
+    if (!QFileInfo::exists(goodCopyPath()) || copy.isDamaged()) return {Recovery::Outcome::StartedAnew, {}};
+    replaceWith(path_, fileBytes(goodCopyPath()));
+    return {Recovery::Outcome::FromGoodCopy, QFileInfo(goodCopyPath()).lastModified()};
+}
+
 QString IniFile::read(const QString& section, const QString& key) const {
     return iniValue(readText(), section, key);
 }
@@ -185,13 +265,8 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
 
 void IniFile::write(const QString& section, const QList<std::pair<QString, QString>>& values) const {
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    QLockFile lock(path_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs)) {
-        const QString reason = lock.error() == QLockFile::LockFailedError
-                                   ? QStringLiteral("este folosit de alt program")
-                                   : QStringLiteral("nu se poate bloca");
-        throw SettingsError(failure(path_, "scris", reason).toStdString());
-    }
+    QLockFile lock(lockPath());
+    takeWriteLock(lock);
     if (isLink(path_))
         throw SettingsError(failure(path_, "scris", QStringLiteral("este o legatura catre alt fisier; mutati-o din dosar")).toStdString());
     QString text = readText();

@@ -1,10 +1,13 @@
 #include "Schema.h"
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "storage/FileIo.h"
+#include "storage/FolderFiles.h"
 
 namespace zarnic::schema {
 
@@ -95,8 +98,30 @@ const std::vector<std::string>& tableList() {
 
 const TableDefinition& definitionOf(const std::string& name) {
     const auto it = definitions().find(name);
-    if (it == definitions().end()) throw storage::StorageError("no definition for table " + name);
+    if (it == definitions().end()) throw storage::programFault("no definition for table " + name);
     return it->second;
+}
+
+double NumericColumn::largest() const {
+    const int integerDigits = width - (decimals > 0 ? decimals + 1 : 0);
+    return std::pow(10.0, integerDigits) - std::pow(10.0, -decimals);
+}
+
+bool NumericColumn::holds(double value) const {
+    const double scale = std::pow(10.0, decimals);
+    // A sign takes a place of the width as a digit does.
+    const double room = value < 0 ? NumericColumn{width - 1, decimals}.largest() : largest();
+    return std::isfinite(value) && std::round(std::fabs(value) * scale) <= std::round(room * scale);
+}
+
+NumericColumn numericColumnOf(const std::string& table, const std::string& column) {
+    for (const auto& [name, type] : definitionOf(table).columns) {
+        if (name != column) continue;
+        NumericColumn numeric;
+        if (std::sscanf(type.c_str(), "DECIMAL(%d,%d)", &numeric.width, &numeric.decimals) == 2) return numeric;
+        break;
+    }
+    throw storage::programFault("no numeric column " + column + " in table " + table);
 }
 
 std::string createStatement(const TableDefinition& definition, const std::string& target) {
@@ -118,12 +143,13 @@ bool hasTableFile(const std::string& folder, const std::string& name) {
     return false;
 }
 
-void CreateTables(storage::Database& db) {
+void CreateTables(storage::Database& db, DamagedTableFiles damaged) {
     // The log first: it is the table every later step writes to.
     static const std::vector<std::string> creationOrder = {"Log",      "Cereri",     "Benef",      "Absente",  "CereriOld",
                                                            "BenefOld", "AbsenteOld", "Dispozitii", "DispBenef"};
     for (const std::string& name : creationOrder) {
         if (db.hasTable(name)) continue;
+        if (damaged == DamagedTableFiles::LeaveAlone && db.unusableTables().count(storage::lowerAscii(name))) continue;
         // The log has always been stored as "LOG.DBF"; the others under their own name.
         const std::string target = name == "Log" ? "\"" + storage::utf8Path(storage::fsPath(db.folder()) / "LOG.DBF") + "\"" : name;
         db.execute(createStatement(definitionOf(name), target));
@@ -140,8 +166,11 @@ void DetachIndex(const std::string& path) {
     {
         std::fstream file(storage::fsPath(path), std::ios::in | std::ios::out | std::ios::binary);
         if (!file) return;
-        file.seekp(28);
-        file.put('\0');
+        // A file shorter than a table's header is no table, and writing its flag would lengthen it.
+        if (file.seekg(0, std::ios::end).tellg() > 28) {
+            file.seekp(28);
+            file.put('\0');
+        }
     }
     std::error_code ignored;
     fs::remove(storage::fsPath(path.substr(0, path.size() >= 4 ? path.size() - 4 : 0) + ".mdx"), ignored);

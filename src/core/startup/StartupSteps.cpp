@@ -23,6 +23,10 @@ qint64 dayNumber(const QDate& date) { return QDate(1899, 12, 30).daysTo(date); }
 
 // Each table's mark as the daily pack last left it without deleted rows (Database::packTable).
 const QString kCleanTablesSection = QStringLiteral("PACK");
+// Each table's mark as the start last found it sound (Database::damage).
+const QString kSoundTablesSection = QStringLiteral("VERIFICAT");
+// The day the clerk was last told of tables the daily pack could not pack.
+const QString kUnpackedToldKey = QStringLiteral("PACKAVERTIZAT");
 
 }  // namespace
 
@@ -68,32 +72,57 @@ ServerFolder configuredServerFolder(const Settings& localSettings) {
     return server;
 }
 
-QStringList PackOncePerDay(storage::Database& db, const Settings& settings, const QDate& today,
-                           const std::function<void(double share)>& advanced) {
+std::vector<DamagedTable> DamagedTables(storage::Database& db, const Settings& settings) {
+    std::vector<DamagedTable> damaged;
+    QList<std::pair<QString, QString>> soundMarks;  // written together: one flush of the settings
+    for (const std::string& table : schema::tableList()) {
+        const QString name = QString::fromStdString(table);
+        const std::string mark = db.hasTable(table) ? db.tableMark(table) : std::string();
+        if (!mark.empty() && settings.ReadSetting(kSoundTablesSection, name).toStdString() == mark) continue;
+        if (std::optional<storage::StorageError> why = db.damage(table)) {
+            damaged.push_back({name, *why});
+            continue;
+        }
+        if (!mark.empty()) soundMarks.append({name, QString::fromStdString(mark)});
+    }
+    if (!soundMarks.isEmpty()) IniFile(settings.sharedFilePath()).write(kSoundTablesSection, soundMarks);
+    return damaged;
+}
+
+std::vector<UnpackedTable> PackOncePerDay(storage::Database& db, const Settings& settings, const QDate& today,
+                                          const QStringList& damaged, const std::function<void(double share)>& advanced) {
     const qint64 day = dayNumber(today);
-    const qint64 lastPack = settings.ReadSettingNum("CONST", "LASTPACK") / 10000;
+    const qint64 lastPack = settings.readInteger("CONST", "LASTPACK");
     if (lastPack == day) return {};
-    settings.WriteSettingNum("CONST", "LASTPACK", day * 10000);
+    settings.writeInteger("CONST", "LASTPACK", day);
     // A table nobody changed since it was last found without deleted rows is not read. One
     // that is read gives its largest keys on the way: the counters' step then need not read it.
     std::vector<storage::Database::PackRequest> requests;
     for (const std::string& table : schema::tableList())
-        requests.push_back({table, settings.ReadSetting(kCleanTablesSection, QString::fromStdString(table)).toStdString(),
-                            IdKeyColumns(table)});
+        if (!damaged.contains(QString::fromStdString(table)))
+            requests.push_back({table, settings.ReadSetting(kCleanTablesSection, QString::fromStdString(table)).toStdString(),
+                                IdKeyColumns(table)});
     const std::vector<storage::Database::PackOutcome> outcomes = db.packTables(requests, advanced);
     KeepLargestKeys(settings, requests, outcomes);
-    QStringList held;
+    std::vector<UnpackedTable> unpacked;
     QList<std::pair<QString, QString>> newMarks;  // written together: one flush of the settings
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const QString table = QString::fromStdString(requests[i].table);
-        if (!outcomes[i].failure.empty()) held << table;
-        else if (outcomes[i].cleanMark != requests[i].cleanMark)
-            newMarks.emplace_back(table, QString::fromStdString(outcomes[i].cleanMark));
+        if (outcomes[i].failure.empty()) {
+            if (outcomes[i].cleanMark != requests[i].cleanMark)
+                newMarks.emplace_back(table, QString::fromStdString(outcomes[i].cleanMark));
+        } else if (requests[i].cleanMark.empty() || db.tableMark(requests[i].table) != requests[i].cleanMark) {
+            // The clerk's sentence: the failure's first line; the lines under it are technical.
+            unpacked.push_back({table, QString::fromStdString(outcomes[i].failure).section(u'\n', 0, 0)});
+        }
     }
     if (!newMarks.isEmpty()) IniFile(settings.sharedFilePath()).write(kCleanTablesSection, newMarks);
+    if (unpacked.empty()) return {};
     // Another computer had some tables open: the next start packs them.
-    if (!held.isEmpty()) settings.WriteSettingNum("CONST", "LASTPACK", lastPack * 10000);
-    return held;
+    settings.writeInteger("CONST", "LASTPACK", lastPack);
+    if (settings.readInteger("CONST", kUnpackedToldKey) == day) return {};
+    settings.writeInteger("CONST", kUnpackedToldKey, day);
+    return unpacked;
 }
 
 }  // namespace zarnic

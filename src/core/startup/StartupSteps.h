@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QDate>
 #include <QString>
@@ -39,13 +40,30 @@ struct ServerFolder {
 };
 ServerFolder configuredServerFolder(const Settings& localSettings);
 
+// The tables of the table list a change would be refused on, and why (Database::damage),
+// in list order. A table found sound is not read again at the next start while it is still
+// the same file: its mark is kept in the settings.
+struct DamagedTable {
+    QString table;
+    storage::StorageError why;
+};
+std::vector<DamagedTable> DamagedTables(storage::Database& db, const Settings& settings);
+
 // Packs every table of the table list once a day (CONST/LASTPACK holds the day it last ran,
-// written first so that computers starting later that day leave the tables alone). Only the
-// tables holding deleted rows are rewritten. A table another computer holds is left for the
-// next start, which then packs again. `advanced` hears the share of the pack done (0 to 1),
-// each table weighing as much as its file, as the work goes. Returns the tables that were
-// held.
-QStringList PackOncePerDay(storage::Database& db, const Settings& settings, const QDate& today,
-                           const std::function<void(double share)>& advanced);
+// written first so that computers starting later that day leave the tables alone), except
+// the damaged ones, which cannot be packed. Only the tables holding deleted rows are
+// rewritten. A table another computer holds is left for the next start, which then packs
+// again. `advanced` hears the share of the pack done (0 to 1), each table weighing as much as
+// its file, as the work goes.
+//
+// Returns the tables that may hold deleted rows (changed since they were last found without
+// any) and could not be packed, with why - only the first time in the day such tables are met
+// (CONST/PACKAVERTIZAT keeps that day), so that the clerk is told once, not at every start.
+struct UnpackedTable {
+    QString table;
+    QString why;  // the clerk's text
+};
+std::vector<UnpackedTable> PackOncePerDay(storage::Database& db, const Settings& settings, const QDate& today,
+                                          const QStringList& damaged, const std::function<void(double share)>& advanced);
 
 }  // namespace zarnic

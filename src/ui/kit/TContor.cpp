@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QThread>
+#include <utility>
 
 #include "ui/kit/GradientPanel.h"
 
@@ -116,6 +118,41 @@ void TContor::setPosition(int position) {
 
 void TContor::end() {
     HideCounter();
+}
+
+namespace {
+
+constexpr int waitSteps = 1000;
+
+bool onOwnThread(const QObject& object) { return QThread::currentThread() == object.thread(); }
+
+}  // namespace
+
+void TContor::waitBegan(const std::string& what) {
+    if (!onOwnThread(*this) || waits_++ > 0) return;
+    interrupted_ = Interrupted{isVisible(), description_->text(), bar_->maximum(), bar_->value()};
+    begin(QString::fromStdString(what), waitSteps);
+}
+
+void TContor::stillWaiting(double share) {
+    if (!onOwnThread(*this) || waits_ == 0) return;
+    bar_->setValue(static_cast<int>(share * waitSteps));
+    // Paints, and lets timers and the other program's answers in; what the clerk types or
+    // clicks waits until the wait is over.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TContor::waitEnded() {
+    if (!onOwnThread(*this) || waits_ == 0 || --waits_ > 0) return;
+    const Interrupted was = *std::exchange(interrupted_, std::nullopt);
+    if (!was.shown) {
+        HideCounter();
+        return;
+    }
+    setDescription(was.description);
+    setMaximum(was.maximum);
+    bar_->setValue(was.position);
+    repaintNow();
 }
 
 void TContor::repaintNow() {

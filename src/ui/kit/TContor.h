@@ -1,12 +1,19 @@
 // TContor: the small progress window of long operations. While it shows, the window that was
 // active when it appeared is disabled and shows the wait cursor; hiding it gives that window
 // back to the user.
+//
+// It is also the program's wait notice: a wait for another program that lasts (a lock it
+// holds, a conversion it runs) shows the window with what is awaited and keeps every window
+// painted meanwhile, without taking the clerk's input; when the wait ends the window goes, or
+// shows again the operation the wait interrupted.
 #pragma once
 
 #include <QPointer>
+#include <optional>
 #include <QWidget>
 
 #include "core/services/Progress.h"
+#include "storage/WaitNotice.h"
 
 class QLabel;
 class QProgressBar;
@@ -15,7 +22,7 @@ namespace zarnic {
 
 class GradientPanel;
 
-class TContor : public QWidget, public Progress {
+class TContor : public QWidget, public Progress, public storage::WaitNotice {
     Q_OBJECT
 public:
     explicit TContor(QWidget* parent = nullptr);
@@ -35,8 +42,23 @@ public:
     void setPosition(int position) override;
     void end() override;
 
+    // storage::WaitNotice; waits of other threads are not shown (they cannot paint).
+    void waitBegan(const std::string& what) override;
+    void stillWaiting(double share) override;
+    void waitEnded() override;
+
 private:
     void repaintNow();
+
+    // What the window showed when a wait began, put back when it ends.
+    struct Interrupted {
+        bool shown = false;
+        QString description;
+        int maximum = 0;
+        int position = 0;
+    };
+    std::optional<Interrupted> interrupted_;
+    int waits_ = 0;  // waits begun and not ended: one may begin while another lasts
 
     GradientPanel* background_;
     QLabel* description_;

@@ -8,11 +8,13 @@
 #include <QScreen>
 
 #include "core/backup/BackupArchive.h"
+#include "core/backup/DataBackup.h"
 #include "core/documents/EarlierModels.h"
 #include "core/documents/EmbeddedFiles.h"
 #include "core/net/UpdateFiles.h"
 #include "core/services/ChangeLog.h"
 #include "core/services/Counters.h"
+#include "core/services/IniFile.h"
 #include "core/services/Schema.h"
 #include "core/services/WorkFiles.h"
 #include "core/startup/StartupSteps.h"
@@ -138,12 +140,15 @@ bool TForm1::RunStartup() {
     state_.machineFolder = platform::machineFolder();
     state_.programFolder = launchFolder_;
     state_.dataFolder = state_.localDataFolder = QDir(state_.programFolder).filePath("Data");
+    if (!putBackInterruptedRestore()) return false;
     // The engine sorts in memory and keeps no scratch files; the folder is made for the
     // program's own work files all the same, and cleared of an earlier run's leftovers.
     MakePrivateDir(state_.programFolder);
     QDir().mkpath(state_.dataFolder);
 
     Settings local(state_.localDataFolder, state_.machineFolder);
+    // Before its first write, which would leave the damage in place.
+    recoverSharedSettings(local);
     local.WriteMachineSetting("CALE", QDir::toNativeSeparators(state_.programFolder));
     local.WriteMachineSetting("VER", programVersionText());
     local.WriteSettingNum("71", "VER", kProgramVersion);
@@ -163,14 +168,19 @@ bool TForm1::RunStartup() {
     }
     settings_ = std::make_unique<Settings>(state_.dataFolder, state_.machineFolder);
     session_.settings = settings_.get();
+    if (state_.dataFolder != state_.localDataFolder) recoverSharedSettings(*settings_);
 
     showStep("Verific baza de date ...");
     Bar1->setValue(0);
     sx_ = std::make_unique<storage::Database>(state_.dataFolder.toStdString());
     session_.db = sx_.get();
-    schema::CreateTables(*sx_);
-    TrimLog(*sx_);
-    if (!updateRejection_.isEmpty()) AddLog(*sx_, *settings_, state_.userIdentity, "Actualizare stearsa: " + updateRejection_);
+    schema::CreateTables(*sx_, schema::DamagedTableFiles::LeaveAlone);
+    const QStringList damaged = reportDamagedTables();
+    // A damaged log cannot take the start's rows: the start goes on without them.
+    if (!damaged.contains("Log")) {
+        TrimLog(*sx_);
+        if (!updateRejection_.isEmpty()) AddLog(*sx_, *settings_, state_.userIdentity, "Actualizare stearsa: " + updateRejection_);
+    }
     // Before the missing models are written: a model an earlier version left as .xls is
     // carried over first. Not from an archive only opened to be looked at, which may be a
     // stranger's: its models reach the office program only once the clerk restores it.
@@ -179,7 +189,7 @@ bool TForm1::RunStartup() {
     UpgradeData(*sx_, *settings_, QDate::currentDate(), state_.programFolder);
     // After the upgrade, which may write thresholds and local-authority data.
     session_.loadAuthority();
-    dailyPack();
+    dailyPack(damaged);
     form3_.setPanelText(1, state_.backupMode()
                                      ? "Lucru in salvarea: " + QFileInfo(state_.openedBackup).fileName().toUpper() + "."
                                      : "Lucru local.");
@@ -216,6 +226,33 @@ void TForm1::startUpdater() {
                            launchFolder_);
 }
 
+bool TForm1::putBackInterruptedRestore() {
+    const InterruptedRestore restore = finishInterruptedRestore(state_.programFolder);
+    const QString archive = QDir::toNativeSeparators(restore.archive);
+    switch (restore.outcome) {
+    case InterruptedRestore::Outcome::None:
+        return true;
+    case InterruptedRestore::Outcome::PutBack:
+        erori_.Mesaj("Restaurare date",
+                     "\rIncarcarea salvarii " + archive +
+                         " nu s-a terminat: programul a fost oprit in timpul ei.\rDatele de dinainte au fost puse la "
+                         "loc, asa cum erau; salvarea nu a fost incarcata.\rO puteti incarca din nou din Utilitare.",
+                     MessageKind::Warning, MessageButton::OK);
+        return true;
+    case InterruptedRestore::Outcome::NotPutBack:
+        break;
+    }
+    unsetCursor();
+    hide();
+    erori_.Mesaj("Restaurare date",
+                 "\rIncarcarea salvarii " + archive + " nu s-a terminat, iar datele de dinainte nu pot fi puse la loc din " +
+                     QDir::toNativeSeparators(QDir(state_.programFolder).filePath("DataBAK")) +
+                     ".\rInchideti programele care folosesc fisiere din " + QDir::toNativeSeparators(state_.dataFolder) +
+                     " si porniti programul din nou.\r\r" + restore.problem,
+                 MessageKind::Error, MessageButton::OK);
+    return false;
+}
+
 bool TForm1::enterBackupMode() {
     const QString workFolder = backupWorkFolder(state_.machineFolder);
     if (workFolder.isEmpty()) {
@@ -228,7 +265,16 @@ bool TForm1::enterBackupMode() {
     }
     state_.programFolder = workFolder;
     state_.dataFolder = state_.localDataFolder = QDir(workFolder).filePath("Data");
-    OpenBackupCopy(state_.openedBackup, state_.dataFolder, &contor_);
+    const UnpackReport opened = OpenBackupCopy(state_.openedBackup, state_.dataFolder, &contor_);
+    state_.openedBackupWhole = opened.whole();
+    if (!opened.whole())
+        erori_.Mesaj("Deschidere Salvare",
+                     "\rSalvarea " + QDir::toNativeSeparators(state_.openedBackup) +
+                         " este deteriorata.\rNu am putut citi: " + unreadablePart(opened) +
+                         ".\rLucrati doar cu datele care s-au putut citi. La inchidere, modificarile se salveaza in " +
+                         QDir::toNativeSeparators(modifiedArchiveName(state_.openedBackup)) +
+                         ",\riar salvarea deteriorata ramane neschimbata.\r\r" + opened.problems.join('\r'),
+                     MessageKind::Warning, MessageButton::OK);
     QDir::setCurrent(workFolder);
     form3_.setPanelText(1, "Salvare: " + QDir::toNativeSeparators(state_.openedBackup));
     return true;
@@ -247,22 +293,63 @@ void TForm1::chooseServerMode() {
     state_.dataFolder = server.folder;
 }
 
-void TForm1::dailyPack() {
+void TForm1::dailyPack(const QStringList& damaged) {
     // The bar follows the bytes the pack works through, so that a long pack shows it moving;
     // the window repaints only when the bar has moved.
     constexpr int kSteps = 1000;
     Bar1->setMaximum(kSteps);
-    const QStringList held = PackOncePerDay(*sx_, *settings_, QDate::currentDate(), [this](double share) {
-        const int position = static_cast<int>(share * kSteps);
-        if (position == Bar1->value()) return;
-        Bar1->setValue(position);
-        QCoreApplication::processEvents();
-    });
-    if (held.isEmpty()) return;
+    const std::vector<UnpackedTable> unpacked =
+        PackOncePerDay(*sx_, *settings_, QDate::currentDate(), damaged, [this](double share) {
+            const int position = static_cast<int>(share * kSteps);
+            if (position == Bar1->value()) return;
+            Bar1->setValue(position);
+            QCoreApplication::processEvents();
+        });
+    if (unpacked.empty()) return;
+    QStringList names;
+    for (const UnpackedTable& table : unpacked) names << table.table;
     erori_.Mesaj("Compactare tabele",
-                 "\rTabelele " + held.join(", ") +
-                     " sunt folosite de alt calculator\rsi vor fi compactate la urmatoarea pornire.",
+                 "\rCompactarea zilnica nu s-a putut face azi pentru " + names.join(", ") +
+                     ". Nu trebuie facut nimic: se reia la urmatoarea pornire.\r" + unpacked.front().why,
                  MessageKind::Warning, MessageButton::OK);
+}
+
+QStringList TForm1::reportDamagedTables() {
+    const std::vector<DamagedTable> damaged = DamagedTables(*sx_, *settings_);
+    if (damaged.empty()) return {};
+    QStringList names;
+    for (const DamagedTable& table : damaged) names << table.table;
+    const bool one = names.size() == 1;
+    const storage::StorageError& first = damaged.front().why;
+    const std::string& technical = first.detail().empty() ? first.clerkText() : first.detail();
+    erori_.Mesaj("Tabele deteriorate",
+                 QString(one ? "\rTabela %1 este deteriorata si nu poate fi modificata"
+                             : "\rTabelele %1 sunt deteriorate si nu pot fi modificate")
+                         .arg(names.join(", ")) +
+                     "; programul arata ce se poate citi. Restaurati o salvare a bazei de date sau verificati "
+                     "dosarul cu zarnic-cli check.\r" +
+                     QString::fromStdString(technical),
+                 MessageKind::Error, MessageButton::OK);
+    return names;
+}
+
+void TForm1::recoverSharedSettings(const Settings& settings) {
+    const IniFile file(settings.sharedFilePath());
+    const IniFile::Recovery recovery = file.keepOrRestoreGoodCopy();
+    if (recovery.outcome == IniFile::Recovery::Outcome::Sound) return;
+    const QString damaged = "\rFisierul de setari " + QDir::toNativeSeparators(file.path()) + " era deteriorat";
+    const QString kept = " Cel deteriorat e pastrat ca " + QFileInfo(file.damagedCopyPath()).fileName() + ".";
+    if (recovery.outcome == IniFile::Recovery::Outcome::FromGoodCopy)
+        erori_.Mesaj("Setari deteriorate",
+                     damaged + "; folosesc ultima copie buna, din " +
+                         recovery.copyTime.toString("dd.MM.yyyy HH:mm") +
+                         ".\rVerificati in Administrare datele primariei." + kept,
+                     MessageKind::Warning, MessageButton::OK);
+    else
+        erori_.Mesaj("Setari deteriorate",
+                     damaged + " si nu are o copie buna.\rIntroduceti din nou in Administrare datele primariei "
+                               "si parola." + kept,
+                     MessageKind::Error, MessageButton::OK);
 }
 
 }  // namespace zarnic

@@ -48,9 +48,16 @@ private:
     void showStep(const QString& text);
     bool startPendingUpdate();
     void startUpdater();
+    // Puts back the data a restore cut short left half replaced; false when it cannot, and the
+    // run must end.
+    bool putBackInterruptedRestore();
     bool enterBackupMode();
     void chooseServerMode();
-    void dailyPack();
+    // Tells the clerk when the shared settings file was damaged and what was done about it.
+    void recoverSharedSettings(const Settings& settings);
+    // Names the damaged tables to the clerk; returns them.
+    QStringList reportDamagedTables();
+    void dailyPack(const QStringList& damaged);
 
     QString launchFolder_;  // the executable's folder, whatever the mode makes the program folder
     QStringList arguments_;

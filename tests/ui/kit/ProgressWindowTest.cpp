@@ -1,13 +1,20 @@
 // The progress window: it takes the active window away from the user while it shows and gives
 // it back when it hides; its bar counts up to the maximum and no further.
 #include <QLabel>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
+#include "core/services/IniFile.h"
+#include "storage/FolderLock.h"
+#include "storage/WaitNotice.h"
 #include "ui/kit/TContor.h"
 
 using namespace zarnic;
@@ -161,6 +168,70 @@ private slots:
         QCOMPARE(bar()->maximum(), 2);
         progress.end();
         QVERIFY(!contor_->isVisible());
+        verifyGivenBack();
+    }
+
+private:
+    QString description() { return contor_->findChild<QLabel*>("Descr")->text(); }
+
+    // What the progress window said, while it showed, during wait(); another program lets go
+    // after 1.6 s. The window's timers keep running through the wait: that is how it ends.
+    QStringList shownDuring(const std::function<void()>& wait, const std::function<void()>& letGo) {
+        const zarnic::storage::InstalledWaitNotice installed(*contor_);
+        QStringList shown;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            if (contor_->isVisible() && !shown.contains(description())) shown << description();
+        });
+        look.start(100);
+        QTimer::singleShot(1600, letGo);
+        wait();
+        return shown;
+    }
+
+private slots:
+    void aWaitForAnotherProgramShowsWhatItWaitsFor_data() {
+        QTest::addColumn<QString>("waitedFor");
+        QTest::newRow("data folder") << "Astept eliberarea dosarului de date...";
+        QTest::newRow("settings file") << "Astept eliberarea fisierului Zarnic.set...";
+    }
+    void aWaitForAnotherProgramShowsWhatItWaitsFor() {
+        QFETCH(QString, waitedFor);
+        QTemporaryDir folder;
+        const std::string path = folder.path().toStdString();
+        zarnic::storage::FolderLock other(path);
+        QLockFile otherWriter(folder.filePath("Zarnic.set.lock"));
+        std::function<void()> wait;
+        std::function<void()> letGo;
+        if (waitedFor.contains("dosarul")) {
+            other.lock(zarnic::storage::FolderLock::Mode::Exclusive);
+            wait = [&] { zarnic::storage::FolderLock(path).lock(zarnic::storage::FolderLock::Mode::Shared); };
+            letGo = [&] { other.unlock(); };
+        } else {
+            QVERIFY(otherWriter.tryLock());
+            wait = [&] { IniFile(folder.filePath("Zarnic.set")).write("CONST", "LOCALIT", "VOLUNTARI"); };
+            letGo = [&] { otherWriter.unlock(); };
+        }
+        QCOMPARE(shownDuring(wait, letGo), QStringList{waitedFor});
+        QVERIFY(!contor_->isVisible());
+        verifyGivenBack();
+    }
+
+    // A wait inside a long operation shows, then the operation's own progress comes back.
+    void aWaitInsideAnOperationGivesItsProgressBack() {
+        QTemporaryDir folder;
+        QLockFile otherWriter(folder.filePath("Zarnic.set.lock"));
+        QVERIFY(otherWriter.tryLock());
+        contor_->begin("Salvez datele...", 10);
+        contor_->setPosition(4);
+        const QStringList shown = shownDuring([&] { IniFile(folder.filePath("Zarnic.set")).write("CONST", "X", "1"); },
+                                              [&] { otherWriter.unlock(); });
+        QVERIFY(shown.contains("Astept eliberarea fisierului Zarnic.set..."));
+        QVERIFY(contor_->isVisible());
+        QCOMPARE(description(), QString("Salvez datele..."));
+        QCOMPARE(bar()->maximum(), 10);
+        QCOMPARE(bar()->value(), 4);
+        contor_->end();
         verifyGivenBack();
     }
 };
