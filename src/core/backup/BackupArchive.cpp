@@ -192,27 +192,39 @@ QString shownName(std::string_view stored) {
 
 enum class EntryOutcome { Written, Skipped, Failed, Damaged };
 
-// Unpacks the entry whose fields begin at the reader; Damaged when the unpack cannot go on.
-EntryOutcome unpackEntry(ArchiveReader& reader, const QDir& target, int number, QStringList& problems) {
+// Unpacks the entry whose fields begin at the reader into the report; Damaged when the unpack
+// cannot go on.
+EntryOutcome unpackEntry(ArchiveReader& reader, const QDir& target, int number, UnpackReport& report) {
     const QString entry = "entry " + QString::number(number);
+    QStringList& problems = report.problems;
     std::int32_t nameLength = 0;
     std::string stored;
     std::int32_t size = 0;
     if (!reader.readInt32(nameLength) || nameLength < 0 || !reader.readString(nameLength, stored)) {
         problems << entry + ": the name length is negative or runs past the end of the archive";
+        report.unreadable << "intrarea " + QString::number(number);
         return EntryOutcome::Damaged;
     }
+    const auto unreadable = [&](EntryOutcome outcome) {
+        report.unreadable << shownName(stored);
+        return outcome;
+    };
     if (!reader.readInt32(size) || size < 0) {
         problems << entry + ": the size is negative or runs past the end of the archive";
-        return EntryOutcome::Damaged;
+        return unreadable(EntryOutcome::Damaged);
     }
 
     const QString name = archiveEntryName(stored);
     const QString label = entry + " (" + shownName(stored) + ")";
+    const auto sameName = [&name](const QString& earlier) { return earlier.compare(name, Qt::CaseInsensitive) == 0; };
     std::unique_ptr<QSaveFile> out;
     EntryOutcome withoutFile = EntryOutcome::Failed;
     if (name.isEmpty()) {
         problems << label + ": the name is refused";
+    } else if (std::any_of(report.written.begin(), report.written.end(), sameName)) {
+        // On Windows both would be one file, the later one written over the earlier.
+        problems << label + ": the archive holds a file of this name already, in this or another letter case";
+        report.namesTwice << name;
     } else if (storage::isJournalFileName(name.toStdString())) {
         // It would roll a stranger's bytes onto the tables; and it says that they were
         // archived in the middle of an operation.
@@ -227,7 +239,7 @@ EntryOutcome unpackEntry(ArchiveReader& reader, const QDir& target, int number, 
         problems << label + ": " + QString::number(size / (1024 * 1024) + 1) + " MB would not fit in " +
                         QDir::toNativeSeparators(target.absolutePath()) + " (" + QString::number(free / (1024 * 1024)) +
                         " MB free); nothing more is unpacked";
-        return EntryOutcome::Damaged;
+        return unreadable(EntryOutcome::Damaged);
     } else {
         out = std::make_unique<QSaveFile>(target.filePath(name));
         if (!out->open(kWriteMode)) {
@@ -253,17 +265,18 @@ EntryOutcome unpackEntry(ArchiveReader& reader, const QDir& target, int number, 
     });
     if (!streamComplete) {
         problems << label + ": " + (stopped.isEmpty() ? QStringLiteral("damaged or cut short") : stopped + "; nothing more is unpacked");
-        return EntryOutcome::Damaged;
+        return unreadable(EntryOutcome::Damaged);
     }
-    if (!out) return withoutFile;
+    if (!out) return withoutFile == EntryOutcome::Failed ? unreadable(withoutFile) : withoutFile;
     if (produced != size) {
         problems << label + ": inflates to " + QString::number(produced) + " bytes instead of " + QString::number(size);
-        return EntryOutcome::Failed;
+        return unreadable(EntryOutcome::Failed);
     }
     if (writeFailed || !out->commit()) {
         problems << label + ": " + out->errorString();
-        return EntryOutcome::Failed;
+        return unreadable(EntryOutcome::Failed);
     }
+    report.written << name;
     return EntryOutcome::Written;
 }
 
@@ -334,43 +347,60 @@ bool CompressFiles(const QString& archive, const QStringList& files, Progress* p
     return true;
 }
 
-bool DecompressFiles(const QString& archive, const QString& targetDir, Progress* progress, const QString& description,
-                     QStringList* problems) {
-    QStringList found;
-    const auto report = [&](bool failed) {
-        if (problems) *problems = found;
-        return failed;
-    };
+UnpackReport unpackArchive(const QString& archive, const QString& targetDir, Progress* progress,
+                           const QString& description) {
+    UnpackReport report;
     QFile file(archive);
     if (!file.open(QIODevice::ReadOnly)) {
-        found << file.errorString();
-        return report(true);
+        report.problems << file.errorString();
+        return report;
     }
     ArchiveReader reader(file);
     std::int32_t count = 0;
     if (!reader.readInt32(count) || count < 0 || count > reader.remaining() / kEntryFieldBytes) {
-        found << "the file count is negative or runs past the end of the archive";
-        return report(true);
+        report.problems << "the file count is negative or runs past the end of the archive";
+        return report;
     }
+    report.counted = count;
     ProgressStretch stretch(progress, description, count);
     const QDir target(targetDir);
-    bool failed = false;
     for (int number = 1; number <= count; ++number) {
         stretch.setPosition(number);
-        const EntryOutcome outcome = unpackEntry(reader, target, number, found);
-        failed = failed || outcome == EntryOutcome::Failed || outcome == EntryOutcome::Damaged;
-        if (outcome == EntryOutcome::Damaged) return report(true);
+        if (unpackEntry(reader, target, number, report) == EntryOutcome::Damaged) {
+            report.notReached = count - number;
+            return report;
+        }
     }
-    if (const qint64 rest = reader.remaining(); rest > 0) {
-        found << QString::number(rest) + " bytes after the last of the " + QString::number(count) +
-                     " entries the archive counts: the count is wrong or the archive is damaged";
-        failed = true;
-    }
-    return report(failed);
+    if (const qint64 rest = reader.remaining(); rest > 0)
+        report.problems << QString::number(rest) + " bytes after the last of the " + QString::number(count) +
+                               " entries the archive counts: the count is wrong or the archive is damaged";
+    return report;
 }
 
-void OpenBackupCopy(const QString& archive, const QString& targetDir, Progress* progress) {
-    DecompressFiles(archive, targetDir, progress, QStringLiteral("Deschid baza de date..."));
+bool DecompressFiles(const QString& archive, const QString& targetDir, Progress* progress, const QString& description,
+                     QStringList* problems) {
+    const UnpackReport report = unpackArchive(archive, targetDir, progress, description);
+    if (problems) *problems = report.problems;
+    return !report.whole();
+}
+
+UnpackReport OpenBackupCopy(const QString& archive, const QString& targetDir, Progress* progress) {
+    return unpackArchive(archive, targetDir, progress, QStringLiteral("Deschid baza de date..."));
+}
+
+QString unreadablePart(const UnpackReport& report) {
+    if (report.whole()) return {};
+    // A count that cannot be read, or one of no entry before bytes that are there: nothing of
+    // the archive can be told apart.
+    if (report.counted <= 0) return QStringLiteral("nici un fisier (inceputul salvarii este deteriorat)");
+    // Neither an entry lost nor a name twice: the count and the bytes disagree.
+    if (report.unreadable.isEmpty())
+        return "partea de dupa cele " + QString::number(report.counted) + " fisiere pe care le numara salvarea";
+    QString part = report.unreadable.join(", ");
+    if (report.notReached > 0)
+        part += " si inca " + (report.notReached == 1 ? QStringLiteral("un fisier") : QString::number(report.notReached) + " fisiere") +
+                " de dupa " + (report.unreadable.size() == 1 ? "el" : "ele");
+    return part;
 }
 
 }  // namespace zarnic

@@ -48,22 +48,43 @@ std::optional<QStringList> IncarcaFisiere(const QString& folder, QString* proble
 bool CompressFiles(const QString& archive, const QStringList& files, Progress* progress = nullptr,
                    QString* problem = nullptr);
 
+// What unpacking an archive came to. Damage that hides where an entry's stream ends hides
+// every entry after it too: those are counted, never named.
+struct UnpackReport {
+    int counted = -1;          // entries the archive counts; -1 when the count cannot be read
+    QStringList written;       // file names written whole, in the archive's order
+    QStringList unreadable;    // entries not written, by their stored names ("intrarea 3" without one)
+    int notReached = 0;        // entries after damage that hid where they begin
+    QStringList namesTwice;    // names the archive holds again, in any letter case (the later one is not written)
+    QStringList problems;      // one technical line for each failure, the archive unnamed
+    bool whole() const { return problems.isEmpty(); }
+};
+
 // Writes every entry of the archive into targetDir (which must exist), replacing files of
-// the same name, under the description given with one step per entry. Returns true when
-// some entry failed: its name is refused, it is a journal, the target name is a symbolic
-// link, it does not inflate to exactly its size, or its file cannot be written — no file of
-// it is left then (a lock or pack scratch entry is skipped quietly). Also true when bytes
-// follow the last entry the archive counts. Unpacking goes on with the next
-// entry as long as the end of the failed entry's stream is known, and stops at damage that
-// hides it, or at a count, length or size that is negative or runs past the end of the
-// archive. problems, when given, receives one line for each failure (the archive unnamed).
+// the same name, under the description given with one step per entry. An entry fails when
+// its name is refused, it is a journal, its name (in any letter case) came already - on
+// Windows both would be one file -, the target name is a symbolic link, it does not inflate
+// to exactly its size, or its file cannot be written: no file of it is left then (a lock or
+// pack scratch entry is skipped quietly). Bytes that follow the last entry the archive counts
+// make the unpack not whole too. Unpacking goes on with the next entry as long as the end of
+// the failed entry's stream is known, and stops at damage that hides it, or at a count,
+// length or size that is negative or runs past the end of the archive.
+UnpackReport unpackArchive(const QString& archive, const QString& targetDir, Progress* progress,
+                           const QString& description);
+
+// unpackArchive under "Desfac baza de date..."; true when the unpack was not whole. problems,
+// when given, receives the report's problems.
 bool DecompressFiles(const QString& archive, const QString& targetDir, Progress* progress = nullptr,
                      const QString& description = QStringLiteral("Desfac baza de date..."),
                      QStringList* problems = nullptr);
 
 // Unpacks a backup opened on the command line into its work folder under "Deschid baza de
-// date...". Returns nothing: a damaged archive is used with whatever entries came out whole.
-void OpenBackupCopy(const QString& archive, const QString& targetDir, Progress* progress = nullptr);
+// date...". A damaged archive leaves whatever entries came out whole; the report says which did not.
+UnpackReport OpenBackupCopy(const QString& archive, const QString& targetDir, Progress* progress = nullptr);
+
+// What of the archive could not be read, as the clerk is told it: "Cereri.dbf, Benef.dbf si
+// inca 3 fisiere de dupa ele", or what else kept the unpack from being whole. Empty for a whole one.
+QString unreadablePart(const UnpackReport& report);
 
 // The file name an entry is written under: the stored Windows-1250 name decoded, less any
 // folder part before its last "\" or "/". Empty when refused: nothing left, "." or "..", or a

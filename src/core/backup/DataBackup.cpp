@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <optional>
 
 #include "core/backup/BackupArchive.h"
@@ -12,6 +14,8 @@
 #include "core/services/Schema.h"
 #include "core/services/WorkFiles.h"
 #include "storage/DbfTable.h"
+#include "storage/FileIo.h"
+#include "storage/StorageError.h"
 
 namespace zarnic {
 
@@ -51,10 +55,15 @@ std::optional<QString> copyInto(const QStringList& files, const QString& folder,
             QFile source(files[i]);
             if (!source.copy(target)) failure = source.errorString();  // it flushes every copy
         } else {
-            std::error_code error;
-            std::filesystem::copy_file(QFileInfo(files[i]).filesystemFilePath(), QFileInfo(target).filesystemFilePath(),
-                                       std::filesystem::copy_options::overwrite_existing, error);
-            if (error) failure = QString::fromStdString(error.message());
+            // The engine's copy says the system's reason when the disk fills ("File too large");
+            // the standard library's turns a short copy into an input/output error.
+            try {
+                storage::fileio::SequentialReader source(files[i].toStdString());
+                storage::fileio::SequentialWriter copy(target.toStdString());
+                copy.copy(source, 0, source.size());
+            } catch (const std::exception& e) {
+                failure = QString::fromStdString(e.what());
+            }
         }
         if (!failure.isEmpty())
             return QDir::toNativeSeparators(files[i]) + " -> " + QDir::toNativeSeparators(target) + ": " + failure;
@@ -63,28 +72,59 @@ std::optional<QString> copyInto(const QStringList& files, const QString& folder,
     return std::nullopt;
 }
 
-// The reason the unpacked archive cannot replace the data folder, if any: an entry that did
-// not come out whole, no file worth restoring, or a table whose header the codec refuses.
-std::optional<QString> unusableUnpack(const QString& archive, const QString& unpack, Progress* progress,
-                                      QStringList& files) {
-    QStringList problems;
-    if (DecompressFiles(archive, unpack, progress, QStringLiteral("Desfac baza de date..."), &problems))
-        return problems.join('\n');
+bool isRegisterTable(const QString& name) {
+    if (!isTableFile(name)) return false;
+    const std::string base = QFileInfo(name).completeBaseName().toStdString();
+    return std::any_of(schema::tableList().begin(), schema::tableList().end(), [&](const std::string& table) {
+        return QString::fromStdString(table).compare(QString::fromStdString(base), Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Why the archive unpacked into unpack cannot replace the data folder, if it cannot; else
+// files receives the files to copy.
+std::optional<RestoreResult> refusedArchive(const QString& archive, const QString& unpack, Progress* progress,
+                                            QStringList& files) {
+    using Outcome = RestoreResult::Outcome;
+    const UnpackReport report = unpackArchive(archive, unpack, progress, QStringLiteral("Desfac baza de date..."));
+    const QString problems = report.problems.join('\n');
+    if (!report.namesTwice.isEmpty()) return RestoreResult{Outcome::ArchiveNamesTwice, problems, report.namesTwice.join(", ")};
+    if (!report.whole()) return RestoreResult{Outcome::ArchiveDamaged, problems, unreadablePart(report)};
+    const QDir folder(unpack);
+    if (std::none_of(report.written.begin(), report.written.end(), [&](const QString& name) {
+            return isRegisterTable(name) && QFileInfo(folder.filePath(name)).size() > 0;
+        }))
+        return RestoreResult{Outcome::ArchiveWithoutTables, "no table of the register among: " + report.written.join(", "), {}};
     QString why;
     const std::optional<QStringList> listed = IncarcaFisiere(unpack, &why);
-    if (!listed) return why;
+    if (!listed) return RestoreResult{Outcome::ArchiveUnusable, why, {}};
     for (const QString& file : *listed) {
         if (!isTableFile(file)) continue;
         try {
             // Every check that refuses a table is one of its header; the rows are not read,
             // so that checking takes no memory by the table's size.
             storage::DbfTable::readFields(file.toStdString());
+        } catch (const storage::StorageError& e) {
+            return RestoreResult{Outcome::ArchiveUnusable, QString::fromStdString(e.detail()),
+                                 QString::fromStdString(e.clerkText())};
         } catch (const std::exception& e) {
-            return QString::fromStdString(e.what());
+            return RestoreResult{Outcome::ArchiveUnusable, QString::fromStdString(e.what()), {}};
         }
     }
     files = *listed;
     return std::nullopt;
+}
+
+// The marker's lines: how far the restore got ("unpack": the data folder is whole; "move": it
+// may be partial, and "DataBAK" holds it whole once it is there), the archive, the data folder
+// and the scratch folder's name. Flushed to the disk before the restore goes on.
+bool writeRestoreMarker(const QString& marker, const char* phase, const QString& archive, const QString& data,
+                        const QString& unpack) {
+    QSaveFile file(marker);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write((QString(phase) + '\n' + QFileInfo(archive).absoluteFilePath() + '\n' + data + '\n' +
+                QFileInfo(unpack).fileName() + '\n')
+                   .toUtf8());
+    return file.commit();
 }
 
 }  // namespace
@@ -152,51 +192,100 @@ BackupResult writeBackup(storage::Database& db, const QString& machineFolder, co
 RestoreResult restoreBackup(storage::Database& db, const QString& programFolder, const QString& archive,
                             Progress* progress, const std::function<void(const QString&)>& step) {
     using Outcome = RestoreResult::Outcome;
-    const auto result = [](Outcome outcome, const QString& problem = {}) { return RestoreResult{outcome, problem}; };
     const QString unpack = MakePrivateDir(programFolder);
-    if (unpack.isEmpty()) return result(Outcome::NoUnpackFolder, QDir::toNativeSeparators(programFolder));
-    struct RemoveUnpack {
-        const QString& folder;
-        ~RemoveUnpack() { DelDir(folder); }
-    } removeUnpack{unpack};
-
-    QStringList files;
-    if (const std::optional<QString> why = unusableUnpack(archive, unpack, progress, files))
-        return result(Outcome::ArchiveUnusable, *why);
-
+    if (unpack.isEmpty()) return {Outcome::NoUnpackFolder, QDir::toNativeSeparators(programFolder), {}};
     const QString data = QDir::cleanPath(QString::fromStdString(db.folder()));
     const QString previous = QDir(programFolder).filePath("DataBAK");
+    const QString marker = QDir(programFolder).filePath(kRestoreMarkerName);
+    // The scratch folder and the marker go, once the data folder is whole: the restore ends here.
+    const auto end = [&](Outcome outcome, const QString& problem = {}) {
+        DelDir(unpack);
+        QFile::remove(marker);
+        return RestoreResult{outcome, problem, {}};
+    };
+    const QString markerProblem = QDir::toNativeSeparators(marker) + ": cannot be written";
+    if (!writeRestoreMarker(marker, "unpack", archive, data, unpack)) return end(Outcome::NotReplaced, markerProblem);
+
+    QStringList files;
+    if (std::optional<RestoreResult> refused = refusedArchive(archive, unpack, progress, files)) {
+        end(refused->outcome);
+        return *refused;
+    }
+
+    // From the move to the last copy the restore ends only with the data folder whole again.
+    bool dataPartial = false;
+    const auto putBack = [&](const QString& why) {
+        if (DelDir(data) && QDir().rename(previous, data)) end(Outcome::NotReplaced);
+        return RestoreResult{Outcome::NotReplaced, why, {}};
+    };
     RestoreResult swapped;
     try {
         db.alone([&] {
             if (step) step("move");
             if (!DelDir(previous)) {
-                swapped = result(Outcome::NotReplaced, QDir::toNativeSeparators(previous) + ": cannot be deleted");
+                swapped = end(Outcome::NotReplaced, QDir::toNativeSeparators(previous) + ": cannot be deleted");
+                return;
+            }
+            if (!writeRestoreMarker(marker, "move", archive, data, unpack)) {
+                swapped = end(Outcome::NotReplaced, markerProblem);
                 return;
             }
             if (!QDir().rename(data, previous)) {
-                swapped = result(Outcome::NotReplaced, QDir::toNativeSeparators(data) + ": cannot be moved to " +
-                                                           QDir::toNativeSeparators(previous));
+                swapped = end(Outcome::NotReplaced, QDir::toNativeSeparators(data) + ": cannot be moved to " +
+                                                        QDir::toNativeSeparators(previous));
                 return;
             }
+            dataPartial = true;
             std::optional<QString> why;
             if (!QDir().mkpath(data))
                 why = QDir::toNativeSeparators(data) + ": cannot be made again";
             else
                 why = copyInto(files, data, Copies::Durable, nullptr, {}, step);
             if (why) {
-                // Whatever was copied goes; the previous folder comes back whole.
-                DelDir(data);
-                QDir().rename(previous, data);
-                swapped = result(Outcome::NotReplaced, *why);
+                // Whatever was copied goes; the previous folder comes back whole. Should it not,
+                // the marker stays, and the next start puts it back.
+                swapped = putBack(*why);
                 return;
             }
+            dataPartial = false;
+            if (step) step("finish");
+            swapped = end(Outcome::Restored);
             if (step) step("done");
         });
     } catch (const std::exception& e) {
-        return result(Outcome::FolderInUse, QString::fromStdString(e.what()));
+        if (dataPartial) return putBack(QString::fromStdString(e.what()));
+        return end(Outcome::FolderInUse, QString::fromStdString(e.what()));
     }
     return swapped;
+}
+
+InterruptedRestore finishInterruptedRestore(const QString& programFolder) {
+    const QDir program(programFolder);
+    QFile marker(program.filePath(kRestoreMarkerName));
+    if (!marker.exists()) return {};
+    const auto notPutBack = [](const QString& archive, const QString& why) {
+        return InterruptedRestore{InterruptedRestore::Outcome::NotPutBack, archive, why};
+    };
+    if (!marker.open(QIODevice::ReadOnly)) return notPutBack({}, QDir::toNativeSeparators(marker.fileName()) + ": " + marker.errorString());
+    const QStringList lines = QString::fromUtf8(marker.readAll()).split('\n');
+    marker.close();
+    if (lines.size() < 4) return notPutBack({}, QDir::toNativeSeparators(marker.fileName()) + ": not a restore marker");
+    const QString& archive = lines[1];
+    const QString& data = lines[2];
+    const QString previous = program.filePath("DataBAK");
+    // Without "DataBAK" the data folder was never moved, or was put back already: it is whole.
+    if (lines[0] == "move" && QFileInfo(previous).isDir()) {
+        if (!DelDir(data))
+            return notPutBack(archive, QDir::toNativeSeparators(data) + ": the partial data folder cannot be deleted");
+        if (!QDir().rename(previous, data))
+            return notPutBack(archive, QDir::toNativeSeparators(previous) + ": cannot be moved back to " +
+                                           QDir::toNativeSeparators(data));
+    }
+    // Only a scratch folder of the program folder's own, whatever the marker says.
+    static const QRegularExpression scratchName(QStringLiteral("^TMP[0-9]{1,2}$"));
+    if (scratchName.match(lines[3]).hasMatch()) DelDir(program.filePath(lines[3]));
+    marker.remove();
+    return {InterruptedRestore::Outcome::PutBack, archive, {}};
 }
 
 QString automaticBackupArchive(const QString& backupFolder, const QDate& today) {
@@ -206,6 +295,15 @@ QString automaticBackupArchive(const QString& backupFolder, const QDate& today) 
         const QString candidate = QDir(backupFolder).filePath(day + "_" + QString::number(n) + ".zrn");
         if (!QFileInfo::exists(candidate)) return candidate;
     }
+}
+
+QString modifiedArchiveName(const QString& damagedArchive) {
+    const QFileInfo damaged(damagedArchive);
+    const QString stem = damaged.dir().filePath(damaged.completeBaseName() + " (modificat");
+    const QString suffix = ")." + (damaged.suffix().isEmpty() ? QStringLiteral("zrn") : damaged.suffix());
+    QString candidate = stem + suffix;
+    for (int n = 2; QFileInfo::exists(candidate); ++n) candidate = stem + " " + QString::number(n) + suffix;
+    return candidate;
 }
 
 bool canWriteArchive(const QString& path) {

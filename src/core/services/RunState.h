@@ -12,6 +12,7 @@ struct RunState {
     QString dataFolder;        // tables, shared settings, templates
     QString localDataFolder;   // programFolder/Data; equal to dataFolder except in server mode
     QString openedBackup;      // the archive given on the command line, in backup mode
+    bool openedBackupWhole = true;  // whether every entry of it was read: the close writes over it only then
     QString userIdentity;      // "<computer> - <user>", written into every change-log row
     bool administrationUnlocked = false;
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 namespace zarnic {
 
 bool DelDir(const QString& folder) {
@@ -34,6 +36,19 @@ QString TempFileName(const QString& programFolder, const QString& base, const QS
         if (!openInAnOfficeProgram(candidate) && QFile::remove(candidate)) return candidate;
     }
     return {};
+}
+
+QString TemporaryCopyOf(const QString& programFolder, const QString& file) {
+    const QFileInfo original(file);
+    const QString copy = TempFileName(programFolder, original.completeBaseName(), "." + original.suffix());
+    if (copy.isEmpty())
+        throw std::runtime_error("Nu pot scrie in dosarul temporar al programului! Inchideti documentele deschise "
+                                 "din dosarul TEMP si reincercati.");
+    if (!QFile::copy(file, copy))
+        throw std::runtime_error(("Nu pot copia modelul " + QDir::toNativeSeparators(file) +
+                                  " in dosarul temporar! Verificati ca fisierul exista si ca se poate citi.")
+                                     .toStdString());
+    return copy;
 }
 
 QString MakePrivateDir(const QString& programFolder) {

@@ -11,6 +11,10 @@ bool DelDir(const QString& folder);
 // be freed (a file an office program marks as open is not); empty when all are held by
 // other programs.
 QString TempFileName(const QString& programFolder, const QString& base, const QString& extension);
+// A copy of `file` under TempFileName(programFolder, its base name, its extension), for a
+// document the clerk fills in and saves without touching the original. Throws when the copy
+// cannot be made.
+QString TemporaryCopyOf(const QString& programFolder, const QString& file);
 // A fresh, empty programFolder/TMP<n> (n = 0..99); empty when none can be had.
 QString MakePrivateDir(const QString& programFolder);
 

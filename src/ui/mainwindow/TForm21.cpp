@@ -164,12 +164,40 @@ void TForm21::LoadDate() {
                      "reincercati.",
                      MessageKind::Error, MessageButton::OK);
         break;
+    case RestoreResult::Outcome::ArchiveDamaged:
+        restoreFailed("Salvarea " + shown(archive) + " este deteriorata: nu am putut citi " + result.what + ".",
+                      result.problem);
+        break;
+    case RestoreResult::Outcome::ArchiveNamesTwice:
+        restoreFailed("Salvarea " + shown(archive) + " contine de doua ori fisierul " + result.what +
+                          " (o data scris cu alte litere mari si mici),\rdeci nu se stie care dintre ele este cel bun.",
+                      result.problem);
+        break;
+    case RestoreResult::Outcome::ArchiveWithoutTables:
+        restoreFailed("Salvarea " + shown(archive) + " nu contine nici un tabel al registrului (Cereri.dbf, "
+                                                     "Benef.dbf ...): nu este o salvare a datelor Zarnic.",
+                      result.problem);
+        break;
     case RestoreResult::Outcome::ArchiveUnusable:
+        restoreFailed("Salvarea " + shown(archive) + " nu poate fi folosita" +
+                          (result.what.isEmpty() ? QString(".") : ":\r" + result.what),
+                      result.problem);
+        break;
     case RestoreResult::Outcome::NotReplaced:
-        erori_.Mesaj("Restaurare date", "Restaurare esuata!", MessageKind::Error, MessageButton::OK);
+        erori_.Mesaj("Restaurare date",
+                     "Restaurare esuata!\rDatele curente nu au putut fi inlocuite si au ramas cele de dinainte.\r\r" +
+                         result.problem,
+                     MessageKind::Error, MessageButton::OK);
         break;
     }
     reject();
+}
+
+void TForm21::restoreFailed(const QString& whatIsWrong, const QString& detail) {
+    erori_.Mesaj("Restaurare date",
+                 "Restaurare esuata!\r" + whatIsWrong + "\rDatele curente au ramas neschimbate; alegeti alta salvare." +
+                     (detail.isEmpty() ? QString() : "\r\r" + QString(detail).replace('\n', '\r')),
+                 MessageKind::Error, MessageButton::OK);
 }
 
 bool TForm21::AutoBackup(const QString& archive) {
@@ -190,16 +218,26 @@ bool TForm21::AutoBackup(const QString& archive) {
 
 void TForm21::BackupAtClose() {
     const RunState& state = session_.state;
+    // An archive that did not unpack whole is never written over: it still holds what this
+    // run could not read.
+    const bool besideDamaged = state.backupMode() && !state.openedBackupWhole;
     const QString archive =
-        state.backupMode()
-            ? state.openedBackup
-            : automaticBackupArchive(session_.settings->ReadMachineSetting("CALESALVARI").trimmed(), QDate::currentDate());
+        !state.backupMode() ? automaticBackupArchive(session_.settings->ReadMachineSetting("CALESALVARI").trimmed(),
+                                                     QDate::currentDate())
+        : besideDamaged     ? modifiedArchiveName(state.openedBackup)
+                            : state.openedBackup;
     if (!canWriteArchive(archive)) {
         erori_.Mesaj("Salvare", "Nu pot scrie in " + shown(archive) + "!", MessageKind::Error, MessageButton::OK);
         return;
     }
     // A work folder whose archive failed stays: it holds the run's changes.
-    if (AutoBackup(archive) && state.backupMode()) removeWorkFolder(state.programFolder, state.dataFolder);
+    if (!AutoBackup(archive) || !state.backupMode()) return;
+    removeWorkFolder(state.programFolder, state.dataFolder);
+    if (besideDamaged)
+        erori_.Mesaj("Salvare modificari",
+                     "\rModificarile au fost salvate in " + shown(archive) + ".\rSalvarea deteriorata " +
+                         shown(state.openedBackup) + " a ramas neschimbata.",
+                     MessageKind::Information, MessageButton::OK);
 }
 
 }  // namespace zarnic

@@ -30,12 +30,15 @@ public:
     // Writes an archive of the data folder to `archive` without asking anything; tells the user
     // when it could not. True when it was written.
     bool AutoBackup(const QString& archive);
-    // The backup of the closing work: into the opened archive in backup mode, else into the
-    // next free archive of the day in the backup folder; in backup mode the work folder goes
-    // once the archive is complete.
+    // The backup of the closing work: in backup mode into the opened archive, or beside it
+    // when it did not unpack whole, else into the next free archive of the day in the backup
+    // folder; in backup mode the work folder goes once the archive is complete.
     void BackupAtClose();
 
 private:
+    // "Restaurare esuata!" with what is wrong with the archive and the technical lines under it.
+    void restoreFailed(const QString& whatIsWrong, const QString& detail);
+
     Session& session_;
     TErori& erori_;
     TContor& contor_;

@@ -26,6 +26,7 @@
 #include "core/services/PasswordHash.h"
 #include "platform/Desktop.h"
 #include "core/services/SchoolYears.h"
+#include "core/services/WorkFiles.h"
 #include "ui/kit/BalloonHint.h"
 #include "ui/kit/Handlers.h"
 #include "ui/kit/TErori.h"
@@ -296,7 +297,8 @@ void TForm3::buildMenus() {
     unofferedItem(PopupMenu1, "---------------------------------------");
     for (const auto& [caption, file] : {std::pair{"Model Dispozitie de respingere", "DispRespingere.rtf"},
                                         std::pair{"Model Referat de respingere", "RefRespingere.rtf"}})
-        connectHandler(fileItem(PopupMenu1, caption, file), &QAction::triggered, this, [this, file] { OpenModel(file); });
+        connectHandler(fileItem(PopupMenu1, caption, file), &QAction::triggered, this,
+                       [this, file] { OpenModelCopy(file); });
     connectHandler(PopupMenu1->addAction("Anexa 1 - Model de Cerere"), &QAction::triggered, this,
             &TForm3::Anexa1ModeldeCerere1Click);
     for (int annex : {3, 5, 6, 7, 8}) {
@@ -367,14 +369,22 @@ void TForm3::RunMainWindow() {
     // The program ends whatever the closing steps meet (a dropped share, a read-only folder):
     // each one that fails is said and the next still runs.
     if (!restored_) {
+        recordClosing(*session_.db);
+    } else {
+        // The restore moved the tables the run's connection has open away to DataBAK: the
+        // restored ones, which the next start opens, get the entry through a connection of their own.
         runHandler([this] {
-            AddLog(*session_.db, *session_.settings, session_.state.userIdentity, "Inchidere Program.");
+            storage::Database restoredTables(session_.state.dataFolder.toStdString());
+            recordClosing(restoredTables);
         });
-        runHandler(
-                         [this] { session_.settings->writeInteger("CONST", "ANCURENT", AnScolarC->currentIndex()); });
     }
     if (save_) runHandler([this] { form21_.BackupAtClose(); });
     deleteOldManualFiles();
+}
+
+void TForm3::recordClosing(storage::Database& db) {
+    runHandler([&] { AddLog(db, *session_.settings, session_.state.userIdentity, "Inchidere Program."); });
+    runHandler([this] { session_.settings->writeInteger("CONST", "ANCURENT", AnScolarC->currentIndex()); });
 }
 
 void TForm3::deleteOldManualFiles() const {
@@ -414,6 +424,17 @@ void TForm3::MButAdmClick() {
         erori_.Mesaj("Administrare", "\r    ATENTIE!\r\nNu aveti nici o parola!", MessageKind::Warning,
                               MessageButton::OK);
         unlockAdministration();
+        return;
+    }
+    // No typed password can be checked against an earlier program's form: asking would only
+    // refuse them all. The clerk may still work; administration waits for a new password.
+    if (!isCheckableStoredForm(storedForm)) {
+        erori_.Mesaj("Administrare",
+                     "Parola din Zarnic.set e intr-o forma pe care acest program nu o poate verifica.\r\nStabiliti "
+                     "una noua cu comanda:\r\nzarnic-cli password \"" +
+                         QDir::toNativeSeparators(settings.dataFolder()) + "\"",
+                     MessageKind::Warning, MessageButton::OK);
+        showWorkingButtons();
         return;
     }
     QString typed;
@@ -511,6 +532,11 @@ QString TForm3::dataFile(const QString& name) const { return QDir(session_.state
 void TForm3::OpenModel(const QString& file) {
     // A template that is not there is simply not opened.
     if (QFileInfo(dataFile(file)).isFile()) platform::openDocument(dataFile(file));
+}
+
+void TForm3::OpenModelCopy(const QString& file) {
+    if (QFileInfo(dataFile(file)).isFile())
+        platform::openDocument(TemporaryCopyOf(session_.state.programFolder, dataFile(file)));
 }
 
 void TForm3::RefaModel(const QString& file) {

@@ -62,6 +62,9 @@ public slots:
     void ModelFClick();
     // The templates of the data folder: open one (for editing too), or put the program's own back.
     void OpenModel(const QString& file);
+    // A blank form a clerk fills in for one family: a copy in the temporary folder is opened, so
+    // saving it never writes one family's data over the template.
+    void OpenModelCopy(const QString& file);
     void RefaModel(const QString& file);
     // The user manual and the blank request form, from copies in the temporary folder.
     void ManualShow();
@@ -106,6 +109,9 @@ private:
     // Asks a yes/no closing question: true to close, and `save_` set when the answer keeps
     // the work of the day.
     bool closeAfterAsking(const QString& title, const QString& text, bool yesSaves);
+    // The closing log entry and the selected school year, each said when it fails, as every
+    // run ends: into db, the tables the next start opens.
+    void recordClosing(storage::Database& db);
     void deleteOldManualFiles() const;
 
     Session& session_;

@@ -773,3 +773,63 @@ TEST_F(BackupArchiveTest, BytesAfterTheCountedEntriesAreReportedAndTheEntriesKep
         EXPECT_EQ(folderContents(target.path()), c.written);
     }
 }
+
+// What the clerk is told of each kind of damage: the entries that were not written, by name, and
+// those that damage hid; the entries before the damage are kept.
+TEST_F(BackupArchiveTest, TheReportNamesWhatCouldNotBeRead) {
+    const std::string one = entry("Cereri.dbf", tableLikeBytes(20000, 11));
+    const std::string two = entry("Benef.dbf", tableLikeBytes(20000, 12));
+    const std::string three = entry("Log.dbf", "log");
+    const std::string whole = archiveOf({one, two, three});
+    std::string flipped = whole;
+    flipped[4 + 4 + 10 + 4 + 40] ^= 0x08;  // one bit inside the first entry's deflate data
+    const struct {
+        const char* what;
+        std::string bytes;
+        QStringList written;
+        QString unreadable;
+    } cases[] = {
+        {"a bit flipped in the first entry", flipped, {}, "Cereri.dbf si inca 2 fisiere de dupa el"},
+        {"empty", "", {}, "nici un fisier (inceputul salvarii este deteriorat)"},
+        {"zero-filled", std::string(whole.size(), '\0'), {}, "nici un fisier (inceputul salvarii este deteriorat)"},
+        {"cut inside the second entry", whole.substr(0, 4 + one.size() + 30), {"Cereri.dbf"},
+         "Benef.dbf si inca un fisier de dupa el"},
+        {"garbage", std::string(4000, 'g'), {}, "nici un fisier (inceputul salvarii este deteriorat)"},
+        {"the middle entry of the wrong size", archiveOf({one, entry("Benef.dbf", "benef", 3), three}),
+         {"Cereri.dbf", "Log.dbf"}, "Benef.dbf"},
+        {"bytes after the counted entries", archiveOf({one, two}, 1), {"Cereri.dbf"},
+         "partea de dupa cele 1 fisiere pe care le numara salvarea"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target.path());
+        fs::create_directory(target.path());
+        writeFile(archivePath(), c.bytes);
+
+        const zarnic::UnpackReport report = zarnic::OpenBackupCopy(q(archivePath()), q(target.path()));
+
+        EXPECT_FALSE(report.whole());
+        EXPECT_EQ(report.written, c.written);
+        EXPECT_EQ(zarnic::unreadablePart(report), c.unreadable);
+        EXPECT_EQ(static_cast<qsizetype>(folderContents(target.path()).size()), c.written.size());
+    }
+    writeFile(archivePath(), whole);
+    const zarnic::UnpackReport report = zarnic::OpenBackupCopy(q(archivePath()), q(target.path()));
+    EXPECT_TRUE(report.whole());
+    EXPECT_EQ(zarnic::unreadablePart(report), QString());
+}
+
+// On Windows "Cereri.dbf" and "CERERI.DBF" are one file: the later entry would replace the earlier.
+TEST_F(BackupArchiveTest, ANameHeldTwiceInAnyLetterCaseIsWrittenOnce) {
+    writeFile(archivePath(), archiveOf({entry("Cereri.dbf", "first"), entry("CERERI.DBF", "second"),
+                                        entry("Cereri.dbf", "third"), entry("Benef.dbf", "benef")}));
+
+    const zarnic::UnpackReport report = zarnic::OpenBackupCopy(q(archivePath()), q(target.path()));
+
+    EXPECT_EQ(report.written, (QStringList{"Cereri.dbf", "Benef.dbf"}));
+    EXPECT_EQ(report.namesTwice, (QStringList{"CERERI.DBF", "Cereri.dbf"}));
+    EXPECT_NE(report.problems.join(" | ").indexOf("entry 2 (CERERI.DBF): the archive holds a file of this name"), -1)
+        << report.problems.join(" | ").toStdString();
+    EXPECT_EQ(folderContents(target.path()),
+              (std::map<std::string, std::string>{{"Benef.dbf", "benef"}, {"Cereri.dbf", "first"}}));
+}

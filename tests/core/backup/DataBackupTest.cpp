@@ -71,19 +71,20 @@ struct ProgramFolder {
     std::string previous() const { return program + "/DataBAK"; }
 };
 
-// An archive of another folder: tables A, B and C, 3 rows each of value 7, and settings.
+// An archive of another folder: tables A, B and the register's Cereri, 3 rows each of value
+// 7, and settings.
 std::string restorableArchive(const TestFolder& where) {
     const std::string source = where.path() + "/source";
     QDir().mkpath(q(source));
     {
         Database db(source);
         fillFolder(db, 3, 7);
-        db.execute("CREATE TABLE C (N DECIMAL(10,0))");
-        db.execute("INSERT INTO C (N) VALUES (7)");
+        db.execute("CREATE TABLE Cereri (N DECIMAL(10,0))");
+        db.execute("INSERT INTO Cereri (N) VALUES (7)");
     }
     const std::string archive = where.path() + "/copie.zrn";
     QStringList files;
-    for (const char* name : {"A.dbf", "B.dbf", "C.dbf", "Zarnic.set"}) files << q(source + "/" + name);
+    for (const char* name : {"A.dbf", "B.dbf", "Cereri.dbf", "Zarnic.set"}) files << q(source + "/" + name);
     EXPECT_TRUE(CompressFiles(q(archive), files));
     return archive;
 }
@@ -256,6 +257,7 @@ TEST(DataBackupTest, RestorePutsTheArchiveInPlaceAndKeepsTheDataAsDataBAK) {
 }
 
 TEST(DataBackupTest, AnUnusableArchiveRestoresNothing) {
+    using Outcome = RestoreResult::Outcome;
     const std::string table = [] {
         TestFolder source;
         Database db(source.path());
@@ -263,33 +265,47 @@ TEST(DataBackupTest, AnUnusableArchiveRestoresNothing) {
         db.execute("INSERT INTO T (N) VALUES (1)");
         return readFile(source.path() + "/T.dbf");
     }();
-    std::string damagedSecond = le32(3) + entry("A.dbf", table) + entry("B.dbf", table) + entry("C.dbf", table);
-    const std::size_t second = 4 + entry("A.dbf", table).size();
-    damagedSecond[second + 4 + 5 + 4 + 10] ^= 0x55;  // inside the second entry's deflate data
+    std::string damagedSecond = le32(3) + entry("Cereri.dbf", table) + entry("Benef.dbf", table) + entry("Log.dbf", table);
+    const std::size_t second = 4 + entry("Cereri.dbf", table).size();
+    damagedSecond[second + 4 + 9 + 4 + 10] ^= 0x55;  // inside the second entry's deflate data
     const struct {
         const char* name;
         std::string archive;
+        Outcome outcome;
+        QString what;  // what the clerk is told of the archive
     } cases[] = {
-        {"second entry damaged", damagedSecond},
-        {"a table the codec refuses", le32(2) + entry("A.dbf", table) + entry("B.dbf", "not a table at all")},
-        {"an entry shorter than its size", le32(1) + entry("A.dbf", table).replace(9, 4, le32(table.size() + 1))},
-        {"only empty files", le32(1) + entry("gol.txt", "")},
-        {"not an archive", "text"},
+        {"second entry damaged", damagedSecond, Outcome::ArchiveDamaged, "Benef.dbf si inca un fisier de dupa el"},
+        {"an entry shorter than its size", le32(1) + entry("Cereri.dbf", table).replace(14, 4, le32(table.size() + 1)),
+         Outcome::ArchiveDamaged, "Cereri.dbf"},
+        {"not an archive", "text", Outcome::ArchiveDamaged, "nici un fisier (inceputul salvarii este deteriorat)"},
+        {"a name twice in other letter case", le32(2) + entry("Cereri.dbf", table) + entry("CERERI.DBF", table),
+         Outcome::ArchiveNamesTwice, "CERERI.DBF"},
+        {"only a text file", le32(1) + entry("citeste.txt", "not a table"), Outcome::ArchiveWithoutTables, {}},
+        {"tables, none of the register", le32(1) + entry("A.dbf", table), Outcome::ArchiveWithoutTables, {}},
+        {"only empty files", le32(2) + entry("Cereri.dbf", "") + entry("gol.txt", ""), Outcome::ArchiveWithoutTables, {}},
+        {"a table the codec refuses", le32(2) + entry("Cereri.dbf", table) + entry("Benef.dbf", "not a table at all"),
+         Outcome::ArchiveUnusable, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramFolder run;
         fillFolder(*run.db, 2, 1);
+        QDir().mkpath(q(run.previous()));
+        writeFile(run.previous() + "/older.txt", "an earlier restore's data");
         const Files current = dataFiles(run.data);
         const std::string archive = run.root.path() + "/copie.zrn";
         writeFile(archive, c.archive);
 
         const RestoreResult result = restoreBackup(*run.db, q(run.program), q(archive));
 
-        EXPECT_EQ(result.outcome, RestoreResult::Outcome::ArchiveUnusable);
+        EXPECT_EQ(result.outcome, c.outcome) << result.problem.toStdString();
         EXPECT_FALSE(result.problem.isEmpty());
+        if (!c.what.isEmpty()) EXPECT_EQ(result.what, c.what);
         EXPECT_EQ(dataFiles(run.data), current);
-        EXPECT_EQ(QDir(q(run.program)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Data"});
+        EXPECT_EQ(dataFiles(run.previous()), (Files{{"older.txt", "an earlier restore's data"}}))
+            << "a refused archive leaves DataBAK alone";
+        EXPECT_TRUE(QDir(q(run.program)).entryList(QDir::Files).isEmpty()) << "no marker left";
+        EXPECT_EQ(QDir(q(run.program)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Data", "DataBAK"}));
     }
 }
 
@@ -325,31 +341,82 @@ TEST(DataBackupTest, RestoreIsRefusedWhileAnotherProgramHasTheFolderOpen) {
     EXPECT_EQ(other.query("SELECT COUNT(*) FROM A").rows[0][0].toText(), "2") << "the other program works on";
 }
 
-TEST(DataBackupTest, ARestoreKilledAtAnyStepLeavesTheWholeOldData) {
+// A restore killed between two of its steps, then the next start: the data folder it opens is
+// whole - the one of before, put back, or the restored one once the restore was done -, DataBAK
+// holds the old data whenever the data folder does not, and the scratch folder is gone.
+TEST(DataBackupTest, ARestoreKilledAtAnyStepIsUndoneAtTheNextStart) {
+    using Put = InterruptedRestore::Outcome;
     const struct {
         const char* step;
         bool restored;  // whether the data folder holds the archive afterwards
+        Put found;      // what the next start finds
     } cases[] = {
-        {"move", false}, {"copy A.dbf", false}, {"copy C.dbf", false}, {"copy Zarnic.set", false}, {"done", true},
+        {"move", false, Put::PutBack},           {"copy A.dbf", false, Put::PutBack},
+        {"copy Cereri.dbf", false, Put::PutBack}, {"copy Zarnic.set", false, Put::PutBack},
+        {"finish", false, Put::PutBack},          {"done", true, Put::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
         ProgramFolder run;
         fillFolder(*run.db, 2, 1);
         run.db.reset();
+        QDir().mkpath(q(run.previous()));
+        writeFile(run.previous() + "/older.txt", "an earlier restore's data");
         const Files old = dataFiles(run.data);
         const std::string archive = restorableArchive(run.root);
+        const Files fromArchive = folderContents(unpacked(run.root, archive, "expected"));
 
         QProcess restore;
         restore.start(ZARNIC_RESTORE_WORKER, {q(run.program), q(archive), c.step});
         ASSERT_TRUE(restore.waitForFinished(30000));
         ASSERT_EQ(restore.exitStatus(), QProcess::CrashExit) << restore.readAllStandardError().toStdString();
-
-        const bool wholeData = dataFiles(run.data) == old;
+        const bool wholeData = dataFiles(run.data) == old || dataFiles(run.data) == fromArchive;
         const bool wholeBackup = QFile::exists(q(run.previous())) && dataFiles(run.previous()) == old;
-        EXPECT_TRUE(wholeData || wholeBackup);
-        if (c.restored) {
-            EXPECT_EQ(dataFiles(run.data), folderContents(unpacked(run.root, archive, "expected")));
-        }
+        EXPECT_TRUE(wholeData || wholeBackup) << "DataBAK is never deleted while Data is not whole";
+
+        const InterruptedRestore found = finishInterruptedRestore(q(run.program));
+
+        EXPECT_EQ(found.outcome, c.found) << found.problem.toStdString();
+        if (c.found == Put::PutBack) EXPECT_EQ(found.archive, q(archive));
+        EXPECT_EQ(dataFiles(run.data), c.restored ? fromArchive : old);
+        EXPECT_TRUE(QDir(q(run.program)).entryList(QDir::Files).isEmpty()) << "the marker is gone";
+        QStringList folders = QDir(q(run.program)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        folders.removeAll("DataBAK");
+        EXPECT_EQ(folders, QStringList{"Data"}) << "the scratch folder is gone";
+        EXPECT_EQ(finishInterruptedRestore(q(run.program)).outcome, Put::None) << "found once";
+
+        // The restore made again keeps the data it replaces.
+        run.db = std::make_unique<Database>(run.data);
+        const Files current = dataFiles(run.data);
+        ASSERT_EQ(restoreBackup(*run.db, q(run.program), q(archive)).outcome, RestoreResult::Outcome::Restored);
+        EXPECT_EQ(dataFiles(run.previous()), current);
     }
+}
+
+// The start cannot put DataBAK back (something in the way of the data folder): the marker and
+// DataBAK stay for the next start, and the run must not use the data folder.
+TEST(DataBackupTest, DataThatCannotBePutBackIsLeftForTheNextStart) {
+    TestFolder root;
+    const std::string program = root.path();
+    QDir().mkpath(q(program + "/DataBAK"));
+    writeFile(program + "/DataBAK/Cereri.dbf", "the old data");
+    writeFile(program + "/Data", "in the way");
+    writeFile(program + "/" + kRestoreMarkerName, "move\n/x/copie.zrn\n" + program + "/Data\nTMP0\n");
+
+    const InterruptedRestore found = finishInterruptedRestore(q(program));
+
+    EXPECT_EQ(found.outcome, InterruptedRestore::Outcome::NotPutBack);
+    EXPECT_EQ(found.archive, "/x/copie.zrn");
+    EXPECT_FALSE(found.problem.isEmpty());
+    EXPECT_TRUE(QFile::exists(q(program + "/" + kRestoreMarkerName)));
+    EXPECT_EQ(readFile(program + "/DataBAK/Cereri.dbf"), "the old data");
+}
+
+TEST(DataBackupTest, ChangesToADamagedArchiveGoBesideIt) {
+    TestFolder root;
+    const QString damaged = q(root.path() + "/salvare.zrn");
+    EXPECT_EQ(modifiedArchiveName(damaged), q(root.path() + "/salvare (modificat).zrn"));
+    writeFile(root.path() + "/salvare (modificat).zrn", "an earlier run's changes");
+    EXPECT_EQ(modifiedArchiveName(damaged), q(root.path() + "/salvare (modificat 2).zrn"));
+    EXPECT_EQ(modifiedArchiveName(q(root.path() + "/COPIE.ZRN")), q(root.path() + "/COPIE (modificat).ZRN"));
 }

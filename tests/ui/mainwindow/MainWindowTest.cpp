@@ -343,6 +343,30 @@ private slots:
         QVERIFY(run->session.state.administrationUnlocked);
     }
 
+    // A stored form of an earlier program cannot be checked: no password is asked, the message
+    // says how to set a new one, the clerk may work and administration stays locked.
+    void passwordOfAnEarlierProgram() {
+        run->settings->WriteSetting("INIT", "WIN", "5F4DCC3B5AA765D61D8327DEB882CF99");
+        bool passwordAsked = false;
+        QTimer::singleShot(0, &run->form5, [&] {
+            passwordAsked = run->form5.isVisible();
+            run->form5.reject();
+        });
+        TErori::queueAnswer(MessageResult::OK);
+        run->button("MButAdm")->click();
+        const QList<TErori::Call> calls = TErori::takeCalls();
+        QCOMPARE(titles(calls), QStringList{"Administrare"});
+        QCOMPARE(calls[0].kind, MessageKind::Warning);
+        const QString data = QDir::toNativeSeparators(run->session.state.dataFolder);
+        const QStringList told = {"Zarnic.set e intr-o forma pe care acest program nu o poate verifica",
+                                  "zarnic-cli password \"" + data + "\""};
+        for (const QString& part : told) QVERIFY2(calls[0].text.contains(part), qPrintable(calls[0].text));
+        QVERIFY(!passwordAsked);
+        QVERIFY(!run->session.state.administrationUnlocked);
+        QVERIFY(run->workingButtonsShown());
+        QCoreApplication::processEvents();  // the timer finds no dialog to close
+    }
+
     void unlockedAdministrationOpensTheDialogDirectly() {
         run->unlock();
         bool dialogShown = false;
@@ -591,6 +615,36 @@ private slots:
         platform::recordOpenedDocuments(false);
     }
 
+    // The rejection models are filled in by hand for one family: what opens is a copy in the
+    // temporary folder, and the template stays as it was.
+    void rejectionModelsOpenACopy() {
+        const QString data = run->session.state.dataFolder;
+        ExtractMissingFiles(run->session.state.programFolder, data, *run->settings);
+        platform::recordOpenedDocuments(true);
+        for (const auto& [caption, file] : {std::pair{"Model Dispozitie de respingere", "DispRespingere.rtf"},
+                                            std::pair{"Model Referat de respingere", "RefRespingere.rtf"}}) {
+            QAction* item = nullptr;
+            for (QAction* action : run->form3.findChild<QMenu*>("PopupMenu1")->actions())
+                if (action->text() == caption) item = action;
+            QVERIFY(item);
+            QFile original(QDir(data).filePath(file));
+            QVERIFY(original.open(QIODevice::ReadOnly));
+            const QByteArray model = original.readAll();
+            item->trigger();
+            const QStringList opened = platform::takeOpenedDocuments();
+            QCOMPARE(opened.size(), 1);
+            QCOMPARE(QFileInfo(opened[0]).dir().dirName(), QString("TEMP"));
+            QFile copy(opened[0]);
+            QVERIFY(copy.open(QIODevice::ReadWrite));
+            QCOMPARE(copy.readAll(), model);
+            copy.write("one family's data");
+            copy.close();
+            original.seek(0);
+            QCOMPARE(original.readAll(), model);
+        }
+        platform::recordOpenedDocuments(false);
+    }
+
     void closingQuestions_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("answer");  // 0: no question expected
@@ -739,10 +793,14 @@ private slots:
         QVERIFY(!run->form3.isVisible());
     }
 
+    // The run ends as every run does, into the restored tables the next start opens: the closing
+    // log entry and the school year selected.
     void aRestoreEndsTheRunWithoutQuestions() {
         const QString archive = root.filePath("restore.zrn");
+        run->settings->WriteSetting("CONST", "ANCURENT", "1");
         QTimer::singleShot(0, &run->form3, [&] {
             QVERIFY(run->form21.AutoBackup(archive));
+            run->schoolYears()->setCurrentIndex(2);
             run->unlock();
             TErori::queueAnswer(MessageResult::Yes);  // the restore's warning
             TErori::queueAnswer(MessageResult::OK);   // its success
@@ -757,8 +815,9 @@ private slots:
         QVERIFY(!run->form3.isVisible());
         QVERIFY(QFile::exists(run->session.state.programFolder + "/DataBAK/LOG.DBF"));
         storage::Database restored(run->session.state.dataFolder.toStdString());
-        // Nothing is written into the restored tables: the archive was made after the start.
-        QCOMPARE(logActions(restored), QStringList{"Pornire program | PC1 - ana"});
+        QCOMPARE(logActions(restored), (QStringList{"Pornire program | PC1 - ana", "Inchidere Program. | PC1 - ana"}));
+        QCOMPARE(Settings(run->session.state.dataFolder, run->session.state.machineFolder).ReadSetting("CONST", "ANCURENT"),
+                 QString("2"));
     }
 
     void startsWithTheStripAndStatusBar() {

@@ -205,7 +205,7 @@ private slots:
     }
 
     void restore_data() {
-        QTest::addColumn<QString>("archive");  // "good", "damaged", "missing"
+        QTest::addColumn<QString>("archive");  // "good", "damaged", "missing", "text only", "names twice"
         QTest::addColumn<bool>("server");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("restored");
@@ -216,8 +216,26 @@ private slots:
                                   << QStringList{question, "Informatie | Restaurare incheiata cu succes !\r\nVa rog sa "
                                                            "porniti programul din nou !"}
                                   << true;
+        const QString refused = "Restaurare date | Restaurare esuata!\rSalvarea %1 ";
+        const QString unchanged = "\rDatele curente au ramas neschimbate; alegeti alta salvare.\r\r";
         QTest::newRow("damaged second entry")
-            << "damaged" << false << QStringList{question, "Restaurare date | Restaurare esuata!"} << false;
+            << "damaged" << false
+            << QStringList{question, refused + "este deteriorata: nu am putut citi AbsenteOld.dbf si inca 8 fisiere de "
+                                               "dupa el." + unchanged + "entry 2 (AbsenteOld.dbf): damaged or cut short"}
+            << false;
+        QTest::newRow("only a text file")
+            << "text only" << false
+            << QStringList{question, refused + "nu contine nici un tabel al registrului (Cereri.dbf, Benef.dbf ...): nu "
+                                               "este o salvare a datelor Zarnic." + unchanged +
+                                         "no table of the register among: citeste.txt"}
+            << false;
+        QTest::newRow("a table twice, in other letter case")
+            << "names twice" << false
+            << QStringList{question, refused + "contine de doua ori fisierul CERERI.DBF (o data scris cu alte litere mari "
+                                               "si mici),\rdeci nu se stie care dintre ele este cel bun." + unchanged +
+                                         "entry 2 (CERERI.DBF): the archive holds a file of this name already, in this "
+                                         "or another letter case"}
+            << false;
         QTest::newRow("missing archive") << "missing" << false
                                          << QStringList{question, "Eroare | Salvarea %1 nu exista !"} << false;
         QTest::newRow("server mode")
@@ -248,6 +266,16 @@ private slots:
             file.write(bytes);
         }
         if (archive == "missing") QFile::remove(path);
+        const auto archiveOf = [&](const QStringList& files) { QVERIFY(CompressFiles(path, files)); };
+        if (archive == "text only") {
+            writeBytes(root.filePath("citeste.txt"), "not a table");
+            archiveOf({root.filePath("citeste.txt")});
+        }
+        if (archive == "names twice") {
+            QDir().mkpath(root.filePath("other"));
+            QVERIFY(QFile::copy(run->data() + "/Cereri.dbf", root.filePath("other/CERERI.DBF")));
+            archiveOf({run->data() + "/Cereri.dbf", root.filePath("other/CERERI.DBF")});
+        }
         if (server) run->session.state.dataFolder = root.filePath("server");
         const QMap<QString, QByteArray> before = Run::files(run->data());
         TErori::queueAnswer(MessageResult::Yes);
@@ -294,16 +322,23 @@ private slots:
     void backupModeWritesBackIntoTheOpenedArchive_data() {
         QTest::addColumn<bool>("held");  // another program holds the folder: the archive cannot be written
         QTest::addColumn<bool>("current");  // the work folder is the current folder, as in a run
-        QTest::newRow("written") << false << false;
-        QTest::newRow("written from the work folder") << false << true;
-        QTest::newRow("folder held") << true << false;
+        QTest::addColumn<bool>("whole");  // every entry of the opened archive was read
+        QTest::newRow("written") << false << false << true;
+        QTest::newRow("written from the work folder") << false << true << true;
+        QTest::newRow("folder held") << true << false << true;
+        QTest::newRow("a damaged archive") << false << false << false;
     }
     void backupModeWritesBackIntoTheOpenedArchive() {
         QFETCH(bool, held);
         QFETCH(bool, current);
+        QFETCH(bool, whole);
         const QString opened = root.filePath(QString("deschisa-%1.zrn").arg(QTest::currentDataTag()));
         writeBytes(opened, "the archive the run was opened from");
         run->session.state.openedBackup = opened;
+        run->session.state.openedBackupWhole = whole;
+        // A damaged archive is never written over: the changes go beside it.
+        const QString written = whole ? opened : root.filePath(QString("deschisa-%1 (modificat).zrn").arg(QTest::currentDataTag()));
+        if (!whole) TErori::queueAnswer(MessageResult::OK);
         const QString before = QDir::currentPath();
         if (current) QVERIFY(QDir::setCurrent(run->program()));
         std::unique_ptr<storage::FolderLock> other;
@@ -325,8 +360,17 @@ private slots:
             QVERIFY(kept.open(QIODevice::ReadOnly));
             QCOMPARE(kept.readAll(), QByteArray("the archive the run was opened from"));
         } else {
-            QCOMPARE(logActionsIn(opened, root.filePath(QString("read-%1").arg(QTest::currentDataTag()))),
+            QCOMPARE(logActionsIn(written, root.filePath(QString("read-%1").arg(QTest::currentDataTag()))),
                      (QStringList{"Pornire program", "Adaugare cerere 1"}));
+            if (!whole) {
+                QCOMPARE(titlesAndTexts(TErori::takeCalls()),
+                         QStringList{"Salvare modificari | \rModificarile au fost salvate in " +
+                                     QDir::toNativeSeparators(written) + ".\rSalvarea deteriorata " +
+                                     QDir::toNativeSeparators(opened) + " a ramas neschimbata."});
+                QFile kept(opened);
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                QCOMPARE(kept.readAll(), QByteArray("the archive the run was opened from"));
+            }
             // Nothing of the work folder stays behind once the connection is closed.
             const QString beside = QFileInfo(run->program()).absolutePath();
             run->session.db = nullptr;
