@@ -1,5 +1,7 @@
 // zarnic-cli: the storage engine for administrators and scripts.
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +20,11 @@
 
 #include "cli/ReleaseCommands.h"
 #include "core/backup/BackupArchive.h"
+#include "core/backup/DataBackup.h"
+#include "core/services/PasswordHash.h"
 #include "core/services/Schema.h"
+#include "core/services/Settings.h"
+#include "platform/CommandLine.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
 #include "storage/FileIo.h"
@@ -43,6 +49,7 @@ int usage() {
                  "  zarnic-cli check DIR                validate every .dbf table of the folder\n"
                  "  zarnic-cli archive DIR FILE         write a backup archive of the folder's non-empty files\n"
                  "  zarnic-cli extract FILE DIR         unpack a backup archive into DIR\n"
+                 "  zarnic-cli password DIR             set a new administrator password, typed twice\n"
                  "  zarnic-cli release-key KEYFILE      make an update key pair: the secret key into KEYFILE,\n"
                  "                                      the public key printed for the build\n"
                  "  zarnic-cli release KEYFILE FILE ADDRESS VERSION\n"
@@ -73,11 +80,17 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// A command that reads a data folder never makes one where a path was mistyped.
+void requireDataFolder(const std::string& folder) {
+    if (!fs::is_directory(zarnic::storage::fsPath(folder)))
+        throw StorageError(folder + ": dosarul de date nu exista; verificati calea");
+}
+
 // One line a table: name, live rows, deleted rows, "ok" or what is wrong. A folder that
 // cannot be opened (a journal that cannot be rolled back) gets a line of its own first,
 // and its tables are still checked as they are on disk.
 int check(const std::string& folder) {
-    if (!fs::is_directory(zarnic::storage::fsPath(folder))) throw StorageError(folder + ": the data folder does not exist");
+    requireDataFolder(folder);
     bool damaged = false;
     try {
         Database db(folder);  // rolls back what a crashed writer left
@@ -126,11 +139,21 @@ void pack(const std::string& folder) {
     if (!failures.empty()) throw StorageError("not packed: " + failures);
 }
 
+// The program's own backup: the files copied under the folder's exclusive lock, so that the
+// archive holds one committed state even while other programs work on the folder. The
+// working copy goes to a scratch folder of the system's rather than to the per-machine
+// folder: the command leaves nothing of the machine's own behind.
 // Failures are thrown so that they leave through the one error line of main.
-void archiveFolder(const QString& folder, const QString& archive) {
-    QString problem;
-    const std::optional<QStringList> files = zarnic::IncarcaFisiere(folder, &problem);
-    if (!files || !zarnic::CompressFiles(archive, *files, nullptr, &problem)) throw std::runtime_error(problem.toStdString());
+void archiveFolder(const std::string& folder, const QString& archive) {
+    requireDataFolder(folder);
+    Database db(folder);
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw std::runtime_error(QDir::toNativeSeparators(scratch.path()).toStdString() + ": " +
+                                 scratch.errorString().toStdString() +
+                                 " (nu pot face copia de lucru a datelor; eliberati spatiu in dosarul temporar)");
+    const zarnic::BackupResult result = zarnic::writeBackup(db, scratch.path(), archive);
+    if (result.outcome != zarnic::BackupResult::Outcome::Written) throw std::runtime_error(result.problem.toStdString());
 }
 
 void extractArchive(const QString& archive, const QString& folder) {
@@ -140,25 +163,31 @@ void extractArchive(const QString& archive, const QString& folder) {
         throw std::runtime_error(archive.toStdString() + ": " + problems.join("; ").toStdString());
 }
 
-}  // namespace
+// The administrator password of a data folder, set anew where the administration dialog
+// cannot be reached (a password an earlier program stored in a form of its own). It is typed
+// twice, hidden on a terminal, or given as two lines of standard input, and stored as the
+// dialog stores it.
+void setPassword(const std::string& folder) {
+    requireDataFolder(folder);
+    const zarnic::Settings settings(QString::fromStdString(folder), QString());
+    if (!QFileInfo::exists(settings.sharedFilePath()))
+        throw std::runtime_error(QDir::toNativeSeparators(settings.sharedFilePath()).toStdString() +
+                                 ": lipseste; dosarul nu este un dosar de date al programului. Parola nu a fost "
+                                 "schimbata.");
+    const std::optional<QString> typed = zarnic::platform::readSecretLine("Parola noua: ");
+    const std::optional<QString> again = typed ? zarnic::platform::readSecretLine("Inca odata: ") : std::nullopt;
+    if (!again)
+        throw std::runtime_error("Parola nu a fost schimbata: intrarea s-a terminat inainte ca parola noua sa fie "
+                                 "scrisa de doua ori.");
+    if (*typed != *again)
+        throw std::runtime_error("Nu ati scris parola noua la fel de doua ori! Parola nu a fost schimbata.");
+    if (typed->isEmpty()) throw std::runtime_error("Parola noua nu poate fi goala! Parola nu a fost schimbata.");
+    settings.WriteSetting("INIT", "WIN", zarnic::CodeazaStr(*typed));
+    std::cout << "Parola a fost schimbata cu succes!\n";
+}
 
-int main(int argc, char** argv) {
-#ifdef _WIN32
-    // The same bytes on every system: lines end in \n alone, as the scripts reading them expect.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    // The arguments in UTF-8, as everywhere in the program: the narrow ones Windows hands
-    // over are in the ANSI code page, which has no ș or ț.
-    std::vector<std::string> utf8Arguments;
-    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc)) {
-        for (int i = 0; i < argc; ++i) utf8Arguments.push_back(QString::fromWCharArray(wide[i]).toStdString());
-        LocalFree(wide);
-    }
-    std::vector<char*> utf8Pointers;
-    for (std::string& argument : utf8Arguments) utf8Pointers.push_back(argument.data());
-    utf8Pointers.push_back(nullptr);
-    argv = utf8Pointers.data();
-#endif
+// Runs the command the arguments name; its exit status.
+int runCommand(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string command = argv[1];
     const std::string folder = argv[2];
@@ -204,11 +233,15 @@ int main(int argc, char** argv) {
         }
         if (command == "check" && argc == 3) return check(folder);
         if (command == "archive" && argc == 4) {
-            archiveFolder(QString::fromStdString(argv[2]), QString::fromStdString(argv[3]));
+            archiveFolder(folder, QString::fromStdString(argv[3]));
             return 0;
         }
         if (command == "extract" && argc == 4) {
             extractArchive(QString::fromStdString(argv[2]), QString::fromStdString(argv[3]));
+            return 0;
+        }
+        if (command == "password" && argc == 3) {
+            setPassword(folder);
             return 0;
         }
         if (command == "release-key" && argc == 3) {
@@ -228,4 +261,35 @@ int main(int argc, char** argv) {
         return 1;
     }
     return usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The same bytes on every system: lines end in \n alone, as the scripts reading them expect.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // The arguments in UTF-8, as everywhere in the program: the narrow ones Windows hands
+    // over are in the ANSI code page, which has no ș or ț.
+    std::vector<std::string> utf8Arguments;
+    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc)) {
+        for (int i = 0; i < argc; ++i) utf8Arguments.push_back(QString::fromWCharArray(wide[i]).toStdString());
+        LocalFree(wide);
+    }
+    std::vector<char*> utf8Pointers;
+    for (std::string& argument : utf8Arguments) utf8Pointers.push_back(argument.data());
+    utf8Pointers.push_back(nullptr);
+    argv = utf8Pointers.data();
+#endif
+    zarnic::platform::failWritesPastTheSizeLimit();
+    const int status = runCommand(argc, argv);
+    // Rows and confirmations that did not reach their file fail the command as any write does.
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "zarnic-cli: iesirea nu a putut fi scrisa intreaga (disc plin sau fisier prea mare); "
+                     "rezultatul nu este complet\n";
+        return 1;
+    }
+    return status;
 }

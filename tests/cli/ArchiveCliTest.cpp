@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <map>
 
+#include "support/ChildProcess.h"
 #include "support/LinuxOnly.h"
 #include "support/TestFolder.h"
 
+using zarnic::testing::ChildProcess;
 using zarnic::testing::folderContents;
 using zarnic::testing::onAFillingDevice;
 using zarnic::testing::readFile;
@@ -36,15 +38,22 @@ protected:
 
 }  // namespace
 
+// The archive the program's own backup writes: every non-empty file, the tables without
+// their index files (the production-index flag cleared), the folder's lock file left out.
 TEST_F(ArchiveCliTest, ArchiveThenExtractGivesBackTheNonEmptyFiles) {
-    const std::map<std::string, std::string> saved = {
-        {"Cereri.dbf", std::string(200000, 'C') + "rows"},
-        {"LOG.DBF", std::string("\x03\x7c\x0c\x0f", 4)},
-        {"Zarnic.set", "[CONST]\r\n"},
-    };
-    for (const auto& [name, bytes] : saved) writeFile(data.file(name), bytes);
-    writeFile(data.file("empty.mdx"), "");
+    ASSERT_EQ(cli("init " + shellQuote(data.path())).status, 0);
+    ASSERT_EQ(cli("sql " + shellQuote(data.path()) + " " + shellQuote("INSERT INTO Cereri (IDCERERE, NUMES) VALUES (1, 'POP')")).status, 0);
+    writeFile(data.file("Zarnic.set"), "[CONST]\r\n");
+    writeFile(data.file("empty.rtf"), "");
     fs::create_directory(data.file("TEMP"));
+    std::string cereri = readFile(data.file("Cereri.dbf"));
+    std::map<std::string, std::string> saved = folderContents(data.path());
+    saved.erase("empty.rtf");
+    saved.erase("TEMP");
+    saved.erase("Zarnic.lck");
+    cereri[28] = 1;  // as a table with a production index has it
+    writeFile(data.file("Cereri.dbf"), cereri);
+    writeFile(data.file("CERERI.MDX"), "index");
 
     const CommandResult written = cli("archive " + shellQuote(data.path()) + " " + archive());
     ASSERT_EQ(written.status, 0) << written.err;
@@ -55,6 +64,32 @@ TEST_F(ArchiveCliTest, ArchiveThenExtractGivesBackTheNonEmptyFiles) {
     ASSERT_EQ(extracted.status, 0) << extracted.err;
     EXPECT_EQ(extracted.out + extracted.err, "");
     EXPECT_EQ(folderContents(restored), saved);
+    EXPECT_EQ(readFile(data.file("Cereri.dbf")), cereri);  // the folder itself is left as it was
+}
+
+// Two programs commit operations while archives are written: each archive holds the state one
+// operation left, so the invariant every operation keeps (each N of A and B equals the rows of
+// C) holds in all of them.
+TEST_F(ArchiveCliTest, ArchivesBesideWritersHoldWholeOperations) {
+    ASSERT_EQ(zarnic::testing::runCommand(std::string(ZARNIC_STORAGE_WORKER) + " " + shellQuote(data.path()) + " prepare"), 0);
+    ChildProcess first(ZARNIC_STORAGE_WORKER, {data.path(), "loop"});
+    ChildProcess second(ZARNIC_STORAGE_WORKER, {data.path(), "loop"});
+    ASSERT_EQ(first.readLine(), "committed");
+    ASSERT_EQ(second.readLine(), "committed");
+    const std::string counts = shellQuote("SELECT (SELECT COUNT(*) FROM C), (SELECT MIN(N) FROM A), (SELECT MAX(N) FROM A), "
+                                          "(SELECT MIN(N) FROM B), (SELECT MAX(N) FROM B)");
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const CommandResult written = cli("archive " + shellQuote(data.path()) + " " + archive());
+        ASSERT_EQ(written.status, 0) << written.err;
+        const std::string copy = work.file("copy" + std::to_string(i));
+        ASSERT_EQ(cli("extract " + archive() + " " + shellQuote(copy)).status, 0);
+        const CommandResult read = cli("sql " + shellQuote(copy) + " " + counts);
+        ASSERT_EQ(read.status, 0) << read.err;
+        const std::string values = read.out.substr(read.out.find('\n') + 1);
+        const std::string rows = values.substr(0, values.find('\t'));
+        EXPECT_EQ(values, rows + "\t" + rows + "\t" + rows + "\t" + rows + "\t" + rows + "\n");
+    }
 }
 
 TEST_F(ArchiveCliTest, ExtractOfADamagedArchiveFails) {

@@ -34,4 +34,14 @@ bool passwordMatches(const QString& password, const QString& storedForm) {
                                     static_cast<unsigned long long>(bytes.size())) == 0;
 }
 
+bool isCheckableStoredForm(const QString& storedForm) {
+    initialiseSodium();
+    const QByteArray stored = storedForm.toLatin1();
+    if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES) return false;
+    // The rehash question parses the whole stored form - algorithm, parameters, salt and hash -
+    // without the password, and answers -1 for any form it cannot read.
+    return crypto_pwhash_str_needs_rehash(stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
+}
+
 }  // namespace zarnic

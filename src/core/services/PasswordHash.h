@@ -15,5 +15,9 @@ QString CodeazaStr(const QString& password);
 // Whether password is the one storedForm was made from; false for an empty or damaged
 // stored form.
 bool passwordMatches(const QString& password, const QString& storedForm);
+// Whether storedForm is a stored form passwordMatches can check, one that CodeazaStr writes.
+// An earlier program kept the password in a form of its own, which no typed password can be
+// checked against: such a folder needs a new password before administration opens again.
+bool isCheckableStoredForm(const QString& storedForm);
 
 }  // namespace zarnic

@@ -39,3 +39,14 @@ TEST(PasswordHash, EmptyOrDamagedStoredFormNeverMatches) {
     EXPECT_FALSE(passwordMatches("Parola123", damaged));
     EXPECT_FALSE(passwordMatches("Parola123", "Parola123"));
 }
+
+// A stored form this program writes can be checked; what an earlier program stored, or a form
+// cut short, cannot, so the administrator step can say so instead of refusing every password.
+TEST(PasswordHash, OnlyTheStoredFormsOfThisProgramAreCheckable) {
+    EXPECT_TRUE(isCheckableStoredForm(CodeazaStr("Parola123")));
+    QString damaged = CodeazaStr("Parola123");
+    damaged.chop(2);
+    const QString unreadable[] = {"", "5F4DCC3B5AA765D61D8327DEB882CF99", "PAROLA", damaged,
+                                  "$argon2id$v=19$m=65536,t=2,p=1$notbase64!$x", QString(200, u'a')};
+    for (const QString& stored : unreadable) EXPECT_FALSE(isCheckableStoredForm(stored)) << stored.toStdString();
+}
