@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/decisions/DecisionNumbers.h"
 #include "core/records/AttendanceOperations.h"
 #include "core/records/DomainRules.h"
 #include "core/records/RequestCounterRows.h"
@@ -90,6 +91,7 @@ qint64 addCommonDecision(const RequestScope& scope, const CommonDecisionKind& ki
     qint64 decisionId = 0;
     scope.db.atomically([&] {
         requireRequestsAsShown(scope, kind, requests, data);
+        RequireDecisionNumberUnused(scope.db, data, DecisionDialog::Common);
         decisionId = NextIdNumber(scope.settings, scope.db, QStringLiteral("IDDISP"));
 
         // The covered requests belong to the school year: one read of its figures instead of

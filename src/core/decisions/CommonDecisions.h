@@ -70,7 +70,8 @@ std::vector<qint64> RequestsInPayment(storage::Database& db, int schoolYear);
 // requests. Advances `progress` (may be null) once per request. Returns the IDDISP.
 // Both common decisions are refused with nothing written unless the given requests are still
 // exactly those the decision covers and none of the school year's requests stops it (an
-// incomplete request; a suspended child without attendance for the month granted).
+// incomplete request; a suspended child without attendance for the month granted), or when the
+// decision's number is used already in the calendar year.
 qint64 AddEstablishment(const RequestScope& scope, const std::vector<qint64>& requests, const DecisionData& data,
                         Progress* progress);
 // Writes the monthly grant for the given requests under one new IDDISP with the children in

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/decisions/DecisionNumbers.h"
 #include "core/records/DomainRules.h"
 #include "core/records/RequestCounterRows.h"
 #include "core/records/RequestDerivation.h"
@@ -41,18 +42,6 @@ RequestState readRequest(storage::Database& db, qint64 requestId) {
 
 }  // namespace
 
-std::optional<QString> DecisionNumberUsedBy(storage::Database& db, qint64 number, const QDate& date) {
-    const int year = date.year();
-    const auto rows = db.query("SELECT c.NUMES, c.PRENUMES FROM Dispozitii d JOIN Cereri c ON c.IDCERERE = d.IDCERERE "
-                               "WHERE d.NRD = ? AND d.DATAD >= ? AND d.DATAD < ? ORDER BY d.IDDISP, d.IDCERERE LIMIT 1",
-                               {whole(number), zarnic::date(QDate(year, 1, 1)), zarnic::date(QDate(year + 1, 1, 1))})
-                          .rows;
-    if (rows.empty()) return std::nullopt;
-    const QString applicant = textOf(rows.front()[0]) + " " + textOf(rows.front()[1]);
-    if (applicant.trimmed().isEmpty()) return std::nullopt;
-    return applicant;
-}
-
 bool IsBeforeLastDecision(storage::Database& db, qint64 requestId, const QDate& date) {
     const auto rows =
         db.query("SELECT DATAD FROM Dispozitii WHERE IDCERERE = ? ORDER BY IDDISP DESC LIMIT 1", {whole(requestId)})
@@ -73,8 +62,10 @@ qint64 AddIndividualDecision(const RequestScope& scope, qint64 requestId, const 
         const bool allowed = decision.suspension ? before.status == RequestStatus::Suspendare
                                                  : before.status == RequestStatus::Acordare ||
                                                        before.status == RequestStatus::Suspendare;
+        if (!allowed) refuseChangedStatus(before.status);
+        RequireDecisionNumberUnused(db, decision.data, DecisionDialog::Individual);
         // The window also kept the decision from being older than the request's last one.
-        if (!allowed || IsBeforeLastDecision(db, requestId, decision.data.date)) refuseChangedStatus(before.status);
+        if (IsBeforeLastDecision(db, requestId, decision.data.date)) refuseChangedStatus(before.status);
         // The suspension lists and counts the suspended children; the termination keeps the
         // figures it zeroes, which is what lets its withdrawal give them back.
         const QString kind = decision.suspension ? DecisionKind::Suspendare : DecisionKind::Incetare;

@@ -3,8 +3,6 @@
 // writing operation is one atomic operation of the data folder.
 #pragma once
 
-#include <optional>
-
 #include <QDate>
 #include <QString>
 
@@ -12,11 +10,6 @@
 #include "core/records/RequestOperations.h"
 
 namespace zarnic {
-
-// The applicant ("NUMES PRENUMES") of the first decision of any request and type numbered
-// `number` with a DATAD in the calendar year of `date`; none when there is none or its applicant
-// text is blank.
-std::optional<QString> DecisionNumberUsedBy(storage::Database& db, qint64 number, const QDate& date);
 
 // Whether `date` is earlier than the DATAD of the request's last decision (greatest IDDISP);
 // false when the request has no decision. The same day is not earlier.
@@ -31,7 +24,8 @@ struct IndividualDecision {
 };
 // Writes the decision for the request with its child list, moves the request as the decision
 // type says, and logs it. Returns the new IDDISP. Refused with nothing written when the request's
-// status no longer allows the decision or the decision would be older than its last one.
+// status no longer allows the decision, its number is used already in the calendar year, or the
+// decision would be older than the request's last one.
 qint64 AddIndividualDecision(const RequestScope& scope, qint64 requestId, const IndividualDecision& decision);
 
 // Rewrites NRD, DATAD, STARTDATA and REFERAT of every row of the decision (all the requests of a

@@ -83,6 +83,10 @@ bool HasAttendanceForMonth(storage::Database& db, qint64 childId, const QDate& a
     return integerOf(rows.front()[0]) > 0;
 }
 
+QString DuplicateMonthRefusal(const QDate& attendanceMonth) {
+    return "Ati mai introdus odata prezenta pe luna " + attendanceMonth.toString(kMonthFormat) + "!";
+}
+
 qint64 AddAttendance(const RequestScope& scope, qint64 childId, const QDate& attendanceMonth,
                      const AttendanceFigures& figures) {
     qint64 attendanceId = 0;
@@ -90,6 +94,9 @@ qint64 AddAttendance(const RequestScope& scope, qint64 childId, const QDate& att
         const AttendanceChild child = readAttendanceChild(scope.db, childId);
         requireRequestInPayment(child);
         if (child.status == ChildStatus::FaraDispozitie) refuseChangedStatus(child.request.status);
+        // The dialog found the month free; another workstation may have entered it since.
+        if (HasAttendanceForMonth(scope.db, childId, attendanceMonth, -1))
+            throw std::runtime_error(DuplicateMonthRefusal(attendanceMonth).toStdString());
         AddLog(scope.db, scope.settings, scope.userIdentity, "Adaugare prezenta : " + child.logSubject);
         attendanceId = NextIdNumber(scope.settings, scope.db, QStringLiteral("IDABS"));
         // A first month of long medical absence is forgiven, whenever it was.

@@ -24,11 +24,14 @@ QString workingDaysKey(const QDate& month);
 // excludedAttendanceId (-1 for a new record).
 bool HasAttendanceForMonth(storage::Database& db, qint64 childId, const QDate& attendanceMonth,
                            qint64 excludedAttendanceId);
+// Why a month the child has already is refused, as the attendance dialog says it and the
+// operation repeats it: "Ati mai introdus odata prezenta pe luna 04.2016!".
+QString DuplicateMonthRefusal(const QDate& attendanceMonth);
 
 // Logs and inserts one month of attendance of a child, with its gravity code, and moves the
 // child's status, the request's status, pending marker and counters. Returns the new IDABS.
-// Refused with nothing written unless the request is in payment ("ACORDARE", "SUSPENDARE") and
-// the child has a status that takes attendance.
+// Refused with nothing written unless the request is in payment ("ACORDARE", "SUSPENDARE"), the
+// child has a status that takes attendance and has no record for the month yet.
 qint64 AddAttendance(const RequestScope& scope, qint64 childId, const QDate& attendanceMonth,
                      const AttendanceFigures& figures);
 

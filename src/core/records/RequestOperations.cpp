@@ -20,6 +20,14 @@ namespace {
 const char* const kRequestTables[] = {"Cereri",    "Benef",     "Absente",  "Dispozitii",
                                       "DispBenef", "CereriOld", "BenefOld", "AbsenteOld"};
 
+// The next request number, and the date of the last request added, which the request dialog
+// proposes; the date is kept as a day number counted from 30 December 1899.
+const QString kNumberCounter = QStringLiteral("NRC");
+constexpr qint64 kScaledOne = 10000;
+const QString kLastDateSection = QStringLiteral("VAR");
+const QString kLastDateKey = QStringLiteral("DATAC");
+const QDate kDayZero(1899, 12, 30);
+
 // The entered columns, in the order of entryValues() and of readFields().
 const char kEntryColumns[] =
     "NRC, DATAC, NRMEMBRI, NRBENEF, TVENIT, VENITM, TAJUTOR, NUMES, PRENUMES, CNPS, BITIP, BISERIA, BINR, "
@@ -62,11 +70,20 @@ QString requestReference(const RequestFields& f) {
     return "nr." + QString::number(f.number) + "/" + f.date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+// The dialog found the number free when it checked; another workstation may have stored a request
+// under it since.
+void requireNumberFree(storage::Database& db, int schoolYear, const RequestFields& f, qint64 excludedId) {
+    const auto duplicate = FindDuplicateRequest(db, schoolYear, f.number, f.cnp, excludedId);
+    if (duplicate && duplicate->sameNumber)
+        throw std::runtime_error(duplicate->numberRefusal(schoolYear).toStdString());
+}
+
 }  // namespace
 
 qint64 AddRequest(const RequestScope& scope, const RequestFields& fields, qint64 voucherValue) {
     qint64 id = 0;
     scope.db.atomically([&] {
+        requireNumberFree(scope.db, scope.schoolYear, fields, -1);
         id = NextIdNumber(scope.settings, scope.db, QStringLiteral("IDCERERE"));
         const RequestCounters counters =
             newRequest(fields.declaredChildren, storedAid(fields, voucherValue), voucherValue);
@@ -80,8 +97,16 @@ qint64 AddRequest(const RequestScope& scope, const RequestFields& fields, qint64
                              kEntryColumns + ") VALUES (" + placeholders(params.size()) + ")",
                          params);
         AddLog(scope.db, scope.settings, scope.userIdentity, "Adaugare cerere " + requestReference(fields));
+        SetCounter(scope.settings, scope.db, kNumberCounter, (fields.number + 1) * kScaledOne);
     });
+    scope.settings.writeInteger(kLastDateSection, kLastDateKey, kDayZero.daysTo(fields.date));
     return id;
+}
+
+QString NextRequestNumber(const Settings& settings) { return PeekId(settings, kNumberCounter); }
+
+QDate LastRequestDate(const Settings& settings) {
+    return kDayZero.addDays(settings.readInteger(kLastDateSection, kLastDateKey));
 }
 
 void EditRequest(const RequestScope& scope, qint64 requestId, const RequestFields& fields, qint64 voucherValue) {
@@ -95,9 +120,11 @@ void EditRequest(const RequestScope& scope, qint64 requestId, const RequestField
     scope.db.atomically([&] {
         // A terminated request is closed; the window offered the edit for the status it showed,
         // which another workstation may have changed since.
-        const auto stored = scope.db.query("SELECT STATUT FROM Cereri WHERE IDCERERE = ?", {whole(requestId)}).rows;
+        const auto stored =
+            scope.db.query("SELECT STATUT, ANSCOLAR FROM Cereri WHERE IDCERERE = ?", {whole(requestId)}).rows;
         if (stored.empty()) throw std::runtime_error("Cererea nu mai exista in evidenta!");
         if (textOf(stored.front()[0]) == RequestStatus::Incetare) refuseChangedStatus(textOf(stored.front()[0]));
+        requireNumberFree(scope.db, static_cast<int>(integerOf(stored.front()[1])), fields, requestId);
         scope.db.execute("UPDATE Cereri SET " + assignments + "VALTIC = ?, TAJUTORP = NRBENEFP * ? WHERE IDCERERE = ?",
                          params);
         AddLog(scope.db, scope.settings, scope.userIdentity, "Modificare cerere " + requestReference(fields));
@@ -125,6 +152,11 @@ void DeleteRequest(const RequestScope& scope, qint64 requestId) {
 
 QString RequestFormPath(const QString& dataFolder, qint64 requestId) {
     return dataFolder + "/Cerere" + QString::number(requestId) + ".rtf";
+}
+
+QString DuplicateRequest::numberRefusal(int schoolYear) const {
+    return "Cererea nr." + QString::number(number) + "/" + QString::number(schoolYear) + " mai exista la " + surname +
+           " " + firstName + "!";
 }
 
 std::optional<DuplicateRequest> FindDuplicateRequest(storage::Database& db, int schoolYear, qint64 number,

@@ -54,11 +54,20 @@ struct RequestScope {
 
 // Inserts a new request of the school year ("FARA DISPOZITIE", decision pending) under the next
 // IDCERERE and logs it; returns its IDCERERE. voucherValue is the school year's current value.
+// A number another request of the school year holds is refused with nothing written. Once it is
+// stored, the request number counter (NRC) moves past its number and its date is remembered as
+// the one the next request proposes (LastRequestDate).
 qint64 AddRequest(const RequestScope& scope, const RequestFields& fields, qint64 voucherValue);
+
+// The number the next request proposes (the counter NRC, "1" when not set yet) and the date of the
+// last request added (VAR/DATAC; 30 December 1899 when none is remembered).
+QString NextRequestNumber(const Settings& settings);
+QDate LastRequestDate(const Settings& settings);
 
 // Rewrites the entered columns of a request, its voucher value and its amount in payment
 // (NRBENEFP x voucherValue), and logs it. Its school year, status, pending marker and count in
-// payment stay. A terminated request is refused with nothing written.
+// payment stay. A terminated request, or a number another request of its school year holds, is
+// refused with nothing written.
 void EditRequest(const RequestScope& scope, qint64 requestId, const RequestFields& fields, qint64 voucherValue);
 
 // Logs the removal and deletes every row of the request from Cereri, Benef, Absente,
@@ -75,6 +84,10 @@ struct DuplicateRequest {
     qint64 number = 0;        // its NRC
     QString surname;
     QString firstName;
+
+    // Why a request with the same number is refused, as the request dialog says it and the
+    // operations repeat it: "Cererea nr.12/2015 mai exista la POPA ANA!".
+    QString numberRefusal(int schoolYear) const;
 };
 // The requests of the school year other than excludedId (-1 for a new request) with the same
 // number or the same personal numeric code: the one with the same number when there is one,

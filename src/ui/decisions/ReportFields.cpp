@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "core/decisions/IndividualDecisions.h"
 #include "core/records/DecisionData.h"
 #include "core/services/Counters.h"
 #include "core/services/Settings.h"
@@ -74,12 +73,11 @@ bool newDecisionNumberAndDatePass(TNumericF* number, QDateEdit* date) {
 }
 
 bool decisionNumberUnused(storage::Database& db, TErori& erori, const TNumericF* number, const QDate& date,
-                          const QString& atApplicant) {
+                          DecisionDialog dialog) {
     const auto applicant = DecisionNumberUsedBy(db, wholeValue(number), date);
     if (!applicant) return true;
-    erori.Mesaj("Validare Dispozitie",
-                "\rNumarul " + number->text() + " mai exista anul acesta " + atApplicant + *applicant + " !",
-                         MessageKind::Error, MessageButton::OK);
+    erori.Mesaj("Validare Dispozitie", "\r" + DecisionNumberRefusal(number->text(), *applicant, dialog),
+                MessageKind::Error, MessageButton::OK);
     return false;
 }
 

@@ -21,6 +21,8 @@
 #include <QObject>
 #include <QString>
 
+#include "core/decisions/DecisionNumbers.h"
+
 class QDateEdit;
 class QGridLayout;
 class QGroupBox;
@@ -28,10 +30,6 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QWidget;
-
-namespace zarnic::storage {
-class Database;
-}
 
 namespace zarnic {
 
@@ -66,10 +64,10 @@ QDate proposedStartDate();
 bool newDecisionNumberAndDatePass(TNumericF* number, QDateEdit* date);
 
 // The check that no decision of any request and kind dated in the calendar year of `date` has the
-// number already. False after the error message "\rNumarul " + number + " mai exista anul acesta "
-// + `atApplicant` + applicant + " !" titled "Validare Dispozitie".
+// number already. False after the error message of `dialog` (DecisionNumberRefusal) titled
+// "Validare Dispozitie".
 bool decisionNumberUnused(storage::Database& db, TErori& erori, const TNumericF* number, const QDate& date,
-                          const QString& atApplicant);
+                          DecisionDialog dialog);
 
 // The report a decision rests on: "RefNr" (up to 14 characters, typed in capitals) and
 // "RefData", made in the dialog in that tab order where the dialog makes this object (a child of

@@ -96,7 +96,7 @@ void TAddDispF::MemoButClick() {
         ShowProblem("Nu ati scris Motivul!", motiv_);
         return;
     }
-    if (!decisionNumberUnused(*session_.db, erori_, nrD_, dataD_->date(), "la cererea lui ")) return;
+    if (!decisionNumberUnused(*session_.db, erori_, nrD_, dataD_->date(), DecisionDialog::Individual)) return;
     confirmed_ = true;
     accept();
 }

@@ -144,7 +144,7 @@ void TAddAbsenteF::MemoButClick() {
         if (days(absences) > kMostDaysInMonth) return problem("Absente mai multe decat zilele din calendar!", absences);
     if (f.workingDays > kMostDaysInMonth) return problem("Prea multe zile lucratoare intr-o luna!", zileActiv_);
     if (HasAttendanceForMonth(*session_.db, childId_, month(), recordId_))
-        return problem("Ati mai introdus odata prezenta pe luna " + month().toString(kMonthFormat) + "!", luna_);
+        return problem(DuplicateMonthRefusal(month()), luna_);
     saved_ = true;
     accept();
 }

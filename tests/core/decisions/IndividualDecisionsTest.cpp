@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/decisions/DecisionNumbers.h"
 #include "core/decisions/IndividualDecisions.h"
 #include "support/RecordsFixture.h"
 

@@ -1,16 +1,20 @@
 // Two workstations on one data folder: the records window offers an operation for what it read,
 // the other workstation changes the request before the operation runs, and the operation refuses
-// with nothing written, as an individual decision does.
+// with nothing written, as an individual decision does. Likewise when both dialogs found a request
+// number, a child's month or a decision number free and the other workstation stored it first: the
+// operation refuses with the dialog's own message.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/decisions/CommonDecisions.h"
+#include "core/decisions/DecisionNumbers.h"
 #include "core/decisions/DecisionWithdrawal.h"
 #include "core/decisions/IndividualDecisions.h"
 #include "core/records/AttendanceOperations.h"
@@ -24,6 +28,8 @@ using zarnic::testing::RecordsFolder;
 namespace {
 
 const DecisionData kData{5, QDate(2016, 3, 10), QDate(2016, 2, 1), "/"};
+// The other workstation's decisions, under a number of their own unless a case shares it.
+const DecisionData kElsewhere{6, QDate(2016, 3, 10), QDate(2016, 2, 1), "/"};
 const ChildFields kChild{"POPESCU", "MIHAI", "5150505123459", "GRADINITA 2"};
 const AttendanceFigures kUnexcused{20, 2, 0, 0};
 
@@ -62,17 +68,20 @@ protected:
         return all;
     }
 
-    // This workstation's operation is refused with the message for the status the request has
-    // now, and nothing is written.
-    void expectRefused(const std::function<void()>& mineActs, const QString& statusNow) {
+    // This workstation's operation is refused with the message, and nothing is written.
+    void expectRefusedWith(const std::function<void()>& mineActs, const std::string& message) {
         const auto before = everyTable();
         try {
             mineActs();
             ADD_FAILURE() << "the operation was not refused";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), changedStatusMessage(statusNow));
+            EXPECT_EQ(std::string(e.what()), message);
         }
         EXPECT_EQ(everyTable(), before);
+    }
+    // Refused with the message for the status the request has now.
+    void expectRefused(const std::function<void()>& mineActs, const QString& statusNow) {
+        expectRefusedWith(mineActs, changedStatusMessage(statusNow));
     }
     void expectRefusedAfter(const std::function<void()>& otherActs, const std::function<void()>& mineActs,
                             const QString& statusNow) {
@@ -80,7 +89,7 @@ protected:
         expectRefused(mineActs, statusNow);
     }
 
-    void terminateElsewhere() { AddIndividualDecision(other(), request, {false, kData, "LA CERERE"}); }
+    void terminateElsewhere() { AddIndividualDecision(other(), request, {false, kElsewhere, "LA CERERE"}); }
 
     RecordsFolder f;
     Settings otherSettings;
@@ -133,7 +142,7 @@ TEST_F(SecondWorkstation, ACommonDecisionWithALaterDecisionElsewhereInTheYearSta
     const qint64 other2015 = f.addRequest({.number = 2});
     f.addChild(other2015);
     const qint64 grant = AddMonthlyGrant(mine(), RequestsInPayment(f.db(), 2015), kData, nullptr);
-    expectRefusedAfter([&] { AddIndividualDecision(other(), other2015, {false, kData, "LA CERERE"}); },
+    expectRefusedAfter([&] { AddIndividualDecision(other(), other2015, {false, kElsewhere, "LA CERERE"}); },
                        [&] { DeleteDecision(mine(), request, grant, nullptr); }, RequestStatus::Acordare);
 }
 
@@ -141,7 +150,7 @@ TEST_F(SecondWorkstation, AnIndividualDecisionOlderThanOneGivenElsewhere) {
     AddAttendance(mine(), child, QDate(2015, 11, 1), kUnexcused);
     DecisionData older = kData;
     older.date = kData.date.addDays(-1);
-    expectRefusedAfter([&] { AddIndividualDecision(other(), request, {true, kData, "ABSENTE"}); },
+    expectRefusedAfter([&] { AddIndividualDecision(other(), request, {true, kElsewhere, "ABSENTE"}); },
                        [&] { AddIndividualDecision(mine(), request, {true, older, "ABSENTE"}); },
                        RequestStatus::Suspendare);
 }
@@ -174,5 +183,110 @@ TEST_F(SecondWorkstation, AMonthlyGrantLeavesOutNoRequestTerminatedElsewhere) {
     expectRefusedAfter([&] { terminateElsewhere(); }, [&] { AddMonthlyGrant(mine(), shown, kData, nullptr); },
                        RequestStatus::Incetare);
 }
+
+TEST_F(SecondWorkstation, ARequestNumberIsStoredOnceInTheSchoolYear) {
+    RequestFields dobre;
+    dobre.number = 2;
+    dobre.date = QDate(2015, 9, 20);
+    dobre.cnp = "2850505123457";
+    dobre.surname = "DOBRE";
+    dobre.firstName = "ANA";
+    dobre.declaredChildren = 1;
+    RequestFields popa = dobre;
+    popa.cnp = "1900101123456";
+    popa.surname = "POPA";
+    RequestFields renumbered = *ReadRequestFields(f.db(), request);
+    renumbered.number = 2;
+    // Both request dialogs found number 2 free.
+    ASSERT_FALSE(FindDuplicateRequest(otherDb, 2015, 2, dobre.cnp, -1));
+    ASSERT_FALSE(FindDuplicateRequest(f.db(), 2015, 2, popa.cnp, -1));
+    ASSERT_FALSE(FindDuplicateRequest(f.db(), 2015, 2, renumbered.cnp, request));
+
+    AddRequest(other(), dobre, 133);
+    const std::string refusal = "Cererea nr.2/2015 mai exista la DOBRE ANA!";
+    expectRefusedWith([&] { AddRequest(mine(), popa, 133); }, refusal);
+    expectRefusedWith([&] { EditRequest(mine(), request, renumbered, 133); }, refusal);
+    // The number is free in another school year.
+    AddRequest(f.scope(2016), popa, 133);
+    EXPECT_EQ(f.count("Cereri WHERE NRC = 2"), 2);
+}
+
+TEST_F(SecondWorkstation, AMonthOfAChildIsStoredOnce) {
+    const QDate november(2015, 11, 1);
+    // Both attendance dialogs found November free.
+    ASSERT_FALSE(HasAttendanceForMonth(otherDb, child, november, -1));
+    ASSERT_FALSE(HasAttendanceForMonth(f.db(), child, november, -1));
+
+    AddAttendance(other(), child, november, {20, 0, 0, 0});
+    expectRefusedWith([&] { AddAttendance(mine(), child, november, kUnexcused); },
+                      "Ati mai introdus odata prezenta pe luna 11.2015!");
+    // Another child's November, and the child's December, are free.
+    AddAttendance(mine(), brother, november, {20, 0, 0, 0});
+    AddAttendance(mine(), child, november.addMonths(1), {20, 0, 0, 0});
+    EXPECT_EQ(f.count("Absente"), 3);
+}
+
+// Each decision that checks its number in its dialog, given number 5 after the other workstation
+// terminated another request under number 5 in the same calendar year.
+enum class NumberedDecision { Suspension, Termination, Establishment, MonthlyGrant };
+
+struct NumberCase {
+    std::string name;
+    NumberedDecision decision;
+    std::string refusal;
+};
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+
+class SecondWorkstationDecisionNumber : public SecondWorkstation, public ::testing::WithParamInterface<NumberCase> {
+protected:
+    SecondWorkstationDecisionNumber() {
+        dobre = f.addRequest({.number = 2, .surname = "DOBRE", .firstName = "ANA"});
+        f.addChild(dobre);
+        f.addChild(dobre, ChildStatus::InPlata, "DOBRE", "DAN", "5140303123451");
+        waiting = f.addRequest({.number = 3, .status = RequestStatus::FaraDispozitie, .pending = kPendingDecision,
+                                .declared = 1, .inPayment = 1});
+        f.addChild(waiting);
+        if (GetParam().decision == NumberedDecision::Suspension)
+            AddAttendance(mine(), child, QDate(2015, 11, 1), kUnexcused);
+    }
+
+    void decideMine() {
+        switch (GetParam().decision) {
+        case NumberedDecision::Suspension:
+            AddIndividualDecision(mine(), request, {true, kData, "ABSENTE"});
+            break;
+        case NumberedDecision::Termination:
+            AddIndividualDecision(mine(), request, {false, kData, "LA CERERE"});
+            break;
+        case NumberedDecision::Establishment:
+            AddEstablishment(mine(), RequestsWithoutDecision(f.db(), 2015), kData, nullptr);
+            break;
+        case NumberedDecision::MonthlyGrant:
+            AddMonthlyGrant(mine(), RequestsInPayment(f.db(), 2015), kData, nullptr);
+            break;
+        }
+    }
+
+    qint64 dobre = 0;
+    qint64 waiting = 0;
+};
+
+TEST_P(SecondWorkstationDecisionNumber, IsRefusedOnceTheOtherWorkstationUsedTheNumber) {
+    // Both decision dialogs found number 5 free this year.
+    ASSERT_FALSE(DecisionNumberUsedBy(otherDb, kData.number, kData.date));
+    ASSERT_FALSE(DecisionNumberUsedBy(f.db(), kData.number, kData.date));
+
+    AddIndividualDecision(other(), dobre, {false, kData, "LA CERERE"});
+    expectRefusedWith([&] { decideMine(); }, GetParam().refusal);
+}
+
+const NumberCase kNumberCases[] = {
+    {"suspension", NumberedDecision::Suspension, "Numarul 5 mai exista anul acesta la cererea lui DOBRE ANA !"},
+    {"termination", NumberedDecision::Termination, "Numarul 5 mai exista anul acesta la cererea lui DOBRE ANA !"},
+    {"establishment", NumberedDecision::Establishment, "Numarul 5 mai exista anul acesta la cererea luiDOBRE ANA !"},
+    {"monthly_grant", NumberedDecision::MonthlyGrant, "Numarul 5 mai exista anul acesta la cererea luiDOBRE ANA !"},
+};
+INSTANTIATE_TEST_SUITE_P(Decisions, SecondWorkstationDecisionNumber, ::testing::ValuesIn(kNumberCases),
+                         zarnic::testing::CaseName());
 
 }  // namespace
