@@ -35,6 +35,9 @@ TDownload::TDownload(const UpdaterSetup& setup, TViewUp& viewUp, TErori& erori, 
       erori_(erori),
       transfer_(network_, setup.stallTime) {
     setObjectName("Download");
+    // It waits for the clerk's answer without taking the keyboard from the program: keys typed
+    // there meanwhile must not answer it. A click on it gives it the focus.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle("Zarnic");
     setWindowIcon(QIcon(":/zarnic.png"));
 

@@ -13,6 +13,8 @@ TForm1::TForm1(const UpdaterSetup& setup, QString ownPath, QStringList arguments
     : viewUp(setup), download(setup, viewUp, erori), ownPath_(std::move(ownPath)), arguments_(std::move(arguments)) {
     setObjectName("Form1");
     setWindowTitle("Actualizare");
+    // The end of a download is told while the clerk may be back at work in the program.
+    erori.setAttribute(Qt::WA_ShowWithoutActivating);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -65,9 +67,9 @@ void TForm1::Opreste1Click() {
 void TForm1::bringForward() {
     for (QWidget* window : {static_cast<QWidget*>(&download), static_cast<QWidget*>(&viewUp)}) {
         if (!window->isVisible()) continue;
+        // Raised, not activated: the program that started the updater again has the keyboard.
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->raise();
-        window->activateWindow();
         return;
     }
 }

@@ -9,8 +9,12 @@
 namespace zarnic::updater {
 
 TViewUp::TViewUp(const UpdaterSetup& setup, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), slideStep_(setup.slideStep) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      slideStep_(setup.slideStep) {
     setObjectName("ViewUp");
+    // It slides up while the clerk works in the program, often typing: it only tells, and the
+    // keys stay with the program.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle("Actualizare");
     setFixedWidth(kWidth);
     resize(kWidth, kHeight);

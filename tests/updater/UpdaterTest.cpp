@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -148,6 +149,39 @@ private slots:
         QCOMPARE(form.viewUp.Descr->text(), status);
         QVERIFY(!offered);
         QTRY_COMPARE(filesBeside(), withProgramFiles({}));
+    }
+
+    // The updater shows itself while the clerk types into the program (a password, say): every
+    // window of it shows without taking the keyboard. The news dialog and the messages take it
+    // when the clerk turns to them; the notice asks nothing and never takes it.
+    void theUpdaterWindowsShowWithoutTakingTheFocus() {
+        TForm1 form(setup, own, kArguments);
+        for (QWidget* window : {static_cast<QWidget*>(&form.viewUp), static_cast<QWidget*>(&form.download),
+                                static_cast<QWidget*>(&form.erori)})
+            QVERIFY2(window->testAttribute(Qt::WA_ShowWithoutActivating), qPrintable(window->objectName()));
+        QVERIFY(form.viewUp.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    }
+
+    void theNoticeLeavesTheKeysWithTheProgram() {
+        if (QGuiApplication::platformName() == "offscreen")
+            QSKIP("the offscreen platform gives every window it shows the focus, whatever the window asks");
+        server->answer("/demo/UpList.php", {QByteArray("[71]\r\nVER=1.0046\r\n")});
+        TForm1 form(setup, own, kArguments);
+        QWidget program;
+        auto* password = new QLineEdit(&program);
+        program.show();
+        program.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&program));
+        password->setFocus();
+        QSignalSpy ended(&form, &TForm1::ended);
+        form.start();
+        QTRY_VERIFY(form.viewUp.isVisible());
+        QCOMPARE(QApplication::activeWindow(), &program);
+        QCOMPARE(QApplication::focusWidget(), password);
+        QTest::keyClicks(password, "parola");
+        QCOMPARE(password->text(), QString("parola"));
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), password);
     }
 
     void acceptedUpdateIsKeptForTheMainProgram_data() {

@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/services/Schema.h"
 #include "ui/controls/DateField.h"
 #include "ui/controls/TNumericF.h"
+#include "ui/kit/BalloonHint.h"
 #include "ui/kit/Handlers.h"
 
 namespace zarnic {
@@ -98,6 +100,19 @@ TNumericF* makeNumberField(const char* name, int digits, QWidget* dialog) {
 }
 
 qint64 wholeValue(const TNumericF* field) { return static_cast<qint64>(field->Valoare()); }
+
+bool numbersFitTheirColumns(const QList<StoredNumber>& numbers) {
+    for (const StoredNumber& number : numbers) {
+        const schema::NumericColumn column = schema::numericColumnOf(number.table, number.column);
+        if (column.holds(number.value)) continue;
+        ShowProblem(number.caption + " " + QString::number(number.value, 'f', column.decimals) +
+                        " nu incape in tabela " + number.table + ", coloana " + number.column + ": cel mult " +
+                        QString::number(column.largest(), 'f', column.decimals) + "! Corectati valorile introduse.",
+                    number.field);
+        return false;
+    }
+    return true;
+}
 
 QDateEdit* makeDatePicker(const char* name, QWidget* dialog) {
     auto* picker = new DateField(dialog);

@@ -53,6 +53,21 @@ TNumericF* makeNumberField(const char* name, int digits, QWidget* dialog);
 // The whole number a number field shows (0 when it shows none).
 qint64 wholeValue(const TNumericF* field);
 
+// A number a dialog is about to store: what it is (as its label names it), its value, the table
+// and column it goes to, and the field a refusal points at (for a computed number, the field it is
+// computed from).
+struct StoredNumber {
+    QString caption;
+    double value;
+    const char* table;
+    const char* column;
+    QWidget* field;
+};
+// The check that every number fits the column it is stored in, whose width and decimals the
+// table's definition gives. False after the problem balloon of the first that does not: what does
+// not fit where, the most the column holds, and what to correct.
+bool numbersFitTheirColumns(const QList<StoredNumber>& numbers);
+
 // A date field (DateField, typed straight through) shown as "dd.MM.yyyy", with a calendar that
 // drops down; it holds today.
 QDateEdit* makeDatePicker(const char* name, QWidget* dialog);

@@ -12,6 +12,7 @@
 
 #include "ui/controls/BandedHeader.h"
 #include "ui/controls/RecordListModel.h"
+#include "ui/controls/RecordsGrid.h"
 
 namespace zarnic {
 
@@ -52,7 +53,7 @@ QLabel* panelTitle(const QString& text, QWidget* parent) {
 }
 
 QTableView* makeRecordsGrid(const char* name, QAbstractItemModel* model, QWidget* parent) {
-    auto* grid = new QTableView(parent);
+    auto* grid = new RecordsGrid(parent);
     grid->setObjectName(name);
     grid->setHorizontalHeader(new BandedHeader(grid));
     grid->setModel(model);

@@ -18,7 +18,8 @@ void applyRecordsPalette(QWidget* window);
 // A bold panel title in that style.
 QLabel* panelTitle(const QString& text, QWidget* parent);
 // A read-only grid of whole rows with alternating colours and a banded two-row header.
-// The current row stays highlighted: a press dragged off the rows does not clear it.
+// The current row stays highlighted (a press dragged off the rows does not clear it) and in view
+// (RecordsGrid).
 QTableView* makeRecordsGrid(const char* name, QAbstractItemModel* model, QWidget* parent);
 
 // Gives each column of a grid made by makeRecordsGrid the width its title and the values of

@@ -1,5 +1,7 @@
 #include "TAddDispUF.h"
 
+#include <algorithm>
+
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +24,10 @@ namespace {
 
 const QString kSettingsSection = QStringLiteral("CONST");
 const QString kDecisionDateKey = QStringLiteral("DATADISPU");
+
+// The caption of StartData: the date an establishment takes effect from, the month a grant pays.
+const QString kStartCaption = QStringLiteral("incepand cu data de");
+const QString kMonthCaption = QStringLiteral("pentru luna");
 
 // Months compared as year x 100 + month.
 int monthKey(const QDate& date) { return date.year() * 100 + date.month(); }
@@ -49,6 +55,15 @@ TAddDispUF::TAddDispUF(Session& session, TErori& erori, QWidget* parent) : QDial
     // The one label whose caption follows the option chosen.
     label1_ = addDecisionDateRows(grid, 1, nrD_, dataD_, startData_, QString());
     label1_->setObjectName("Label1");
+    // The caption has the room of the longer of its two texts from the start, so that choosing a
+    // kind moves neither the fields nor the buttons under the mouse.
+    int widestCaption = 0;
+    for (const QString& caption : {kStartCaption, kMonthCaption}) {
+        label1_->setText(caption);
+        widestCaption = std::max(widestCaption, label1_->sizeHint().width());
+    }
+    label1_->setMinimumWidth(widestCaption);
+    label1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     report_->addToGrid(grid, 3);
     layOutDialog(this, header, grid, makeDialogButtons(this, "&Adauga", [this] { MemoButClick(); }).row);
     TipD0Click();
@@ -83,7 +98,7 @@ QString TAddDispUF::reportNumber() const { return report_->number()->text(); }
 QDate TAddDispUF::reportDate() const { return report_->date()->date(); }
 
 void TAddDispUF::TipD0Click() {
-    label1_->setText(kinds_.tipD0->isChecked() ? "incepand cu data de" : "pentru luna");
+    label1_->setText(kinds_.tipD0->isChecked() ? kStartCaption : kMonthCaption);
 }
 
 void TAddDispUF::MemoButClick() {

@@ -84,12 +84,10 @@ void WindowPlacement::place(QWidget* window) {
     const QSize client = window->size().boundedTo(area.size() - frameExtra).expandedTo(window->minimumSize());
     const QWidget* owner = ownerOf(window);
     const QRect placed = fittedFrame(area, client + frameExtra, owner ? owner->frameGeometry() : area);
-    if (client != window->size()) window->resize(client);
-    // A window's position is that of its frame, once the window manager has framed it. Before, the
-    // position given is taken for the inside of the frame, and the frame would come a title bar
-    // higher (over the strip).
-    const bool framed = !frameMarginsOf(window).isNull();
-    window->move(placed.topLeft() + (framed ? QPoint() : QPoint(frame.left(), frame.top())));
+    // Placed by its inside, never by its frame: a position given for the frame of a hidden window
+    // the window manager has framed before goes through the frame twice (once in Qt, once in the
+    // window manager), and the window would open a title bar lower at every opening but the first.
+    window->setGeometry(QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), client));
 }
 
 }  // namespace zarnic

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "core/records/DomainRules.h"
-#include "core/services/Counters.h"
 #include "core/services/TextRules.h"
 #include "ui/controls/CapitalsValidator.h"
 #include "ui/controls/ComboFill.h"
@@ -21,20 +20,16 @@
 #include "ui/controls/TCNPEdit.h"
 #include "ui/controls/TNumericF.h"
 #include "ui/kit/BalloonHint.h"
+#include "ui/kit/Handlers.h"
 #include "ui/kit/TErori.h"
 
 namespace zarnic {
 
 namespace {
 
-// Dates travel through the settings as day numbers counted from 30 December 1899.
-const QDate kDayZero(1899, 12, 30);
 // A remembered request date older than this is stale: the dialog offers today instead.
 const QDate kOldestRememberedDate(2016, 1, 1);
 constexpr int kDaysAheadAllowed = 3;
-constexpr qint64 kScaledOne = 10000;
-
-const QString kNumberCounter = QStringLiteral("NRC");
 
 void cleanField(QLineEdit* field) { field->setText(CleanText(field->text())); }
 void cleanField(QComboBox* field) { field->setEditText(CleanText(field->currentText())); }
@@ -87,8 +82,8 @@ TAddCerereF::TAddCerereF(Session& session, TErori& erori, QWidget* parent) : QDi
     buttons_ = makeDialogButtons(this, "&Memoreaza", [this] { MemoButClick(); });
 
     for (TNumericF* field : {nrMembri_, nrBenef_, tVenit_})
-        connect(field, &QLineEdit::textChanged, this, &TAddCerereF::Calculeaza);
-    connect(cnpS_, &QLineEdit::textChanged, this, &TAddCerereF::CNPSChange);
+        connectHandler(field, &QLineEdit::textChanged, this, &TAddCerereF::Calculeaza);
+    connectHandler(cnpS_, &QLineEdit::textChanged, this, &TAddCerereF::CNPSChange);
 
     for (int i = 1; i < fieldsInOrder_.size(); ++i) setTabOrder(fieldsInOrder_[i - 1], fieldsInOrder_[i]);
     setTabOrder(fieldsInOrder_.last(), buttons_.memoBut);
@@ -175,8 +170,8 @@ void TAddCerereF::buildLayout() {
 
 void TAddCerereF::ClearFields() {
     Settings& settings = *session_.settings;
-    nrC_->setText(PeekId(settings, kNumberCounter));
-    const QDate remembered = kDayZero.addDays(settings.readInteger("VAR", "DATAC"));
+    nrC_->setText(NextRequestNumber(settings));
+    const QDate remembered = LastRequestDate(settings);
     dataC_->setDate(remembered < kOldestRememberedDate ? QDate::currentDate() : remembered);
 
     for (QLineEdit* field : {numeS_, prenumeS_, biSeria_, biNr_, strNrS_, blocS_, scaraS_, etajS_, aptS_, telS_})
@@ -197,15 +192,10 @@ void TAddCerereF::ClearFields() {
 bool TAddCerereF::RunDialog(qint64 key) {
     key_ = key;
     saved_ = false;
-    const bool adding = key == kNewRequest;
-    header_->setText(adding ? "Adaugare Cerere" : "Modificare Cerere");
+    header_->setText(key == kNewRequest ? "Adaugare Cerere" : "Modificare Cerere");
     nrC_->setFocus();
     Calculeaza();
     exec();
-    if (saved_ && adding) {
-        SetCounter(*session_.settings, *session_.db, kNumberCounter, (wholeValue(nrC_) + 1) * kScaledOne);
-        session_.settings->writeInteger("VAR", "DATAC", kDayZero.daysTo(dataC_->date()));
-    }
     return saved_;
 }
 
@@ -305,7 +295,13 @@ bool TAddCerereF::fieldsPassChecks() {
     if (wholeValue(nrMembri_) < wholeValue(nrBenef_))
         return problem("Familia nu poate avea mai putini membri decat copii beneficiari!", nrMembri_);
     tVenit_->setText(QString::number(wholeValue(tVenit_)));
-    return true;
+    // The average is refused at the income it is computed from, which is what the user corrects.
+    return numbersFitTheirColumns({{"Cererea nr.", double(wholeValue(nrC_)), "Cereri", "NRC", nrC_},
+                                   {"Total membri familie", double(wholeValue(nrMembri_)), "Cereri", "NRMEMBRI", nrMembri_},
+                                   {"Numar copii beneficiari", double(wholeValue(nrBenef_)), "Cereri", "NRBENEF", nrBenef_},
+                                   {"Venit total familie", double(wholeValue(tVenit_)), "Cereri", "TVENIT", tVenit_},
+                                   {"Venit mediu/membru", venitM_->text().toDouble(), "Cereri", "VENITM", tVenit_},
+                                   {"Valoare ajutor", tAjutor_->text().toDouble(), "Cereri", "TAJUTOR", nrBenef_}});
 }
 
 bool TAddCerereF::duplicateCheckPasses() {
@@ -315,10 +311,8 @@ bool TAddCerereF::duplicateCheckPasses() {
     const QString year = QString::number(session_.schoolYear);
     const QString applicant = duplicate->surname + " " + duplicate->firstName;
     if (duplicate->sameNumber) {
-        erori_.Mesaj("Memorare Cerere",
-                              "\rCererea nr." + QString::number(wholeValue(nrC_)) + "/" + year + " mai exista la " +
-                                  applicant + "!",
-                              MessageKind::Error, MessageButton::OK);
+        erori_.Mesaj("Memorare Cerere", "\r" + duplicate->numberRefusal(session_.schoolYear), MessageKind::Error,
+                     MessageButton::OK);
         return false;
     }
     return erori_.Mesaj("Memorare Cerere",

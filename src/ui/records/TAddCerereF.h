@@ -35,7 +35,8 @@ public:
     // The empty state: the next request number, the last request date, the authority's place.
     void ClearFields();
     // Shows the dialog modally for a new request (kNewRequest) or the request with this key;
-    // true when the user saved. After a saved new request the number counter moves past it.
+    // true when the user saved. It writes nothing: the number counter moves once AddRequest has
+    // stored the request.
     bool RunDialog(qint64 key);
     // Copies a request into the fields; the number, date and code only when asked to.
     void FillRequestDialog(const RequestFields& fields, bool withNumberDateAndCode);

@@ -3,11 +3,13 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
 #include "support/DialogTestHelpers.h"
 #include "ui/decisions/TAddDispUF.h"
+#include "ui/kit/WindowPlacement.h"
 
 using namespace zarnic;
 using namespace zarnic::testing;
@@ -47,6 +49,9 @@ private:
     }
 
 private slots:
+    // Dialogs are placed as the program places them: centred in the screen's area at every opening.
+    void initTestCase() { WindowPlacement::placeEveryWindow(); }
+
     void init() {
         services = std::make_unique<DialogServices>(2015);
         dialog = std::make_unique<TAddDispUF>(services->session, services->erori);
@@ -72,6 +77,35 @@ private slots:
             QTest::mouseClick(child<QRadioButton>(d, "TipD0"), Qt::LeftButton);
             QCOMPARE(label1(d), QString("incepand cu data de"));
         });
+    }
+
+    // Whatever kind is chosen, the dialog keeps its size and its buttons their places, and it
+    // opens at the same place every time: a click meant for "&Adauga" never lands on "&Renunt".
+    void keepsItsSizeAndPlaceWhateverTheKind() {
+        struct Shown {
+            QRect frame;
+            QRect memoBut;
+            QRect closeBut;
+            bool operator==(const Shown&) const = default;
+        };
+        QList<Shown> seen;
+        const auto look = [&](QWidget* d) {
+            QCoreApplication::processEvents();  // the layout takes in a changed caption
+            seen << Shown{d->frameGeometry(), child<QPushButton>(d, "MemoBut")->geometry(),
+                          child<QPushButton>(d, "CloseBut")->geometry()};
+        };
+        runWith(true, [&](QDialog* d) {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            look(d);
+            QTest::mouseClick(child<QRadioButton>(d, "TipD1"), Qt::LeftButton);
+            look(d);
+        });
+        runWith(false, [&](QDialog* d) {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            look(d);
+        });
+        QCOMPARE(seen.size(), 3);
+        for (const Shown& shown : seen) QVERIFY(shown == seen.first());
     }
 
     void proposedFields() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
@@ -105,6 +106,36 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             QCOMPARE(dialog.frameGeometry(), first);
         }
+    }
+
+    // A dialog of the program: owned by its window, of the size its fields need, shown modally
+    // again and again. Where a window manager frames it, a place given for the frame of a window
+    // it framed before would be taken twice over.
+    void anOwnedDialogReopensAtTheSamePlace() {
+        QWidget owner;
+        owner.resize(900, 500);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QDialog dialog(&owner);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* fields = new QWidget(&dialog);
+        fields->setMinimumSize(420, 200);
+        layout->addWidget(fields);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        QList<QRect> frames;
+        for (int opening = 0; opening < 3; ++opening) {
+            QTimer::singleShot(0, &dialog, [&] {
+                if (QTest::qWaitForWindowExposed(&dialog)) {
+                    QTest::qWait(100);  // the window manager's own move, if it makes one
+                    frames << dialog.frameGeometry();
+                }
+                dialog.reject();
+            });
+            dialog.exec();
+        }
+        QCOMPARE(frames.size(), 3);
+        QCOMPARE(frames[1], frames[0]);
+        QCOMPARE(frames[2], frames[0]);
     }
 
     void anOwnedDialogOpensOverItsOwnerInsideTheArea() {

@@ -111,6 +111,30 @@ private slots:
         services.reset();
     }
 
+    // The child "&L-am ales" chooses is the current one: it stays in view when the list is sorted
+    // so that it moves to the other end, and when the filter that found it is emptied again.
+    void chosenChildStaysInView() {
+        const qint64 request = folder().addRequest(RequestRow{.number = 5, .surname = "POPESCU", .firstName = "ION"});
+        folder().addChild(request, ChildStatus::InPlata, "ALBU", "DAN", "5150101123456", "GRADINITA 9");
+        for (int i = 0; i < 40; ++i)
+            folder().addChild(request, ChildStatus::InPlata, "POPESCU", QString("ANA%1").arg(i, 2, 10, QChar('0')));
+        const auto chosenInView = [&] {
+            const QRect row = grid()->visualRect(grid()->currentIndex());
+            return row.top() >= 0 && row.bottom() < grid()->viewport()->height();
+        };
+        search([&] {
+            QCOMPARE(selectedChild(), QString("ALBU DAN"));
+            clickTitle("", "Gradinita");
+            QCOMPARE(children().last(), QString("ALBU DAN"));
+            QCOMPARE(selectedChild(), QString("ALBU DAN"));
+            QVERIFY(chosenInView());
+            typeInto(dialog.get(), "NumeB", "ALB");
+            typeInto(dialog.get(), "NumeB", "");
+            QCOMPARE(selectedChild(), QString("ALBU DAN"));
+            QVERIFY(chosenInView());
+        });
+    }
+
     void exportHoldsTheListAsShownAndKeepsTheSelection() {
         addSample();
         services->session.state.programFolder = QString::fromStdString(folder().path()) + "/program";

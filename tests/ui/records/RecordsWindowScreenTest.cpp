@@ -145,6 +145,28 @@ private slots:
         });
     }
 
+    // The first opening lands on the last month and the last decision of the first request, and
+    // shows them: the grids settle their size only as the window opens on the screen.
+    void theLastMonthAndDecisionShowAtTheFirstOpening() {
+        RecordsFolder& folder = windows_->folder();
+        const auto sample = folder.rows("SELECT IDCERERE, IDBENEF FROM Benef").at(0);
+        const qint64 request = sample[0].integer;
+        for (int month = 0; month < 30; ++month) {
+            const QDate paid = QDate(2016, 12, 1).addMonths(month);
+            folder.addAttendanceRow(request, sample[1].integer, paid.toString("MM.yyyy"), 0);
+            folder.addDecisionRow(request, DecisionKind::Acordare, 2000 + month, paid);
+        }
+        windows_->whileOpen([&] {
+            QVERIFY(QTest::qWaitForWindowExposed(&windows_->evidente));
+            for (const char* name : {"AbsGrid", "DispGrid"}) {
+                auto* view = child<QTableView>(&windows_->evidente, name);
+                QCOMPARE(view->currentIndex().row(), view->model()->rowCount() - 1);
+                const QRect row = view->visualRect(view->currentIndex());
+                QVERIFY2(row.top() >= 0 && row.bottom() < view->viewport()->height(), name);
+            }
+        });
+    }
+
     // Every value fits its column: none is cut or hidden behind the scroll bar.
     void valuesFitTheirColumns() {
         windows_->whileOpen([&] {

@@ -310,6 +310,32 @@ private slots:
         });
     }
 
+    // An income whose average the table cannot hold keeps the dialog open with what was typed; given
+    // up, it leaves no request, no message and the number counter where it was.
+    void anAverageTheTableCannotHoldKeepsTheDialogOpen() {
+        whileOpen([&] {
+            bool stayedOpen = false;
+            QString kept;
+            onRequestDialog([&](QWidget* d) {
+                fillRequestOfMoraru(d, "9999", QDate(schoolYear, 10, 1));
+                typeInto(d, "NrMembri", "2");
+                typeInto(d, "NrBenef", "1");
+                typeInto(d, "TVenit", "30000000");
+                pressMemoBut(d);
+                stayedOpen = d->isVisible();
+                kept = fieldText(d, "NumeS");
+            });
+            TErori::queueAnswer(MessageResult::OK);  // a message, if one came, is answered and seen below
+            button("AddCerereB")->click();
+            QVERIFY(stayedOpen);
+            QCOMPARE(kept, QString("MORARU"));
+            QCOMPARE(balloonField(), QString("TVenit"));
+            QVERIFY(TErori::takeCalls().isEmpty());
+            QCOMPARE(folder().count("Cereri"), 0);
+            QCOMPARE(PeekId(folder().settings(), "NRC"), QString("1"));
+        });
+    }
+
     void editedRequestStaysSelected() {
         sample({{1, 12, "POPA", RequestStatus::Acordare}, {2, 13, "ZAHARIA", RequestStatus::Acordare}});
         whileOpen([&] {
@@ -430,6 +456,23 @@ private slots:
                 QVERIFY2(!button(name)->isEnabled(), name);
             QVERIFY(button("AddDispCB")->isEnabled());
             QVERIFY(button("CopilFindB")->isEnabled());
+        });
+    }
+
+    // Every button acts on the current request: a search narrowed to it and widened again keeps it,
+    // and shows it.
+    void selectedRequestStaysInViewWhenTheSearchWidens() {
+        QList<SampleRequest> requests;
+        for (int n = 1; n <= 60; ++n) requests.append({n, n, n == 56 ? "STAN" : "POPA", RequestStatus::Acordare});
+        sample(requests);
+        whileOpen([&] {
+            typeInto(evidente(), "NrC", "56");
+            QCOMPARE(selectedSurname(), QString("STAN"));
+            typeInto(evidente(), "NrC", "");
+            QCOMPARE(count(), QString("60"));
+            QCOMPARE(selectedSurname(), QString("STAN"));
+            const QRect row = grid()->visualRect(grid()->currentIndex());
+            QVERIFY(row.top() >= 0 && row.bottom() < grid()->viewport()->height());
         });
     }
 

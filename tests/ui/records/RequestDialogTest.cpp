@@ -221,6 +221,57 @@ private slots:
         QCOMPARE(child<QComboBox>(dialog.get(), "StradaS")->findText("MORILOR"), 0);
     }
 
+    // A number is refused when its column cannot hold it, the average income computed from the
+    // total among them: the dialog stays open on the field to correct.
+    void numbersTheirColumnsCannotHoldAreRefused_data() {
+        QTest::addColumn<QString>("members");
+        QTest::addColumn<QString>("income");
+        QTest::addColumn<QString>("message");
+        const QString largestAverage = " nu incape in tabela Cereri, coloana VENITM: cel mult 9999999.99! "
+                                       "Corectati valorile introduse.";
+        QTest::newRow("30000000 lei for 2 members") << "2" << "30000000" << "Venit mediu/membru 15000000.00" + largestAverage;
+        QTest::newRow("an average a leu over") << "2" << "20000002" << "Venit mediu/membru 10000001.00" + largestAverage;
+        QTest::newRow("the largest income for the most members")
+            << "99" << "9999999999" << "Venit mediu/membru 101010101.00" + largestAverage;
+    }
+
+    void numbersTheirColumnsCannotHoldAreRefused() {
+        QFETCH(QString, members);
+        QFETCH(QString, income);
+        QFETCH(QString, message);
+        const SavingCheck tooLarge{"", [&](QWidget* d) {
+                                       typeInto(d, "NrMembri", members);
+                                       typeInto(d, "TVenit", income);
+                                   },
+                                   message, "TVenit"};
+        expectSavingRefused(
+            tooLarge, [&](const auto& whileOpen) { return runWith(TAddCerereF::kNewRequest, whileOpen); }, fillValid);
+    }
+
+    void theLargestAverageItsColumnHoldsIsSaved() {
+        QVERIFY(runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
+            fillValid(d);
+            typeInto(d, "NrMembri", "2");
+            typeInto(d, "TVenit", "19999999");
+            pressMemoBut(d);
+        }));
+        const qint64 id = AddRequest(scope(), dialog->fields(), 50);
+        QCOMPARE(folder().rows("SELECT VENITM FROM Cereri WHERE IDCERERE = ?", {whole(id)}).at(0)[0].real, 9999999.5);
+    }
+
+    // The number counter moves with the request stored, not with the dialog closed.
+    void aRequestTheTablesRefuseMovesNoCounter() {
+        QVERIFY(runWith(TAddCerereF::kNewRequest, [&](QWidget* d) {
+            fillValid(d);
+            pressMemoBut(d);
+        }));
+        // Another workstation stores a request under the same number meanwhile.
+        folder().addRequest(RequestRow{.number = 57, .schoolYear = kSchoolYear, .surname = "DOBRE"});
+        QVERIFY_THROWS_EXCEPTION(std::exception, AddRequest(scope(), dialog->fields(), 50));
+        QCOMPARE(PeekId(folder().settings(), "NRC"), QString("1"));
+        QCOMPARE(folder().rows("SELECT NUMES FROM Cereri").size(), std::size_t(1));
+    }
+
     void cancelledDialogMovesNoCounter() {
         QVERIFY(!runWith(TAddCerereF::kNewRequest, [&](QWidget* d) { fillValid(d); }));
         QCOMPARE(PeekId(folder().settings(), "NRC"), QString("1"));
@@ -240,6 +291,7 @@ private slots:
         original.totalIncome = 1500;
         const qint64 id = AddRequest(scope(), original, 50);
         folder().db().execute("UPDATE Cereri SET NRBENEFP = 2 WHERE IDCERERE = ?", {whole(id)});
+        const QString nextNumber = PeekId(folder().settings(), "NRC");
 
         dialog->FillRequestDialog(*ReadRequestFields(folder().db(), id), true);
         TErori::queueAnswer(MessageResult::OK);
@@ -254,10 +306,9 @@ private slots:
         QCOMPARE(TErori::takeCalls(),
                  QList<TErori::Call>({{"Modificare cerere", "\rVa trebui sa dati Dispozitie de incetare!",
                                        MessageKind::Warning, MessageButton::OK}}));
-        // Editing moves no number counter.
-        QCOMPARE(PeekId(folder().settings(), "NRC"), QString("1"));
-
         EditRequest(scope(), id, dialog->fields(), 60);
+        // Editing moves no number counter.
+        QCOMPARE(PeekId(folder().settings(), "NRC"), nextNumber);
         const auto r = folder().rows("SELECT NUMES, TVENIT, VENITM, TAJUTOR, TAJUTORP, VALTIC, NRC FROM Cereri").at(0);
         QCOMPARE(r[0].text, std::string("IONESCU"));
         QCOMPARE(r[1].integer, std::int64_t(9000));
