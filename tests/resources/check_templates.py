@@ -35,10 +35,10 @@ ALLOWED = {
     "R": {"JUDET", "TIPLOC", "LOCALIT", "REFERENT", "ANSCOLAR", "NRD", "DATAD", "STARTDATA",
           "LUNA", "MOTIV", "NUMES", "PRENUMES", "CNPS", "DLUI", "LOCS", "NRC", "NRBENEF",
           "ADRESAS", "COPIL", "NRCERERI", "VALOARE"},
-    "C": {"UAT", "ANSCOLAR", "NUMES", "PRENUMES", "CNPS", "LOCS", "DATAC", "BITIP", "BISERIA",
+    "C": {"UAT", "NRC", "ANSCOLAR", "NUMES", "PRENUMES", "CNPS", "LOCS", "DATAC", "BITIP", "BISERIA",
           "BINR", "STRADAS", "STRNRS", "BLOCS", "SCARAS", "ETAJS", "APTS", "JUDS", "TELS", "BEN1",
           "BEN2", "TVENIT", "VENITM"}
-         | {f + str(k) for f in ("NUMEB", "PRENUMEB", "CNPB", "GRADINITA") for k in (1, 2, 3)},
+         | {f + str(k) for f in ("NUMEB", "PRENUMEB", "CNPB", "GRADINITA") for k in (1, 2, 3, 4)},
 }
 ALLOWED["M"] = set().union(*ALLOWED.values())  # the manual may name any of them
 
@@ -76,7 +76,7 @@ TEMPLATES = {
                      {"NRCERERI"}, ["încetarea", "îndeplinește"]),
     "RefResping.rtf": ("R", REPORT_CORE | APPLICANT, {"NRCERERI", "VALOARE"},
                        ["respingerea", "condițiile", "ulterioare"]),
-    "Cerere.rtf": ("C", set(ALLOWED["C"]), {"NUMEB4", "PRENUMEB4", "CNPB4", "GRADINITA4"},
+    "Cerere.rtf": ("C", set(ALLOWED["C"]), set(),
                    ["CERERE", "Către", "județul", "școlar", "înscriși", "alocație"]),
     "Manual.rtf": ("M", set(), set(),
                    ["Evidenta", "Administrare", "școlar", "Închide", "Atenție", "ștergerea"]),
@@ -209,7 +209,7 @@ def safe(value):
 def pairs_for(kind):
     if kind == "C":
         pairs = {k: v for k, v in VALUES.items() if k in ALLOWED["C"]}
-        for k in (1, 2, 3):
+        for k in (1, 2, 3, 4):
             child = FORM_CHILDREN[k - 1] if k <= len(FORM_CHILDREN) else ("-",) * 4
             for field, value in zip(("NUMEB", "PRENUMEB", "CNPB", "GRADINITA"), child):
                 pairs[field + str(k)] = value
@@ -309,7 +309,7 @@ class Converted(unittest.TestCase):
                     self.assertIn("BR\u0102ILA" if capitals else "Br\u0103ila", text)
                 if name == "Cerere.rtf":
                     self.assertIn("GRADINITA CU PROGRAM PRELUNGIT", text)
-                    self.assertIn("Numele și prenumele: - -, CNP -", text, "empty third slot")
+                    self.assertIn("Numele și prenumele: - -, CNP -", text, "empty last slot")
 
 
 def convert(files, work):

@@ -163,6 +163,32 @@ private slots:
                                         QString("2016 - 2017")})
             QVERIFY2(text.contains(expected), qPrintable(expected));
         QVERIFY(!text.contains("[NUMEB3]"));
+        QVERIFY2(text.contains(QString::fromUtf8("înregistrare 57 din")), qPrintable(text));
+    }
+
+    // Four children, the most a form holds, each in a slot of its own.
+    void requestFormHoldsAFourthChild() {
+        folder().addChild(request, ChildStatus::InPlata, "CRISAN", "IOANA", validCnp("615030312345"));
+        folder().addChild(request, ChildStatus::InPlata, "DOBRE", "PAUL", validCnp("515040412345"));
+        QCOMPARE(print("PrintCerereB"), QStringList{requestForm()});
+        ZARNIC_LINUX_ONLY_QT("LibreOffice to read the form");
+        const QString text = documentText(requestForm());
+        for (const QString& child : {"BARBU VLAD", "CRISAN IOANA", "DOBRE PAUL", "ZAHARIA ANA"})
+            QVERIFY2(text.contains(child), qPrintable(text));
+        QVERIFY2(!text.contains("- -"), qPrintable(text));
+    }
+
+    // The office edits the form's template in the data folder ("Editeaza modelul"): that is
+    // what prints.
+    void requestFormComesFromTheDataFolderTemplate() {
+        const QString model = QString::fromStdString(folder().path()) + "/Cerere.rtf";
+        QFile edited(model);
+        QVERIFY(edited.open(QIODevice::WriteOnly));
+        edited.write("{\\rtf1\\ansi\n\\pard FORMULAR AL PRIMARIEI [NUMES] [NUMEB1]\\par\n}\n");
+        edited.close();
+        QCOMPARE(print("PrintCerereB"), QStringList{requestForm()});
+        const QString form = read(requestForm());
+        QVERIFY2(form.contains("FORMULAR AL PRIMARIEI") && form.contains("BARBU"), qPrintable(form));
     }
 
     // Made once and kept: the second print opens the same file with the user's edits.
