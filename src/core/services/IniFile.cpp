@@ -264,7 +264,10 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
 }
 
 void IniFile::write(const QString& section, const QList<std::pair<QString, QString>>& values) const {
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    // A folder that is gone stays gone: the data folder on a share that dropped must not come
+    // back as an empty local one holding nothing but settings.
+    if (!QFileInfo(QFileInfo(path_).absolutePath()).isDir())
+        throw SettingsError(failure(path_, "scris", QStringLiteral("dosarul lui nu exista")).toStdString());
     QLockFile lock(lockPath());
     takeWriteLock(lock);
     if (isLink(path_))

@@ -47,8 +47,8 @@ public:
     // Empty when the file, the section or the key is missing. Throws SettingsError when
     // the file exists but cannot be read.
     QString read(const QString& section, const QString& key) const;
-    // Creates the file (and its folder) on the first write. Throws SettingsError when the
-    // file cannot be read or written; the file is then left as it was.
+    // Creates the file on the first write; its folder must be there. Throws SettingsError when
+    // the file cannot be read or written; the file is then left as it was.
     void write(const QString& section, const QString& key, const QString& value) const;
     // Several keys of one section in one write, in the order given.
     void write(const QString& section, const QList<std::pair<QString, QString>>& values) const;

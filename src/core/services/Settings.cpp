@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <limits>
 
 #include "core/services/IniFile.h"
@@ -119,6 +120,8 @@ QString Settings::ReadMachineSetting(const QString& key) const {
 }
 
 void Settings::WriteMachineSetting(const QString& key, const QString& text) const {
+    // The per-machine folder is the program's own and made when first needed.
+    QDir().mkpath(QFileInfo(machineFilePath()).absolutePath());
     IniFile(machineFilePath()).write(kMachineSection, key, text);
 }
 

@@ -138,11 +138,18 @@ TEST_F(IniFileTest, MissingFileReadsEmptyAndIsNotCreated) {
     EXPECT_FALSE(QFile::exists(q(path)));
 }
 
-TEST_F(IniFileTest, FirstWriteCreatesTheFileAndItsFolder) {
-    IniFile nested(q(folder.file("sub/dir/GMT.dII")));
-    nested.write("71", "SERVER", "\\\\srv\\date");
-    EXPECT_EQ(readFile(folder.file("sub/dir/GMT.dII")), "[71]\r\nSERVER=\\\\srv\\date\r\n");
-    EXPECT_FALSE(QFile::exists(q(folder.file("sub/dir/GMT.dII.lock"))));
+TEST_F(IniFileTest, FirstWriteCreatesTheFile) {
+    IniFile fresh(q(folder.file("GMT.dII")));
+    fresh.write("71", "SERVER", "\\\\srv\\date");
+    EXPECT_EQ(readFile(folder.file("GMT.dII")), "[71]\r\nSERVER=\\\\srv\\date\r\n");
+    EXPECT_FALSE(QFile::exists(q(folder.file("GMT.dII.lock"))));
+}
+
+// The data folder on a share that dropped: the write fails and no folder comes back.
+TEST_F(IniFileTest, AWriteIntoAFolderThatIsGoneFailsAndMakesNoFolder) {
+    IniFile gone(q(folder.file("Data/Zarnic.set")));
+    EXPECT_THROW(gone.write("CONST", "ANCURENT", "3"), SettingsError);
+    EXPECT_FALSE(QFileInfo::exists(q(folder.file("Data"))));
 }
 
 TEST_F(IniFileTest, TextIsWindows1250OnDisk) {
@@ -251,6 +258,15 @@ TEST_F(SettingsTest, FilesLiveInTheirFolders) {
     settings.WriteMachineSetting("SERVER", "/srv/date");
     EXPECT_EQ(readFile(data.file("Zarnic.set")), "[CONST]\r\nLOCALIT=Cluj\r\n");
     EXPECT_EQ(readFile(machine.file("GMT.dII")), "[71]\r\nSERVER=/srv/date\r\n");
+}
+
+// The per-machine folder is made on its first write; the data folder never is.
+TEST_F(SettingsTest, OnlyThePerMachineFolderIsMadeWhenMissing) {
+    const Settings fresh(q(data.file("gone")), q(machine.file("first/run")));
+    fresh.WriteMachineSetting("SERVER", "/srv/date");
+    EXPECT_EQ(readFile(machine.file("first/run/GMT.dII")), "[71]\r\nSERVER=/srv/date\r\n");
+    EXPECT_THROW(fresh.WriteSetting("CONST", "LOCALIT", "Cluj"), SettingsError);
+    EXPECT_FALSE(QFileInfo::exists(q(data.file("gone"))));
 }
 
 TEST_F(SettingsTest, NumbersReadBackScaledAndAreWrittenPlainly) {

@@ -791,6 +791,9 @@ private slots:
         QCOMPARE(calls[0].title, QString("Salvare Automata"));
         for (qsizetype i = 1; i < calls.size(); ++i) QCOMPARE(calls[i].kind, MessageKind::Error);
         QVERIFY(!run->form3.isVisible());
+        // Neither is the folder made again nor an archive of nothing taken for the day's backup.
+        QVERIFY(!QFileInfo::exists(run->session.state.dataFolder));
+        QCOMPARE(QDir(backups).entryList(QDir::Files), QStringList{});
     }
 
     // The run ends as every run does, into the restored tables the next start opens: the closing
