@@ -3,7 +3,8 @@
 # of seconds (default 60): the codec target (reads, then writes through SQL) on a corpus
 # started from freshly written tables, then the journal reader target, then the update-list
 # reader on a corpus started from a list as the supplier writes it, then the workbook reader
-# target on a corpus started from a workbook openpyxl writes and single XML parts.
+# target on a corpus started from a workbook openpyxl writes and single XML parts, then the
+# template filler on the program's own templates and a hand-split one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh fuzz
@@ -13,7 +14,7 @@ flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARNIC_BUILD_FUZZ=ON -DZARNIC_BUILD_TESTS=OFF -DZARNIC_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-cmake --build build-fuzz --target dbf_fuzz journal_fuzz update_list_fuzz workbook_fuzz zarnic-cli
+cmake --build build-fuzz --target dbf_fuzz journal_fuzz update_list_fuzz workbook_fuzz rtf_template_fuzz zarnic-cli
 corpus=build-fuzz/corpus
 if [ ! -d "$corpus" ]; then
   mkdir -p "$corpus" build-fuzz/initial
@@ -69,3 +70,10 @@ for mode, text in parts.items():
 PY
 fi
 build-fuzz/bin/workbook_fuzz "$workbook_corpus" -max_total_time="${1:-60}" -max_len=32768
+rtf_corpus=build-fuzz/rtf-corpus
+if [ ! -d "$rtf_corpus" ]; then
+  mkdir -p "$rtf_corpus"
+  cp resources/models/DispSuspend.rtf resources/models/Cerere.rtf "$rtf_corpus"/
+  printf '{\\rtf1\\ansi\n\\pard [NU}{\\b MES] a\\par\n{\\pard \\tab [COPIL]\\par\n}\\pard x\\par\n}\n' > "$rtf_corpus"/split
+fi
+build-fuzz/bin/rtf_template_fuzz "$rtf_corpus" -max_total_time="${1:-60}" -max_len=16384

@@ -146,6 +146,21 @@ private:
 // The body of a template as the filler reads it: from the first "\pard" to the brace that
 // closes the document, a line at a time, each with "\n" after it and empty lines left out,
 // with the line's tokens. Offsets count from the body's first byte, the same in every reading.
+// Where the body begins on a line, given the scanner that has read the lines before it; -1
+// when the line holds no "\\pard". The body begins at the first "\\pard", or earlier, at a
+// group opened inside the document before it on that line and still open there: a paragraph
+// the body repeats may close that group, so it must be part of the body.
+qsizetype bodyStart(const QByteArray& line, RtfScanner scanner) {
+    const qsizetype pard = line.indexOf(kBodyStart);
+    if (pard < 0) return -1;
+    std::vector<qsizetype> opened;
+    for (const RtfToken& t : scanner.scan(line.left(pard))) {
+        if (t.kind == Kind::GroupOpen && t.depth >= 2) opened.push_back(t.begin);
+        if (t.kind == Kind::GroupClose && !opened.empty()) opened.pop_back();
+    }
+    return opened.empty() ? pard : opened.front();
+}
+
 class TemplateBody {
 public:
     explicit TemplateBody(const QString& path) : file_(path) {}
@@ -155,13 +170,13 @@ public:
         if (!file_.open(QIODevice::ReadOnly)) return false;
         while (!file_.atEnd()) {
             const QByteArray line = withoutLineEnd(file_.readLine());
-            const qsizetype body = line.indexOf(kBodyStart);
-            if (body < 0) {
+            const qsizetype begin = bodyStart(line, scanner_);
+            if (begin < 0) {
                 scanner_.scan(line + '\n');  // for the depth the body begins at
                 continue;
             }
-            scanner_.scan(line.left(body));
-            firstLine_ = line.mid(body);
+            scanner_.scan(line.left(begin));
+            firstLine_ = line.mid(begin);
             return true;
         }
         return false;
@@ -454,10 +469,12 @@ bool TRTFReplace::BeginDocument() {
     if (!document.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     bool ok = true;
     bool bodyFound = false;
+    RtfScanner header;
     while (ok && !source.atEnd()) {
         const QByteArray line = withoutLineEnd(source.readLine());
-        const qsizetype body = line.indexOf(kBodyStart);
+        const qsizetype body = bodyStart(line, header);
         if (body < 0) {
+            header.scan(line + '\n');
             ok = writeLine(document, line);
             continue;
         }

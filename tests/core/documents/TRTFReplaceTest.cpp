@@ -130,6 +130,8 @@ TEST_F(TRTFReplaceTest, ListRepeatsItsWholeParagraph) {
          "\\pard a\\par\n{\\pard ANA\\par\n\\pard ION\\par}\n\\pard b\\par\n"},
         {"two places of the list in one group", "\\pard {\\b [COPIL]\\par\n[COPIL]}\\par",
          "\\pard {\\b ANA\\par\nION}\\par\n"},
+        {"its group opens where the body begins", "{\\pard \\tab [COPIL]\n}\\pard x\\par",
+         "{\\pard \\tab ANA\n}\\pard x\\par\n{\\pard \\tab ION\n}\\pard x\\par\n"},
         {"a table row", "\\pard Copiii:\\par\n\\trowd\\cellx3000\\pard\\intbl [COPIL]\\cell\\row\n\\pard b\\par",
          "\\pard Copiii:\\par\n\\trowd\\cellx3000\\pard\\intbl ANA\\cell\\row"
          "\n\\trowd\\cellx3000\\pard\\intbl ION\\cell\\row\n\\pard b\\par\n"},
