@@ -1,12 +1,14 @@
 #include "Database.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -18,6 +20,7 @@
 #include "FolderLock.h"
 #include "Journal.h"
 #include "OperationCommit.h"
+#include "RomanianCollation.h"
 #include "SqlStatements.h"
 #include "SqliteGlue.h"
 #include "TableHost.h"
@@ -67,7 +70,9 @@ struct Database::Impl final : TableHost {
     sqlite3* db = nullptr;
     std::vector<std::unique_ptr<CachedTable>> tables;  // index = registration argument
     std::map<std::string, std::size_t> byName;         // lower-case name -> index
-    std::map<std::string, std::string> damaged;        // lower-case name -> why it is not registered
+    std::map<std::string, StorageError> damaged;       // lower-case name -> why it is not registered
+    // What the table module met in the SQLite call running now: SQLite passes on only its text.
+    std::optional<StorageError> moduleFailure;
     std::unordered_map<std::string, sqlite3_stmt*> statements;
     std::optional<StampMap> stamps;
     std::uint64_t epoch = 1;
@@ -87,14 +92,17 @@ struct Database::Impl final : TableHost {
         : folder(utf8Path(fs::absolute(fsPath(dataFolder)).lexically_normal())), options(std::move(opts)), lock(folder), journal(folder) {
         if (!folder.empty() && folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
         lock.setTimeout(options.lockTimeout);
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            throw StorageError("cannot open the SQL engine");
+        constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(":memory:", &db, kOpenFlags, nullptr) != SQLITE_OK || !installRomanianCollation(db))
+            throw StorageError("Motorul bazei de date nu poate porni, probabil din lipsa de memorie. Inchideti alte "
+                               "programe, apoi porniti din nou programul.",
+                               "cannot open the SQL engine");
         installDbfModule(db, this);
         if (journal.exists()) rollBackCrashedOperation();
         removeLeftOverPackScratch();
         for (const TableFile& file : tableFilesOf(folder)) {
             if (file.problem.empty()) registerFile(file.path);
-            else damaged[lower(file.name)] = file.problem;
+            else damaged.insert_or_assign(lower(file.name), file.error());
         }
     }
 
@@ -119,16 +127,63 @@ struct Database::Impl final : TableHost {
 
     CachedTable& require(const std::string& name) const {
         if (CachedTable* t = find(name)) return *t;
-        if (const auto it = damaged.find(lower(name)); it != damaged.end()) throw StorageError(it->second);
-        throw StorageError("no such table: " + name);
+        if (const auto it = damaged.find(lower(name)); it != damaged.end()) throw it->second;
+        throw noSuchTable(name, "no such table: " + name);
+    }
+
+    StorageError noSuchTable(const std::string& name, const std::string& detail) const {
+        return StorageError("Tabela " + name + " nu exista in dosarul de date " + folder +
+                                ". Verificati ca ati ales dosarul de date corect sau restaurati o salvare a bazei de date "
+                                "(Salvare / Incarcare baza de date).",
+                            detail);
+    }
+
+    void moduleFailed(const StorageError& error) override { moduleFailure = error; }
+
+    // A failed SQLite call as the clerk reads it: the module's own error when it met one (a
+    // damaged table), else SQLite's words under a sentence that names the table they concern.
+    StorageError sqliteFailure(const std::string& message, const std::string& sql) {
+        if (moduleFailure) return std::exchange(moduleFailure, std::nullopt)->withDetail("  in: " + sql);
+        const std::string detail = message + "\n  in: " + sql;
+        const std::string missing = "no such table: ";
+        if (message.rfind(missing, 0) == 0) {
+            std::string name = message.substr(missing.size());
+            if (const auto dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
+            if (const auto it = damaged.find(lower(name)); it != damaged.end()) return it->second.withDetail(detail);
+            return noSuchTable(name, detail);
+        }
+        if (const CachedTable* table = tableNamedIn(message))
+            return StorageError("Operatia cu tabela " + fileInFolder(table->path()) +
+                                    " nu a reusit, iar datele nu au fost schimbate. Incercati din nou; daca se repeta, "
+                                    "anuntati furnizorul programului si transmiteti-i detaliile de mai jos.",
+                                detail);
+        return programFault(detail);
+    }
+
+    // The registered table an engine message names as a word of its own ("... failed: Cereri.NRC").
+    const CachedTable* tableNamedIn(const std::string& message) const {
+        const std::string text = lower(message);
+        const auto isNamePart = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        for (const auto& t : tables) {
+            if (!t) continue;
+            const std::string name = lower(t->name());
+            for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+                const std::size_t end = at + name.size();
+                if ((at == 0 || !isNamePart(text[at - 1])) && (end == text.size() || !isNamePart(text[end]))) return t.get();
+            }
+        }
+        return nullptr;
     }
 
     void exec(const std::string& sql) {
         char* error = nullptr;
+        moduleFailure.reset();
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
             const std::string message = error ? error : "unknown error";
             sqlite3_free(error);
-            throw StorageError(message);
+            // A declaration the module refused (a damaged table) says all in its own error.
+            if (moduleFailure) throw *std::exchange(moduleFailure, std::nullopt);
+            throw sqliteFailure(message, sql);
         }
     }
 
@@ -168,7 +223,7 @@ struct Database::Impl final : TableHost {
         try {
             registerTable(std::make_unique<CachedTable>(name, path, stampKeyOf(path)));
         } catch (const StorageError& e) {
-            damaged[lower(name)] = e.what();
+            damaged.insert_or_assign(lower(name), e);
         }
     }
 
@@ -234,13 +289,13 @@ struct Database::Impl final : TableHost {
 
     void prepareRead(CachedTable& t) override {
         if (t.loaded() && t.validatedEpoch == epoch) return;
-        if (lock.mode() == FolderLock::Mode::None) throw StorageError("internal error: table read without the folder lock");
+        if (lock.mode() == FolderLock::Mode::None) throw programFault("internal error: table read without the folder lock");
         t.refresh(currentStamp(t));
         t.validatedEpoch = epoch;
     }
 
     void prepareWrite(CachedTable& t) override {
-        if (!inOperation) throw StorageError("internal error: table changed outside an operation");
+        if (!inOperation) throw programFault("internal error: table changed outside an operation");
         prepareRead(t);
     }
 
@@ -261,7 +316,7 @@ struct Database::Impl final : TableHost {
             body();
             return;
         }
-        if (readDepth > 0) throw StorageError("cannot change tables while the rows of a query are being read");
+        if (readDepth > 0) throw programFault("cannot change tables while the rows of a query are being read");
         lock.lock(FolderLock::Mode::Exclusive);
         try {
             journal.rollbackIfPresent();
@@ -354,13 +409,14 @@ struct Database::Impl final : TableHost {
         }
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
+        moduleFailure.reset();
         if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) !=
             SQLITE_OK)
-            throw StorageError(explain(sqlite3_errmsg(db)) + "\n  in: " + sql);
-        if (!stmt) throw StorageError("empty statement");
+            throw sqliteFailure(sqlite3_errmsg(db), sql);
+        if (!stmt) throw programFault("empty statement");
         if (tail && hasAnotherStatement(tail)) {
             sqlite3_finalize(stmt);
-            throw StorageError("one statement at a time\n  in: " + sql);
+            throw programFault("one statement at a time\n  in: " + sql);
         }
         const bool keep = cached == statements.end() && statements.size() < kCachedStatements;
         if (keep) statements.emplace(sql, stmt);
@@ -383,21 +439,10 @@ struct Database::Impl final : TableHost {
         return false;
     }
 
-    // SQLite says "no such table" for a damaged file; say why instead.
-    std::string explain(const std::string& message) const {
-        const std::string prefix = "no such table: ";
-        if (message.rfind(prefix, 0) == 0) {
-            std::string name = message.substr(prefix.size());
-            if (const auto dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
-            if (const auto it = damaged.find(lower(name)); it != damaged.end()) return it->second;
-        }
-        return message;
-    }
-
     static void bind(sqlite3_stmt* stmt, const std::vector<Value>& params, const std::string& sql) {
         const int expected = sqlite3_bind_parameter_count(stmt);
         if (expected != static_cast<int>(params.size()))
-            throw StorageError("the statement takes " + std::to_string(expected) + " values, " + std::to_string(params.size()) +
+            throw programFault("the statement takes " + std::to_string(expected) + " values, " + std::to_string(params.size()) +
                                " given\n  in: " + sql);
         for (int i = 0; i < expected; ++i) bindValue(stmt, i + 1, params[static_cast<std::size_t>(i)]);
     }
@@ -412,6 +457,7 @@ struct Database::Impl final : TableHost {
             onColumns(names);
         }
         std::vector<Value> row(static_cast<std::size_t>(count));
+        moduleFailure.reset();
         for (;;) {
             const int rc = sqlite3_step(stmt);
             if (rc == SQLITE_ROW) {
@@ -423,9 +469,9 @@ struct Database::Impl final : TableHost {
                 sqlite3_reset(stmt);
                 return changed;
             } else {
-                const std::string message = explain(sqlite3_errmsg(db));
+                StorageError failure = sqliteFailure(sqlite3_errmsg(db), sql);
                 sqlite3_reset(stmt);
-                throw StorageError(message + "\n  in: " + sql);
+                throw failure;
             }
         }
     }
@@ -437,7 +483,7 @@ struct Database::Impl final : TableHost {
             case StatementKind::CreateTable: operation([&] { createTable(sql); }); return 0;
             case StatementKind::AlterTable: operation([&] { alterTable(sql); }); return 0;
             case StatementKind::Refused:
-                throw StorageError("statement not supported here (operations make their own transactions)\n  in: " + sql);
+                throw programFault("statement not supported here (operations make their own transactions)\n  in: " + sql);
             case StatementKind::Sql: break;
         }
         // The planner counts the keys of the tables it plans for: a statement is prepared
@@ -482,9 +528,12 @@ struct Database::Impl final : TableHost {
         if (!hasDbfExtension(path)) path += ".dbf";
         path = path.lexically_normal();
         const std::string name = utf8Path(path.stem());
-        if (find(name) || damaged.count(lower(name)) || fileOfTheSameName(path))
-            throw StorageError("table " + name + " already exists" +
-                               (damaged.count(lower(name)) ? " (" + damaged.at(lower(name)) + ")" : "") + "\n  in: " + sql);
+        if (const auto it = damaged.find(lower(name)); it != damaged.end())
+            throw StorageError(it->second.clerkText(),
+                               "table " + name + " already exists (" + it->second.detail() + ")\n  in: " + sql);
+        if (find(name) || fileOfTheSameName(path))
+            throw StorageError("Tabela " + fileInFolder(utf8Path(path)) + " exista deja, deci nu a fost creata din nou.",
+                               "table " + name + " already exists\n  in: " + sql);
         if (path.parent_path() != fsPath(folder)) Journal(utf8Path(path.parent_path())).rollbackIfPresent();
         auto table = std::make_unique<CachedTable>(name, utf8Path(path), stampKeyOf(utf8Path(path)));
         table->adoptNew(DbfTable::create(statement.fields, utf8Path(path)));
@@ -531,6 +580,25 @@ struct Database::Impl final : TableHost {
         return read();
     }
 
+    std::optional<StorageError> damage(const std::string& name) {
+        CachedTable* table = nullptr;
+        try {
+            table = &require(name);
+        } catch (const StorageError& e) {
+            return e;
+        }
+        // Inside the read: a lock that cannot be had says nothing of the table, and is thrown.
+        return whileReading([&]() -> std::optional<StorageError> {
+            try {
+                prepareRead(*table);
+                table->requireSound();
+            } catch (const StorageError& e) {
+                return e;
+            }
+            return std::nullopt;
+        });
+    }
+
     std::vector<Value> largestNumbers(const std::string& name, const std::vector<std::string>& columns) {
         CachedTable& table = require(name);
         return whileReading([&] {
@@ -565,14 +633,22 @@ struct Database::Impl final : TableHost {
         return whileReading([&] { return contentMark(table); });
     }
 
+    // A table that cannot be packed says why in its outcome's failure, and as the error itself
+    // in errors (one per request).
     std::vector<Database::PackOutcome> pack(const std::vector<Database::PackRequest>& requests,
-                                            const std::function<void(double)>& progress) {
-        if (inOperation || readDepth > 0) throw StorageError("a table cannot be packed inside another operation");
+                                            const std::function<void(double)>& progress,
+                                            std::vector<std::optional<StorageError>>& errors) {
+        if (inOperation || readDepth > 0) throw programFault("a table cannot be packed inside another operation");
         if (closingReplaced.joinable()) closingReplaced.join();
         FolderTakenAlone taken(lock);
         journal.rollbackIfPresent();
         refreshStamps();
         std::vector<Database::PackOutcome> outcomes(requests.size());
+        errors.assign(requests.size(), std::nullopt);
+        const auto failed = [&](std::size_t request, const StorageError& e) {
+            outcomes[request].failure = e.what();
+            errors[request] = e;
+        };
         std::vector<PackFileJob> jobs;
         std::vector<std::size_t> requestOf;  // of each job
         std::vector<CachedTable*> tableOf;
@@ -580,7 +656,11 @@ struct Database::Impl final : TableHost {
             try {
                 CachedTable& table = require(requests[i].table);
                 if (!taken.hold(table.stampKey()))
-                    throw StorageError(table.path() + ": the table is in use by another program and cannot be packed now");
+                    throw StorageError("Tabela " + fileInFolder(table.path()) +
+                                           " este folosita acum de alt program (poate pe alt calculator), deci nu poate "
+                                           "fi compactata. Incercati din nou dupa ce inchideti programul Zarnic pe "
+                                           "celelalte calculatoare.",
+                                       table.path() + ": the table is in use by another program and cannot be packed now");
                 outcomes[i].cleanMark = contentMark(table);
                 if (!requests[i].cleanMark.empty() && outcomes[i].cleanMark == requests[i].cleanMark) continue;
                 PackFileJob& job = jobs.emplace_back();
@@ -591,7 +671,7 @@ struct Database::Impl final : TableHost {
                 requestOf.push_back(i);
                 tableOf.push_back(&table);
             } catch (const StorageError& e) {
-                outcomes[i].failure = e.what();
+                failed(i, e);
             }
         }
         runPackFileJobs(jobs, kPackThreads, [this](const std::string& name) { step(name); }, progress);
@@ -606,7 +686,7 @@ struct Database::Impl final : TableHost {
                     try {
                         std::rethrow_exception(jobs[j].failure);
                     } catch (const StorageError& e) {
-                        outcomes[requestOf[j]].failure = e.what();
+                        failed(requestOf[j], e);
                     }
                     continue;
                 }
@@ -630,7 +710,7 @@ struct Database::Impl final : TableHost {
             try {
                 fileio::renameFile(jobs[j].scratch, jobs[j].path);
             } catch (const StorageError& e) {
-                outcomes[requestOf[j]].failure = e.what();
+                failed(requestOf[j], e);
                 std::error_code ignored;
                 fs::remove(fsPath(jobs[j].scratch), ignored);
                 continue;
@@ -650,13 +730,16 @@ struct Database::Impl final : TableHost {
     }
 
     void alone(const std::function<void()>& work) {
-        if (inOperation || readDepth > 0) throw StorageError("the folder cannot be taken alone inside another operation");
+        if (inOperation || readDepth > 0) throw programFault("the folder cannot be taken alone inside another operation");
         FolderTakenAlone taken(lock);
         journal.rollbackIfPresent();
         for (const auto& t : tables) {
             if (!t) continue;
             if (!taken.hold(t->stampKey()))
-                throw StorageError(folder + ": another program is working with the table " + t->name());
+                throw StorageError("Tabela " + fileInFolder(t->path()) +
+                                       " este folosita acum de alt program (poate pe alt calculator). Inchideti programul "
+                                       "Zarnic pe celelalte calculatoare, apoi incercati din nou.",
+                                   folder + ": another program is working with the table " + t->name());
         }
         work();
     }
@@ -666,7 +749,11 @@ Database::Database(const std::string& folder) : Database(folder, Options{}) {}
 
 Database::Database(const std::string& folder, Options options) {
     std::error_code ec;
-    if (!fs::is_directory(fsPath(folder), ec)) throw StorageError(folder + ": the data folder does not exist");
+    if (!fs::is_directory(fsPath(folder), ec))
+        throw StorageError("Dosarul de date " + folder +
+                               " nu exista sau nu poate fi deschis. Verificati calea dosarului de date (pentru un dosar de "
+                               "pe server: si ca reteaua functioneaza).",
+                           folder + ": the data folder does not exist");
     d_ = std::make_unique<Impl>(folder, std::move(options));
 }
 
@@ -677,8 +764,12 @@ const std::string& Database::folder() const { return d_->folder; }
 bool Database::hasTable(const std::string& name) const { return d_->find(name) != nullptr; }
 
 std::map<std::string, std::string> Database::unusableTables() const {
-    return d_->damaged;
+    std::map<std::string, std::string> why;
+    for (const auto& [name, error] : d_->damaged) why.emplace(name, error.what());
+    return why;
 }
+
+std::optional<StorageError> Database::damage(const std::string& name) { return d_->damage(name); }
 
 std::vector<std::string> Database::tableNames() const {
     std::vector<std::string> names;
@@ -697,9 +788,9 @@ std::vector<std::pair<std::string, std::string>> Database::columnsOf(const std::
 
 void Database::attachTable(const std::string& path) {
     const fs::path p = fs::absolute(fsPath(path)).lexically_normal();
-    if (!fs::is_regular_file(p)) throw StorageError(utf8Path(p) + ": the table file does not exist");
+    if (!fs::is_regular_file(p)) throw missingTableError(utf8Path(p), utf8Path(p) + ": the table file does not exist");
     const std::string name = utf8Path(p.stem());
-    if (d_->find(name)) throw StorageError("a table named " + name + " is already open");
+    if (d_->find(name)) throw programFault("a table named " + name + " is already open");
     if (p.parent_path() != fsPath(d_->folder)) Journal(utf8Path(p.parent_path())).rollbackIfPresent();
     d_->registerTable(std::make_unique<CachedTable>(name, utf8Path(p), d_->stampKeyOf(utf8Path(p))));
 }
@@ -746,8 +837,9 @@ bool Database::packTable(const std::string& name, const std::function<void(doubl
 
 Database::PackOutcome Database::packTable(const std::string& name, const std::string& cleanMark,
                                           const std::function<void(double)>& progress) {
-    PackOutcome outcome = std::move(d_->pack({{name, cleanMark}}, progress).front());
-    if (!outcome.failure.empty()) throw StorageError(outcome.failure);
+    std::vector<std::optional<StorageError>> errors;
+    PackOutcome outcome = std::move(d_->pack({{name, cleanMark}}, progress, errors).front());
+    if (errors.front()) throw *errors.front();
     return outcome;
 }
 
@@ -755,7 +847,8 @@ std::string Database::tableMark(const std::string& table) { return d_->tableMark
 
 std::vector<Database::PackOutcome> Database::packTables(const std::vector<PackRequest>& requests,
                                                         const std::function<void(double)>& progress) {
-    return d_->pack(requests, progress);
+    std::vector<std::optional<StorageError>> errors;  // the outcomes say why
+    return d_->pack(requests, progress, errors);
 }
 
 }  // namespace zarnic::storage

@@ -91,7 +91,8 @@ std::optional<LaterDecision> FindLaterDecisionInSchoolYear(storage::Database& db
                                                            qint64 decisionId) {
     const auto rows = db.query("SELECT c.NRC, c.NUMES, c.PRENUMES FROM Cereri c JOIN Dispozitii d "
                                "ON d.IDCERERE = c.IDCERERE WHERE c.ANSCOLAR = ? AND d.IDDISP > ? "
-                               "GROUP BY c.NRC, c.NUMES, c.PRENUMES ORDER BY c.NRC, c.NUMES, c.PRENUMES LIMIT 1",
+                               "GROUP BY c.NRC, c.NUMES, c.PRENUMES "
+                               "ORDER BY c.NRC, c.NUMES COLLATE RO, c.PRENUMES COLLATE RO LIMIT 1",
                                {Value::of(schoolYear), whole(decisionId)})
                           .rows;
     if (rows.empty()) return std::nullopt;

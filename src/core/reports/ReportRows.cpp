@@ -29,7 +29,7 @@ QString fullName(const Value& surname, const Value& firstName) { return textOf(s
 QStringList kindergartensOfYear(storage::Database& db, int schoolYear) {
     QStringList names;
     for (const auto& r : db.query("SELECT A.GRADINITA FROM Benef A JOIN Cereri B ON B.IDCERERE = A.IDCERERE "
-                                  "WHERE B.ANSCOLAR = ? GROUP BY A.GRADINITA ORDER BY A.GRADINITA",
+                                  "WHERE B.ANSCOLAR = ? GROUP BY A.GRADINITA ORDER BY A.GRADINITA COLLATE RO",
                                   {whole(schoolYear)})
                              .rows)
         names << textOf(r.at(0));
@@ -58,7 +58,7 @@ SheetQuery centraliserRows(storage::Database& db, int schoolYear, const QString&
                   "LEFT JOIN Absente C ON C.IDABS = "
                   "(SELECT MIN(IDABS) FROM Absente WHERE IDBENEF = A.IDBENEF AND LUNA = ?) "
                   "WHERE A.GRADINITA = ? AND B.ANSCOLAR = ? AND A.STATUTB <> ? AND B.STATUT <> ? "
-                  "ORDER BY A.NUMEB, A.PRENUMEB, A.IDBENEF",
+                  "ORDER BY A.NUMEB COLLATE RO, A.PRENUMEB COLLATE RO, A.IDBENEF",
                   {text(attendanceKeyOf(monthText)), text(kindergarten), whole(schoolYear), text(ChildStatus::Incetat),
                    text(RequestStatus::Incetare)},
                   {{"IDBENEF", Type::Number},
@@ -100,7 +100,7 @@ SheetQuery annex4Rows(storage::Database& db, qint64 decisionId) {
                   "SELECT A.NUMES || ' ' || A.PRENUMES AS NUMES, A.CNPS, B.DATAD, B.NRTIC, "
                   "CAST(B.VALOARE AS REAL) / NULLIF(B.NRTIC, 0) AS VALTIC, B.VALOARE "
                   "FROM Dispozitii B JOIN Cereri A ON A.IDCERERE = B.IDCERERE "
-                  "WHERE B.IDDISP = ? ORDER BY 1, A.IDCERERE",
+                  "WHERE B.IDDISP = ? ORDER BY 1 COLLATE RO, A.IDCERERE",
                   {whole(decisionId)},
                   {{"NUMES", Type::Character},
                    {"CNPS", Type::Character},
@@ -115,7 +115,7 @@ SheetQuery beneficiaryRows(storage::Database& db, qint64 decisionId) {
                   "SELECT A.NUMEB || ' ' || A.PRENUMEB AS NUMEBEN, A.CNPB, A.GRADINITA, B.NRC, B.DATAC, "
                   "B.NUMES || ' ' || B.PRENUMES AS NUMESOL, B.CNPS "
                   "FROM DispBenef A JOIN Cereri B ON B.IDCERERE = A.IDCERERE "
-                  "WHERE A.IDDISP = ? AND A.STATUTB = ? ORDER BY 6, B.IDCERERE, 1",
+                  "WHERE A.IDDISP = ? AND A.STATUTB = ? ORDER BY 6 COLLATE RO, B.IDCERERE, 1 COLLATE RO",
                   {whole(decisionId), text(ChildStatus::InPlata)},
                   {{"NUMEBEN", Type::Character},
                    {"CNPB", Type::Character},
@@ -132,7 +132,8 @@ SheetQuery countyRows(storage::Database& db, qint64 decisionId) {
                   "FROM Dispozitii B JOIN Cereri A ON A.IDCERERE = B.IDCERERE "
                   "JOIN Benef C ON C.IDCERERE = B.IDCERERE "
                   "WHERE B.IDDISP = ? AND C.STATUTB = ? "
-                  "ORDER BY A.NUMES, A.PRENUMES, A.IDCERERE, C.NUMEB, C.PRENUMEB",
+                  "ORDER BY A.NUMES COLLATE RO, A.PRENUMES COLLATE RO, A.IDCERERE, "
+                  "C.NUMEB COLLATE RO, C.PRENUMEB COLLATE RO",
                   {whole(decisionId), text(ChildStatus::InPlata)},
                   {{"NUMES", Type::Character},
                    {"PRENUMES", Type::Character},
@@ -198,7 +199,8 @@ CommonDecisionAnnex commonDecisionAnnex(storage::Database& db, qint64 decisionId
                   "B.STRADAS, B.STRNRS, B.BLOCS, B.SCARAS, B.ETAJS, B.APTS "
                   "FROM DispBenef A JOIN Cereri B ON B.IDCERERE = A.IDCERERE "
                   "WHERE A.IDDISP = ? "
-                  "ORDER BY B.NUMES, B.PRENUMES, B.IDCERERE, A.NUMEB, A.PRENUMEB",
+                  "ORDER BY B.NUMES COLLATE RO, B.PRENUMES COLLATE RO, B.IDCERERE, "
+                  "A.NUMEB COLLATE RO, A.PRENUMEB COLLATE RO",
                   {whole(decisionId)}, nullptr, addRow);
     closeRequest();
     return annex;

@@ -6,7 +6,7 @@ void FillDistinct(QComboBox* combo, storage::Database& db, const QString& table,
                   const QString& column) {
     QString sql = "SELECT DISTINCT " + column + " FROM " + table;
     if (!condition.trimmed().isEmpty()) sql += " WHERE " + condition;
-    sql += " ORDER BY " + column;
+    sql += " ORDER BY " + column + " COLLATE RO";
     db.forEachRow(sql.toStdString(), {}, nullptr, [&](const std::vector<storage::Value>& row) {
         const QString value = QString::fromStdString(row.at(0).toText());
         if (!value.trimmed().isEmpty()) combo->addItem(value);

@@ -7,6 +7,7 @@
 
 #include "core/records/DomainRules.h"
 #include "core/services/TextRules.h"
+#include "storage/RomanianCollation.h"
 #include "ui/controls/BandedHeader.h"
 
 namespace zarnic {
@@ -160,11 +161,23 @@ QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, i
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-// ---- RequestFilterModel ----
+// ---- RecordSortModel ----
 
-RequestFilterModel::RequestFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
+RecordSortModel::RecordSortModel(QObject* parent) : QSortFilterProxyModel(parent) {
     setSortRole(RecordListModel::kValueRole);
 }
+
+bool RecordSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const QVariant a = left.data(sortRole());
+    const QVariant b = right.data(sortRole());
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return storage::compareRomanian(a.toString(), b.toString()) < 0;
+    return QSortFilterProxyModel::lessThan(left, right);
+}
+
+// ---- RequestFilterModel ----
+
+RequestFilterModel::RequestFilterModel(QObject* parent) : RecordSortModel(parent) {}
 
 void RequestFilterModel::setTerms(const QString& surnamePrefix, qint64 number) {
     surnamePrefix_ = StoredText(surnamePrefix);

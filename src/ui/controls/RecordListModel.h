@@ -84,10 +84,20 @@ private:
     std::size_t last_ = 0;
 };
 
+// A list as its grid shows it, sorted by a column when the clerk clicks its title: by the cells'
+// raw values (kValueRole), texts in Romanian alphabetical order, as the statements order names.
+class RecordSortModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit RecordSortModel(QObject* parent = nullptr);
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+};
+
 // The requests' search filter: applicant surnames that begin with a text, compared as the tables
-// store it (StoredText), and a request number (each term only when given); sorting compares the
-// raw values.
-class RequestFilterModel : public QSortFilterProxyModel {
+// store it (StoredText), and a request number (each term only when given).
+class RequestFilterModel : public RecordSortModel {
     Q_OBJECT
 public:
     explicit RequestFilterModel(QObject* parent = nullptr);

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -48,7 +47,7 @@ const char kChildrenOfYear[] =
     "SELECT A.IDBENEF, A.IDCERERE, A.STATUTB, B.STATUT, A.NUMEB, A.PRENUMEB, A.CNPB, B.NUMES, B.PRENUMES, B.NRC, "
     "B.DATAC, A.GRADINITA "
     "FROM Benef A JOIN Cereri B ON B.IDCERERE = A.IDCERERE "
-    "WHERE B.ANSCOLAR = ? ORDER BY A.NUMEB, A.PRENUMEB";
+    "WHERE B.ANSCOLAR = ? ORDER BY A.NUMEB COLLATE RO, A.PRENUMEB COLLATE RO";
 
 // StatutS: the child's combined status.
 std::vector<QVariant> combinedStatus(const RecordListModel& list, const std::vector<QVariant>& row) {
@@ -60,11 +59,9 @@ std::vector<QVariant> combinedStatus(const RecordListModel& list, const std::vec
 
 // ---- the search filter and the order chosen by a title click ----
 
-class TFindCopilF::ChildFilter : public QSortFilterProxyModel {
+class TFindCopilF::ChildFilter : public RecordSortModel {
 public:
-    explicit ChildFilter(QObject* parent) : QSortFilterProxyModel(parent) {
-        setSortRole(RecordListModel::kValueRole);
-    }
+    explicit ChildFilter(QObject* parent) : RecordSortModel(parent) {}
 
     // Each non-blank text keeps the rows whose field begins with it, the text compared as the
     // tables store it.
@@ -97,8 +94,8 @@ protected:
             };
             return key(left.row()) < key(right.row());
         }
-        if (QSortFilterProxyModel::lessThan(left, right)) return true;
-        if (QSortFilterProxyModel::lessThan(right, left)) return false;
+        if (RecordSortModel::lessThan(left, right)) return true;
+        if (RecordSortModel::lessThan(right, left)) return false;
         return left.row() < right.row();
     }
 

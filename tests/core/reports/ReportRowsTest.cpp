@@ -301,5 +301,51 @@ TEST(CommonDecisionAnnexLayout, ADecisionWithoutChildrenWritesOnlyItsTitle) {
     EXPECT_EQ(annex.title, "ANEXA la DISPOZITIA NR.9 / 2016");
 }
 
+// ---- Romanian names ----
+
+// Every list of a grant decision, and the kindergarten's centraliser, in Romanian alphabetical
+// order: Ă after A, Ş after every S, Ţ after every T.
+TEST(RomanianNames, EveryListOrdersThemAlphabetically) {
+    RecordsFolder folder;
+    qint64 d = -1;
+    qint64 number = 0;
+    for (const QString& surname :
+         {"ZAHARIA", "ŢUCĂ", "BOŢAN", "ŞERBAN", "CRIŞAN", "TUDOR", "BĂLAN", "SZABO", "CÂMPEAN", "BALAN"}) {
+        const qint64 r = folder.addRequest(request(surname, "ION", ++number));
+        folder.addChild(r, ChildStatus::InPlata, surname, "ANA");
+        d = folder.addDecisionRow(r, DecisionKind::Acordare, 12, QDate(2016, 10, 5), 2, 266, d);
+        folder.listChildren(d, r);
+    }
+    const auto surnames = [](const QStringList& names) {
+        QStringList firstWords;
+        for (const QString& name : names) firstWords << name.section(' ', 0, 0);
+        return firstWords;
+    };
+    QStringList annexApplicants;
+    for (const Line& line : linesOf(commonDecisionAnnex(folder.db(), d)))
+        if (!line.cells[0].isEmpty()) annexApplicants << line.cells[0];
+
+    const std::pair<const char*, QStringList> lists[] = {
+        {"annex 4", surnames(columnOf(annex4Rows(folder.db(), d), "NUMES"))},
+        {"beneficiary list, applicants", surnames(columnOf(beneficiaryRows(folder.db(), d), "NUMESOL"))},
+        {"beneficiary list, children", surnames(columnOf(beneficiaryRows(folder.db(), d), "NUMEBEN"))},
+        {"county list", columnOf(countyRows(folder.db(), d), "NUMES")},
+        {"centraliser", columnOf(centraliserRows(folder.db(), 2015, "GRADINITA 1", "10.2015"), "NUMEB")},
+        {"common decision annex", surnames(annexApplicants)},
+    };
+    const QStringList inOrder = {"BALAN", "BĂLAN", "BOŢAN", "CÂMPEAN", "CRIŞAN",
+                                 "SZABO", "ŞERBAN", "TUDOR", "ŢUCĂ",    "ZAHARIA"};
+    for (const auto& [list, names] : lists) EXPECT_EQ(names, inOrder) << list;
+}
+
+TEST(RomanianNames, KindergartensAreOfferedAlphabetically) {
+    RecordsFolder folder;
+    const qint64 r = folder.addRequest(request("POPA", "ION", 1));
+    for (const char* kindergarten : {"GRADINITA ŢIBANA", "GRADINITA ŞTEFAN", "GRADINITA TEIUS", "GRADINITA SALCIA"})
+        folder.addChild(r, ChildStatus::InPlata, "POPA", "ANA", "5150101123456", kindergarten);
+    EXPECT_EQ(kindergartensOfYear(folder.db(), 2015),
+              QStringList({"GRADINITA SALCIA", "GRADINITA ŞTEFAN", "GRADINITA TEIUS", "GRADINITA ŢIBANA"}));
+}
+
 }  // namespace
 }  // namespace zarnic::reports

@@ -135,6 +135,20 @@ private slots:
         });
     }
 
+    // The list comes in Romanian alphabetical order, and a title click sorts the same way.
+    void namesAreInRomanianOrder() {
+        for (const char* surname : {"ŢUCĂ", "ZAHARIA", "BOŢAN", "ŞERBAN", "TUDOR", "BĂLAN", "SZABO", "BALAN"}) {
+            const qint64 request = folder().addRequest(RequestRow{.surname = surname, .firstName = "ION"});
+            folder().addChild(request, ChildStatus::InPlata, surname, "ANA");
+        }
+        const QStringList inOrder = {"BALAN", "BĂLAN", "BOŢAN", "SZABO", "ŞERBAN", "TUDOR", "ŢUCĂ", "ZAHARIA"};
+        search([&] {
+            QCOMPARE(cells(column("Beneficar", "Numele")), inOrder);
+            clickTitle("Solicitant", "Numele");
+            QCOMPARE(cells(column("Solicitant", "Numele")), inOrder);
+        });
+    }
+
     void exportHoldsTheListAsShownAndKeepsTheSelection() {
         addSample();
         services->session.state.programFolder = QString::fromStdString(folder().path()) + "/program";

@@ -209,6 +209,23 @@ private slots:
         });
     }
 
+    // The children of a request, and the requests sorted by a title click, in Romanian alphabetical
+    // order.
+    void namesAreInRomanianOrder() {
+        const char* const surnames[] = {"ŢUCĂ", "ZAHARIA", "BOŢAN", "ŞERBAN", "TUDOR", "BĂLAN", "SZABO", "BALAN"};
+        for (qint64 i = 0; i < 8; ++i) {
+            insert({i + 1, i + 11, surnames[i], RequestStatus::Acordare}, schoolYear);
+            addChild(1, i + 21, surnames[i], "ANA");
+        }
+        const QStringList inOrder = {"BALAN", "BĂLAN", "BOŢAN", "SZABO", "ŞERBAN", "TUDOR", "ŢUCĂ", "ZAHARIA"};
+        whileOpen([&] {
+            select("ŢUCĂ");
+            QCOMPARE(cells("BenefGrid", 1), inOrder);
+            clickTitle("Nume");
+            QCOMPARE(column("NUMES"), inOrder);
+        });
+    }
+
     void titleClickSortsAscendingAndKeepsTheSelection() {
         sample({{1, 12, "POPA", RequestStatus::Acordare},
               {2, 13, "ANTON", RequestStatus::Acordare},
