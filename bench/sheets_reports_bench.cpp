@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
                                                       {"cells", cells}}}};
          }},
         {"annex 4 of a grant", "Anexa4.xlsx",
-         [&] { return reports::MakeAnnex4(session, grant, reports::Annex4Variant::Annex4); },
+         [&] { return reports::MakeAnnex4(session, grant, reports::Annex4Variant::Annex4).workbook; },
          [&] {
              return QJsonObject{
                  {"tags", tagsJson({{"[UAT]", authority.unit},
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
                                     {"[ANUL]", QString::number(grantedMonth.year())}})},
                  {"fill", fillJson(reports::annex4Rows(db, grant))}};
          }},
-        {"beneficiary list of a grant", "AJPIS.xlsx", [&] { return reports::MakeBeneficiaryList(session, grant); },
+        {"beneficiary list of a grant", "AJPIS.xlsx", [&] { return reports::MakeBeneficiaryList(session, grant).workbook; },
          [&] {
              return QJsonObject{{"tags", tagsJson({{"[UAT]", authority.unit},
                                                    {"[LUNA]", grantDate.toString("MM")},

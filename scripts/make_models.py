@@ -46,6 +46,10 @@ RIGHT_BOLD = Style(bold=True, h="right")
 HEAD = Style(bold=True, size=9, border=True, h="center", wrap=True)
 LETTER = Style(italic=True, size=8, border=True, h="center")
 CELL = Style(border=True)
+# What a clerk typed is never cut on paper: its cell wraps and the row grows to hold it (data
+# rows have no fixed height); numbers and codes get columns wide enough instead.
+TEXT = Style(border=True, wrap=True)
+CENTER_TEXT = Style(border=True, h="center", wrap=True)
 CENTER = Style(border=True, h="center")
 CNP = Style(border=True, h="center", fmt=TEXT_FORMAT)
 NUMBER = Style(border=True, h="right")
@@ -156,7 +160,7 @@ def signatures(sheet, row, pairs):
 
 
 def export_benef():
-    s = Sheet("Export_Benef", {"A": 6, "B": 18, "C": 20, "D": 15, "E": 14, "F": 18, "G": 20, "H": 9, "I": 11,
+    s = Sheet("Export_Benef", {"A": 8, "B": 18, "C": 20, "D": 15, "E": 14, "F": 18, "G": 20, "H": 11, "I": 11,
                                "J": 32, "K": 6}, landscape=True, repeat_rows=(2, 3))
     s.put("A1", "Lista copiilor beneficiari", TITLE_LEFT)
     s.merge("A2:A3", "Nr. crt.", HEAD)
@@ -166,15 +170,15 @@ def export_benef():
     s.merge("J2:J3", "Gradinita", HEAD)
     s.row(3, "B", ["Numele", "Prenumele", "C.N.P.", "Stare ajutor", "Numele", "Prenumele", "Numar", "Data"], HEAD)
     s.row(4, "A", ["%NRCRT", "#NUMEB", "#PRENUMEB", "#CNPB", "#StatutS", "#NUMES", "#PRENUMES", "#NRC", "#DATAC",
-                   "#GRADINITA"], [CENTER, CELL, CELL, CNP, CENTER, CELL, CELL, CENTER, DATE, CELL])
+                   "#GRADINITA"], [CENTER, TEXT, TEXT, CNP, CENTER_TEXT, TEXT, TEXT, CENTER, DATE, TEXT])
     s.put("K4", "#DBF", MARKER)
     s.height(3, 15)
     return [s]
 
 
 def export_cereri():
-    widths = {"A": 6, "B": 14, "C": 8, "D": 11, "E": 16, "F": 18, "G": 15, "H": 9, "I": 9, "J": 10, "K": 10,
-              "L": 9, "M": 10, "N": 10, "O": 11, "P": 20, "Q": 6, "R": 7, "S": 6, "T": 6, "U": 6, "V": 16,
+    widths = {"A": 8, "B": 14, "C": 11, "D": 11, "E": 16, "F": 18, "G": 15, "H": 9, "I": 9, "J": 14, "K": 14,
+              "L": 9, "M": 14, "N": 13, "O": 11, "P": 20, "Q": 6, "R": 7, "S": 6, "T": 6, "U": 6, "V": 16,
               "W": 14, "X": 13, "Z": 6}
     s = Sheet("Export_Cereri", widths, landscape=True, repeat_rows=(3, 4))
     s.put("A1", "Lista cererilor", TITLE_LEFT)
@@ -188,15 +192,16 @@ def export_cereri():
     s.row(5, "A", ["%NRCRT", "#STATUT", "#NRC", "#DATAC", "#NUMES", "#PRENUMES", "#CNPS", "#NRBENEF", "#NRBENEFP",
                    "#TAJUTOR", "#TAJUTORP", "#NRMEMBRI", "#TVENIT", "#VENITM", "#BENEF", "#STRADAS", "#STRNRS",
                    "#BLOCS", "#SCARAS", "#ETAJS", "#APTS", "#LOCS", "#JUDS", "#TELS"],
-          [CENTER, CELL, CENTER, DATE, CELL, CELL, CNP, NUMBER, NUMBER, AMOUNT, AMOUNT, NUMBER, AMOUNT,
-           AMOUNT_CENTS, CENTER, CELL, CENTER, CENTER, CENTER, CENTER, CENTER, CELL, CELL, CELL])
+          [CENTER, TEXT, CENTER, DATE, TEXT, TEXT, CNP, NUMBER, NUMBER, AMOUNT, AMOUNT, NUMBER, AMOUNT,
+           AMOUNT_CENTS, CENTER_TEXT, TEXT, CENTER_TEXT, CENTER_TEXT, CENTER_TEXT, CENTER_TEXT, CENTER_TEXT, TEXT,
+           TEXT, TEXT])
     s.put("Z5", "#DBF", MARKER)
     s.height(4, 38)
     return [s]
 
 
 def anexa2():
-    s = Sheet("Anexa2", {"A": 6, "B": 17, "C": 17, "D": 15, "E": 17, "F": 17, "G": 15, "H": 11, "I": 11, "J": 12,
+    s = Sheet("Anexa2", {"A": 8, "B": 17, "C": 17, "D": 15, "E": 17, "F": 17, "G": 15, "H": 11, "I": 11, "J": 12,
                          "K": 7, "L": 6}, landscape=True, repeat_rows=(10, 11))
     s.put("A1", "MINISTERUL EDUCAŢIEI NAŢIONALE ŞI CERCETĂRII ŞTIINŢIFICE", BOLD)
     s.put("K1", "ANEXA nr.2", RIGHT_BOLD)
@@ -221,7 +226,7 @@ def anexa2():
     s.merge("K10:K11", "%", HEAD)
     s.row(12, "A", ["%NRCRT", "#NUMEB", "#PRENUMEB", "#CNPB", "#NUMES", "#PRENUMES", "#CNPS", "#ABSNEMOTIV",
                     "#ABSMOTIV", "#ABSMED", ""],
-          [CENTER, CELL, CELL, CNP, CELL, CELL, CNP, NUMBER, NUMBER, NUMBER, NUMBER])
+          [CENTER, TEXT, TEXT, CNP, TEXT, TEXT, CNP, NUMBER, NUMBER, NUMBER, NUMBER])
     s.put("L12", "#DBF", MARKER)
     s.put("B14", "Director unitate de învăţământ,", SIGNATURE)
     s.put("H14", "Reprezentant serviciu social din cadrul primariei,", SIGNATURE)
@@ -233,7 +238,7 @@ def anexa2():
 
 
 def anexa4():
-    s = Sheet("Anexa4", {"A": 6, "B": 34, "C": 16, "D": 12, "E": 24, "F": 12, "G": 16, "H": 6},
+    s = Sheet("Anexa4", {"A": 8, "B": 34, "C": 16, "D": 12, "E": 24, "F": 14, "G": 16, "H": 6},
               repeat_rows=(11, 12))
     s.put("G1", "ANEXA nr.4", RIGHT_BOLD)
     s.put("G2", "la normele metodologice", RIGHT)
@@ -250,30 +255,29 @@ def anexa4():
                     "Semnatura titularului"], HEAD)
     s.row(12, "A", list("ABCDEFG"), LETTER)
     s.row(13, "A", ["%NRCRT", "#NUMES", "#CNPS", "#NRTIC", "", "#VALTIC", ""],
-          [CENTER, CELL, CNP, NUMBER, CELL, AMOUNT, CELL])
+          [CENTER, TEXT, CNP, NUMBER, CELL, AMOUNT, CELL])
     s.put("H13", "#DBF", MARKER)
     s.row(14, "A", ["", "", "TOTAL", Formula("SUM(D11:D13)")], [PLAIN, PLAIN, TOTAL_LABEL, TOTAL])
     signatures(s, 17, [("B", "Primar,"), ("E", "Întocmit,")])
     s.height(4, 30)
     s.height(11, 52)
-    s.height(13, 18)
     return [s]
 
 
 def ajpis2016():
-    s = Sheet("Anexa4_2016", {"A": 7, "B": 40, "C": 20, "D": 20, "E": 14, "F": 6}, repeat_rows=(2, 2))
+    s = Sheet("Anexa4_2016", {"A": 8, "B": 40, "C": 20, "D": 20, "E": 14, "F": 6}, repeat_rows=(2, 2))
     s.put("A1", "U.A.T. [UAT]", TITLE_LEFT)
     s.row(2, "A", ["Nr. crt.", "Numele si prenumele titularului tichetelor sociale pentru gradinita",
                    "Cod numeric personal al titularului tichetelor sociale",
                    "Numarul tichetelor sociale pentru gradinita distribuite nominal", "Valoarea tichetelor"], HEAD)
-    s.row(3, "A", ["%NRCRT", "#NUMES", "#CNPS", "#NRTIC", "#VALOARE"], [CENTER, CELL, CNP, NUMBER, AMOUNT])
+    s.row(3, "A", ["%NRCRT", "#NUMES", "#CNPS", "#NRTIC", "#VALOARE"], [CENTER, TEXT, CNP, NUMBER, AMOUNT])
     s.put("F3", "#DBF", MARKER)
     s.height(2, 52)
     return [s]
 
 
 def ajpis():
-    s = Sheet("Raport", {"A": 6, "B": 34, "C": 15, "D": 30, "E": 15, "F": 9, "G": 11, "H": 32, "I": 6},
+    s = Sheet("Raport", {"A": 8, "B": 34, "C": 15, "D": 30, "E": 15, "F": 11, "G": 11, "H": 32, "I": 6},
               landscape=True, repeat_rows=(6, 7))
     s.put("A1", "U.A.T. [UAT]", TITLE_LEFT)
     s.merge("A2:H2", "LISTA ", TITLE)
@@ -287,7 +291,7 @@ def ajpis():
     s.merge("F6:G6", "Cerere", HEAD)
     s.row(7, "F", ["Numar", "Data"], HEAD)
     s.row(8, "A", ["%NRCRT", "#NUMESOL", "#CNPS", "#NUMEBEN", "#CNPB", "#NRC", "#DATAC", "#GRADINITA"],
-          [CENTER, CELL, CNP, CELL, CNP, CENTER, DATE, CELL])
+          [CENTER, TEXT, CNP, TEXT, CNP, CENTER, DATE, TEXT])
     s.put("I8", "#DBF", MARKER)
     signatures(s, 11, [("B", "Primar,"), ("H", "Întocmit,")])
     s.height(6, 20)
@@ -296,7 +300,7 @@ def ajpis():
 
 
 def ajpisbz():
-    s = Sheet("Sheet1", {"A": 6, "B": 16, "C": 12, "D": 14, "E": 16, "F": 15, "G": 16, "H": 18, "I": 15, "J": 18,
+    s = Sheet("Sheet1", {"A": 8, "B": 22, "C": 12, "D": 16, "E": 16, "F": 15, "G": 16, "H": 18, "I": 15, "J": 18,
                          "K": 11, "L": 14, "M": 6}, landscape=True, repeat_rows=(4, 4))
     s.put("H1", "LISTA", TITLE)
     s.put("H2", "CU DATELE DE IDENTIFICARE ALE  BENEFICIARILOR DE STIMULENT EDUCATIONAL", TITLE)
@@ -308,7 +312,7 @@ def ajpisbz():
                    "Dispoziția de acordare (nr./dată)", "Valoarea nominala a tichetului", "Seria Tichetului"], HEAD)
     s.row(5, "A", ["%NRCRT", "[UAT]", "[LunaStr]", "#NUMEB", "#PRENUMEB", "#CNPB", "#NUMES", "#PRENUMES", "#CNPS",
                    "[DISP]", "#VALTIC", ""],
-          [CENTER, CELL, CENTER, CELL, CELL, CNP, CELL, CELL, CNP, CENTER, AMOUNT, CELL])
+          [CENTER, TEXT, CENTER_TEXT, TEXT, TEXT, CNP, TEXT, TEXT, CNP, CENTER_TEXT, AMOUNT, CELL])
     s.put("M5", "#DBF", MARKER)
     s.row(7, "C", ["PRIMAR"], SIGNATURE)
     s.put("G7", "SECRETAR   GENERAL ", SIGNATURE)
@@ -384,7 +388,7 @@ def decision(kind):
 
     # The annex: row 1 the title (rewritten by the report), rows 2 and 3 the headings,
     # row 4 the pattern row copied once per request and once per child.
-    a = Sheet("Anexa", {"A": 30, "B": 15, "C": 30, "D": 15, "E": 40, "F": 9, "G": 12}, landscape=True,
+    a = Sheet("Anexa", {"A": 30, "B": 15, "C": 30, "D": 15, "E": 48, "F": 9, "G": 14}, landscape=True,
               repeat_rows=(2, 3))
     a.merge("A1:G1", "ANEXA la DISPOZITIA NR. ........ / ........", TITLE)
     a.merge("A2:B2", "Titular (reprezentant legal)", HEAD)
@@ -393,7 +397,7 @@ def decision(kind):
     a.merge("F2:F3", "Nr. copii", HEAD)
     a.merge("G2:G3", "Valoare lunara (lei)", HEAD)
     a.row(3, "A", ["Nume si prenume", "C.N.P.", "Nume si prenume", "C.N.P."], HEAD)
-    a.row(4, "A", [""] * 7, [CELL, CNP, CELL, CNP, CELL, NUMBER, AMOUNT])
+    a.row(4, "A", [""] * 7, [TEXT, CNP, TEXT, CNP, TEXT, NUMBER, AMOUNT])
     a.row(5, "E", ["TOTAL", Formula("SUM(F3:F4)"), Formula("SUM(G3:G4)")], [TOTAL_LABEL, TOTAL, TOTAL])
     signatures(a, 8, [("A", "PRIMAR,"), ("E", "Avizat pentru legalitate, SECRETAR,")])
     a.height(3, 15)

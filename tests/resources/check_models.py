@@ -6,10 +6,12 @@ Usage: check_models.py SOURCE_FOLDER
 python3-openpyxl reads every model of resources/models: the cells the reports rely on hold
 their texts, the tags are the ones their report replaces, the model row holds the columns
 its report's rows carry, dates and amounts have their number formats, the table is
-bordered, totals end on the model row so that they grow with it, the page is A4 and fits
-its width. LibreOffice converts every model to PDF (one page per sheet) and its first
+bordered, every data cell wraps or is wide enough for the longest value its column stores
+(the table definitions in src/core/services/Schema.cpp) and no data row has a fixed height,
+totals end on the model row so that they grow with it, the page is A4 and fits its width. LibreOffice converts every model to PDF (one page per sheet) and its first
 sheet to CSV without error. The script that makes the models must give the committed bytes.
 """
+import collections
 import csv
 import os
 import re
@@ -266,6 +268,156 @@ class ModelCells(unittest.TestCase):
                 self.assertGreaterEqual(len(heads), 5)
                 self.assertTrue(all(c.font.b and bordered(c) for c in heads))
                 self.assertTrue(all(bordered(sheet.cell(r, 2)) for r in range(10, 25)), "bordered rows to fill")
+
+
+# ---- What the data rows print -------------------------------------------------------------
+# A stored value is never cut on paper: each cell of a data row either wraps (its row grows, so
+# no data row has a fixed height) or is wide enough for the longest value its column can hold.
+# Column widths count the default font's digit width (Arial 10) plus a margin; a capital letter
+# takes up to 1.7 of them (W), so a text column holds its longest value only when it wraps or is
+# that wide. Numbers never wrap: their columns must be wide enough.
+
+SCHEMA_SOURCE = os.path.join(SOURCE, "src", "core", "services", "Schema.cpp")
+WIDEST_CAPITAL = 1.7
+MARGIN = 1
+
+
+def read_schema():
+    """Table -> column -> its type, as the program creates the tables."""
+    with open(SCHEMA_SOURCE, encoding="utf-8") as f:
+        source = f.read()
+    tables = {}
+    for name, body in re.findall(r"const Columns k(\w+) = \{(.*?)\};", source, re.S):
+        tables[name] = dict(re.findall(r'\{"(\w+)", "([A-Z]+(?:\(\d+(?:,\d+)?\))?)"\}', body))
+    return tables
+
+
+SCHEMA = read_schema()
+
+
+class Text(collections.namedtuple("Text", "length")):
+    """A text of at most `length` characters; None: no bound (a setting typed freely)."""
+
+
+class Digits(collections.namedtuple("Digits", "length")):
+    """Digits and points only: a code, a date, a number as its format shows it."""
+
+
+class Number(collections.namedtuple("Number", "width decimals")):
+    """A DECIMAL(width, decimals) column's value."""
+
+
+def column_value(table, column):
+    kind = SCHEMA[table][column]
+    if kind == "DATE":
+        return Digits(len("dd.mm.yyyy"))
+    m = re.fullmatch(r"CHAR\((\d+)\)", kind)
+    if m:
+        # The personal numeric codes are digits kept as text.
+        return Digits(int(m.group(1))) if column.startswith("CNP") else Text(int(m.group(1)))
+    return Number(*(int(n) for n in re.fullmatch(r"DECIMAL\((\d+),(\d+)\)", kind).groups()))
+
+
+def joined(*values):
+    return Text(sum(v.length for v in values) + len(values) - 1)
+
+
+def shown(value, number_format):
+    """The value as its cell shows it: a number with the separators and decimals of its format."""
+    if not isinstance(value, Number):
+        return value
+    whole = value.width - (value.decimals + 1 if value.decimals else 0)
+    positive = number_format.split(";")[0]
+    if "#,##0" not in positive:
+        return Digits(value.width)
+    decimals = len(positive.split(".")[1]) if "." in positive else 0
+    return Digits(whole + (whole - 1) // 3 + (decimals + 1 if decimals else 0))
+
+
+def needed_width(value):
+    if isinstance(value, Digits):
+        return value.length + MARGIN
+    return None if value.length is None else value.length * WIDEST_CAPITAL + MARGIN
+
+
+# The running number: at most a sheet's rows.
+RUNNING = Digits(len(str(1048576)))
+HOLDER_NAME = joined(column_value("Cereri", "NUMES"), column_value("Cereri", "PRENUMES"))
+CHILD_NAME = joined(column_value("Benef", "NUMEB"), column_value("Benef", "PRENUMEB"))
+# The request's address as the decision annex writes it.
+ADDRESS = Text(sum(len(label) + column_value("Cereri", c).length for label, c in
+                   (("strada ", "STRADAS"), (" nr.", "STRNRS"), (" bloc ", "BLOCS"), (" scara ", "SCARAS"),
+                    (" etaj ", "ETAJS"), (" ap.", "APTS"))))
+# The decision as the county list names it: "12 / 05.10.2016".
+DECISION_TEXT = Text(10 + len(" / ") + len("dd.mm.yyyy"))
+MONTH_NAME = Text(len("Septembrie"))
+# The child's status with its request's: "fara disp." is the longest.
+COMBINED_STATUS = Text(len("fara disp."))
+
+
+def fields_of(tables, overrides=None):
+    """What each code word of a model row lists, from the tables its report reads (the first
+    table that has a column gives it) and the report's own columns."""
+    values = {"%NRCRT": RUNNING}
+    for table in reversed(tables):
+        values.update({"#" + column: column_value(table, column) for column in SCHEMA[table]})
+    values.update(overrides or {})
+    return values
+
+
+ANNEX4_FIELDS = fields_of(["Dispozitii", "Cereri"], {"#NUMES": HOLDER_NAME, "#VALTIC": Number(10, 0)})
+ROW_VALUES = {
+    "ExpB.xlsx": fields_of(["Benef", "Cereri"], {"#STATUTS": COMBINED_STATUS}),
+    "ExpC.xlsx": fields_of(["Cereri"]),
+    "Anexa2.xlsx": fields_of(["Anx2"]),
+    "Anexa4.xlsx": ANNEX4_FIELDS,
+    "AJPIS2016.xlsx": ANNEX4_FIELDS,
+    "AJPIS.xlsx": fields_of(["Benef", "Cereri"], {"#NUMESOL": HOLDER_NAME, "#NUMEBEN": CHILD_NAME}),
+    "AJPISBZ.xlsx": fields_of(["Cereri", "Benef"],
+                              {"[UAT]": Text(None), "[LUNASTR]": MONTH_NAME, "[DISP]": DECISION_TEXT}),
+}
+# The pattern row of the decision annex, column by column.
+ANNEX_ROW = [HOLDER_NAME, column_value("Cereri", "CNPS"), CHILD_NAME, column_value("Benef", "CNPB"), ADDRESS,
+             column_value("Cereri", "NRBENEF"), column_value("Dispozitii", "VALOARE")]
+
+
+def data_cells():
+    """(model, sheet, cell, the value it prints) for every data cell the reports fill."""
+    for name, model in MODELS_EXPECTED.items():
+        sheet = load(name).worksheets[0]
+        for cell in sheet[model["model_row"]]:
+            code = str(cell.value or "").strip().upper()
+            if code and code != "#DBF":
+                yield name, sheet, cell, ROW_VALUES[name][code]
+    for name in DECISIONS:
+        annex = load(name).worksheets[1]
+        for column, value in enumerate(ANNEX_ROW, start=1):
+            yield name, annex, annex.cell(4, column), value
+
+
+class DataRows(unittest.TestCase):
+    maxDiff = None
+
+    def test_every_data_cell_wraps_or_holds_its_longest_value(self):
+        cut = []
+        for name, sheet, cell, value in data_cells():
+            value = shown(value, cell.number_format)
+            width = sheet.column_dimensions[cell.column_letter].width
+            need = needed_width(value)
+            wraps = bool(cell.alignment.wrap_text)
+            if isinstance(value, Digits) and width < need:
+                cut.append("%s %s: width %s, needs %s for %d digits" % (name, cell.coordinate, width, need,
+                                                                        value.length))
+            elif isinstance(value, Text) and not wraps and (need is None or width < need):
+                cut.append("%s %s: neither wraps nor holds %s characters in width %s"
+                           % (name, cell.coordinate, value.length or "unbounded", width))
+        self.assertEqual(cut, [])
+
+    def test_data_rows_have_no_fixed_height(self):
+        rows = {(name, sheet.title, cell.row) for name, sheet, cell, _ in data_cells()}
+        fixed = ["%s %s row %d" % (name, title, row) for name, title, row in sorted(rows)
+                 if load(name)[title].row_dimensions[row].height is not None]
+        self.assertEqual(fixed, [], "a fixed height keeps a wrapped row from growing")
 
 
 class Totals(unittest.TestCase):

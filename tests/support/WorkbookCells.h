@@ -1,6 +1,6 @@
 // A workbook as an independent reader sees it: python3-openpyxl reads its cells (values as
-// stored, formulas as written), LibreOffice recalculates it into CSV. The small models the
-// report tests fill are made by the same script.
+// stored, formulas as written, and the results stored beside formulas), LibreOffice recalculates
+// it into CSV. The small models the report tests fill are made by the same script.
 #pragma once
 
 #include <QDir>
@@ -36,6 +36,7 @@ struct WorkbookCells {
     QMap<QString, QString> types;   // "s", "n", "d" (a date, its value "2015-09-14") or "f"
     QStringList merged;             // "Anexa!A9:C9"
     QStringList bold;               // "Anexa!A4"
+    QMap<QString, QString> cached;  // a formula's cell -> the result stored beside it, empty when none
 
     QString operator[](const QString& cell) const { return values.value(cell); }
     // The values of one row, columns A onward up to `columns`.
@@ -53,7 +54,8 @@ inline WorkbookCells workbookCells(const QString& path) {
     cells.read = true;
     for (const QString& line : dump->split('\n', Qt::SkipEmptyParts)) {
         const QStringList parts = line.split('\t');
-        if (parts.size() == 2 && parts[0] == "merged") cells.merged << parts[1];
+        if (parts.size() == 3 && parts[0] == "cached") cells.cached[parts[1]] = parts[2];
+        else if (parts.size() == 2 && parts[0] == "merged") cells.merged << parts[1];
         else if (parts.size() == 2 && parts[0] == "bold") cells.bold << parts[1];
         else if (parts.size() >= 3) {
             cells.types[parts[0]] = parts[1];

@@ -6,7 +6,9 @@
                                  reports fill, and little else
   report_models.py dump FILE     prints every non-empty cell as "Sheet!A1<TAB>type<TAB>value"
                                  (type: s text, n number, d a number the cell shows as a date, f formula), then "merged<TAB>Sheet!A1:B2"
-                                 and "bold<TAB>Sheet!A1" lines
+                                 and "bold<TAB>Sheet!A1" lines, and for each formula "cached<TAB>Sheet!A1<TAB>value" with the
+                                 result the file stores beside it (empty when it stores none), as a reader that does not
+                                 calculate shows it
 """
 import datetime
 import sys
@@ -67,6 +69,7 @@ def make(folder):
 
 def dump(path):
     book = openpyxl.load_workbook(path)
+    stored = openpyxl.load_workbook(path, data_only=True)
     for ws in book.worksheets:
         for row in ws.iter_rows():
             for cell in row:
@@ -84,6 +87,11 @@ def dump(path):
                 if kind == "n" and float(value).is_integer():
                     value = int(value)
                 print(f"{ws.title}!{cell.coordinate}\t{kind}\t{value}")
+                if kind == "f":
+                    result = stored[ws.title][cell.coordinate].value
+                    if isinstance(result, float) and result.is_integer():
+                        result = int(result)
+                    print(f"cached\t{ws.title}!{cell.coordinate}\t{'' if result is None else result}")
         for span in ws.merged_cells.ranges:
             print(f"merged\t{ws.title}!{span.coord}")
 

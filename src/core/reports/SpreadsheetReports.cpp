@@ -12,6 +12,7 @@
 #include "core/reports/ReportRows.h"
 #include "core/services/TextRules.h"
 #include "core/sheets/TExpXLSOLE.h"
+#include "platform/Desktop.h"
 
 namespace zarnic::reports {
 
@@ -68,6 +69,12 @@ const char kCheckDecision[] = "Verificati ca ati ales dispozitia de acordare pot
 }  // namespace
 
 QString MakeCommonDecisionList(const Session& session, qint64 decisionId, qint64 requestId, Progress* progress) {
+    const QString list = SaveCommonDecisionList(session, decisionId, requestId, progress);
+    platform::openDocument(list);
+    return list;
+}
+
+QString SaveCommonDecisionList(const Session& session, qint64 decisionId, qint64 requestId, Progress* progress) {
     const QString model = dataFile(session, decisionTemplateFile(decisionKind(*session.db, decisionId), false));
     TExpXLSOLE sheet(session.state.programFolder);
     openModel(sheet, session, model);
@@ -92,7 +99,7 @@ QString MakeCommonDecisionList(const Session& session, qint64 decisionId, qint64
     }
     std::vector<AnnexCell>().swap(annex.cells);
     sheet.SelectSheet(1);
-    return sheet.SaveAndShow(true);
+    return sheet.SaveAndShow(false);
 }
 
 ReportResult MakeCentraliser(const Session& session, const QString& kindergarten, const QString& monthText) {

@@ -71,7 +71,9 @@ TExpXLSOLE::TExpXLSOLE(QString programFolder) : programFolder_(std::move(program
 TExpXLSOLE::~TExpXLSOLE() = default;
 
 Workbook& TExpXLSOLE::open() const {
-    if (!workbook_) throw SheetError("Nu este deschis niciun registru de calcul");
+    if (!workbook_)
+        throw SheetError("Programul a cerut o lista fara sa fi deschis modelul ei. Anuntati furnizorul programului.",
+                         "no workbook is open");
     return *workbook_;
 }
 
@@ -80,7 +82,10 @@ bool TExpXLSOLE::OpenModel(const QString& modelPath, bool /*useAutomation*/) {
     workbook_.reset();
     if (!QFileInfo(modelPath).isFile()) return false;
     outputPath_ = TempFileName(programFolder_, "XLSTmp", ".xlsx");
-    if (outputPath_.isEmpty()) throw SheetError("Nu gasesc un nume liber pentru registrul XLSTmp in folderul TEMP");
+    if (outputPath_.isEmpty())
+        throw SheetError("Nu gasesc un nume liber pentru registrul XLSTmp in dosarul TEMP al programului. Stergeti "
+                         "registrele XLSTmp vechi din dosarul TEMP, apoi incercati din nou.",
+                         "TempFileName: no free name");
     workbook_ = std::make_unique<Workbook>(modelPath);
     return true;
 }
@@ -145,6 +150,14 @@ void TExpXLSOLE::fill(const SheetQuery& query, std::vector<std::vector<storage::
         }
     }
     if (modelRow == 0) return;
+    if (query.rows.empty()) {
+        // Nothing to list: the table keeps its one row, blank but with its look, so that no code
+        // word of the model is printed and the totals below add up nothing.
+        for (int column = 1; column <= workbook.lastColumn(); ++column)
+            if (workbook.cell(modelRow, column) != CellValue() || !workbook.formula(modelRow, column).isEmpty())
+                workbook.setCell(modelRow, column, CellValue());
+        return;
+    }
 
     std::vector<QString> fieldNames;
     for (const SheetQuery::Field& field : query.fields) fieldNames.push_back(QString::fromStdString(field.name).toUpper());

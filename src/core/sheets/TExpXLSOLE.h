@@ -47,7 +47,8 @@ public:
     // Inserts `count` copies of row `row` at that row (nothing when count <= 0).
     void InsertRowCopies(int row, int count);
     // Repeats and fills the model row once per row of `query` (see the model convention);
-    // a query that is not open, or a sheet without "#DBF", fills nothing.
+    // a query that is not open, or a sheet without "#DBF", fills nothing. A query without rows
+    // leaves the model row blank, its cells' formats kept.
     void FillFromQuery(const SheetQuery& query);
     // The same with rows the caller no longer needs: each is let go once written, so that the
     // rows and the sheet filled from them are never held whole at once.

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "CellReferences.h"
+#include "FormulaValues.h"
 #include "SharedStrings.h"
 #include "Worksheet.h"
 #include "XmlParts.h"
@@ -92,13 +93,23 @@ void requestFullCalculation(pugi::xml_node workbook) {
     full.set_value("1");
 }
 
+// What the clerk can do about a model that is not as the program made it.
+constexpr const char* kModelRemedy =
+    "Daca este un model al programului, stergeti-l din dosarul de date: programul il scrie din nou, asa cum l-a "
+    "adus, la urmatoarea pornire.";
+
 std::string bytesOfFile(const QString& path) {
     const QFileInfo info(path);
     const std::string name = path.toStdString();
     if (info.size() > static_cast<qint64>(ZipArchive::kMaxArchiveBytes))
-        throw SheetError(name + ": fisier prea mare pentru un registru");
+        throw SheetError("Registrul de calcul " + name + " este prea mare ca sa fie deschis. " + kModelRemedy,
+                         name + ": fisier prea mare pentru un registru");
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw SheetError("Nu pot deschide registrul " + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SheetError("Registrul de calcul " + name +
+                             " nu poate fi deschis. Verificati ca fisierul exista si ca aveti drept de citire in dosar, "
+                             "apoi incercati din nou.",
+                         file.errorString().toStdString());
     const QByteArray bytes = file.read(static_cast<qint64>(ZipArchive::kMaxArchiveBytes) + 1);
     return bytes.toStdString();
 }
@@ -112,11 +123,18 @@ Workbook::Workbook(std::string bytes, const std::string& name) : name_(name) {
         archive_ = std::make_unique<ZipArchive>(std::move(bytes));
         load();
     } catch (const SheetError& error) {
-        throw SheetError("Registrul " + name_ + " nu poate fi citit: " + error.what());
+        throw SheetError("Registrul de calcul " + name_ + " este deteriorat sau nu este un registru .xlsx. " +
+                             kModelRemedy,
+                         error.what());
     }
 }
 
 Workbook::~Workbook() = default;
+
+SheetError Workbook::notAsModel(const std::string& detail) const {
+    return SheetError("Registrul de calcul " + name_ + " nu are forma pe care o asteapta programul. " + kModelRemedy,
+                      detail);
+}
 
 std::string Workbook::readPart(const std::string& part) const {
     auto bytes = archive_->read(part);
@@ -185,18 +203,18 @@ void Workbook::load() {
 int Workbook::sheetCount() const { return static_cast<int>(sheets_.size()); }
 
 QString Workbook::sheetName(int sheet) const {
-    if (sheet < 1 || sheet > sheetCount()) throw SheetError("Foaia " + std::to_string(sheet) + " nu exista");
+    if (sheet < 1 || sheet > sheetCount()) throw notAsModel("foaia " + std::to_string(sheet) + " nu exista");
     return sheets_[sheet - 1].name;
 }
 
 void Workbook::setActiveSheet(int sheet) {
-    if (sheet < 1 || sheet > sheetCount()) throw SheetError("Foaia " + std::to_string(sheet) + " nu exista");
+    if (sheet < 1 || sheet > sheetCount()) throw notAsModel("foaia " + std::to_string(sheet) + " nu exista");
     active_ = sheet - 1;
 }
 
 const Worksheet& Workbook::activeCells() const {
     const Sheet& sheet = sheets_[active_];
-    if (!sheet.cells) throw SheetError("Foaia " + sheet.name.toStdString() + " nu are celule");
+    if (!sheet.cells) throw notAsModel("foaia " + sheet.name.toStdString() + " nu are celule");
     return *sheet.cells;
 }
 
@@ -216,7 +234,7 @@ int Workbook::lastColumn() const {
 
 void Workbook::checkCell(int row, int column) const {
     if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
-        throw SheetError("Celula (" + std::to_string(row) + ", " + std::to_string(column) + ") este in afara foii");
+        throw notAsModel("celula (" + std::to_string(row) + ", " + std::to_string(column) + ") este in afara foii");
 }
 
 CellValue Workbook::cell(int row, int column) const {
@@ -243,6 +261,12 @@ QString Workbook::formula(int row, int column) const {
     const Sheet& sheet = sheets_[active_];
     const Cell* cell = sheet.cells ? sheet.cells->find(row, column) : nullptr;
     return cell && cell->kind == CellKind::Formula ? QString::fromStdString(cell->text) : QString();
+}
+
+std::optional<double> Workbook::formulaValue(int row, int column) const {
+    checkCell(row, column);
+    const Sheet& sheet = sheets_[active_];
+    return sheet.cells ? FormulaValues(*sheet.cells).valueOf(row, column) : std::nullopt;
 }
 
 void Workbook::setCell(int row, int column, const CellValue& value) {
@@ -277,8 +301,10 @@ void Workbook::insertRowCopies(int row, int count) {
     checkCell(row, 1);
     Worksheet& target = activeCells();
     if (count > kMaxRows - std::max(target.lastRow(), row))
-        throw SheetError("Foaia " + sheets_[active_].name.toStdString() + " nu mai are loc pentru " +
-                         std::to_string(count) + " randuri");
+        throw SheetError("Foaia " + sheets_[active_].name.toStdString() + " a registrului de calcul " + name_ +
+                             " nu mai are loc pentru " + std::to_string(count) +
+                             " randuri. Faceti lista pe bucati mai mici (de exemplu pe luni).",
+                         "prea multe randuri: " + std::to_string(count) + " de la randul " + std::to_string(row));
     const RowInsertion insertion{sheets_[active_].name.toStdString(), row, count};
     for (std::size_t i = 0; i < sheets_.size(); ++i)
         if (sheets_[i].cells) sheets_[i].cells->followInsertion(insertion, static_cast<int>(i) == active_);
@@ -325,15 +351,23 @@ std::string Workbook::toBytes() const {
 
 void Workbook::save(const QString& path) const {
     QSaveFile file(path);
-    const auto failed = [&] {
-        return SheetError("Nu pot scrie registrul " + path.toStdString() + " (" + file.errorString().toStdString() + ")");
+    const auto failed = [&](const std::string& detail) {
+        return SheetError("Registrul de calcul " + path.toStdString() +
+                              " nu poate fi scris. Verificati ca nu este deschis in alt program (de exemplu in Excel), "
+                              "ca aveti drept de scriere in dosar si ca discul nu este plin, apoi incercati din nou.",
+                          detail);
     };
-    if (!file.open(QIODevice::WriteOnly)) throw failed();
+    if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString().toStdString());
     // Unless committed, the file is left as it was.
-    writeBytes([&](const char* data, std::size_t size) {
-        if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) throw failed();
-    });
-    if (!file.commit()) throw failed();
+    try {
+        writeBytes([&](const char* data, std::size_t size) {
+            if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size))
+                throw failed(file.errorString().toStdString());
+        });
+    } catch (const SheetError& error) {
+        throw failed(error.what());
+    }
+    if (!file.commit()) throw failed(file.errorString().toStdString());
 }
 
 }  // namespace zarnic::sheets

@@ -9,13 +9,16 @@
 //
 // Saving writes a complete new container through QSaveFile, so the target is either the old file
 // or the whole new one. The saved workbook asks its reader to recalculate every formula on
-// load (fullCalcOnLoad) and carries no calculation chain, whose order would be stale.
+// load (fullCalcOnLoad) and carries no calculation chain, whose order would be stale; beside
+// each formula it stores the result computed here (FormulaValues), for readers that do not
+// calculate.
 #pragma once
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,10 +55,13 @@ public:
     // empty cell counts); 0 for an empty sheet.
     int lastRow() const;
     int lastColumn() const;
-    // A formula's cell reads as empty: its value is for the reader of the workbook to compute.
+    // A formula's cell reads as empty: its result is formulaValue's, or the reader's to compute.
     CellValue cell(int row, int column) const;
     // The cell's formula without its "=", empty when it holds none.
     QString formula(int row, int column) const;
+    // The result of the cell's formula over the active sheet's cells as they now stand, as a save
+    // stores it; none when the cell holds no formula or one beyond FormulaValues.
+    std::optional<double> formulaValue(int row, int column) const;
     // Keeps the cell's style; the value replaces whatever the cell held, formula included.
     // New texts go to the shared texts when the workbook has them, else inline.
     void setCell(int row, int column, const CellValue& value);
@@ -90,6 +96,9 @@ private:
     const Worksheet& activeCells() const;
     Worksheet& activeCells();
     void checkCell(int row, int column) const;
+
+    // A workbook without the sheet or cell an operation asked of it.
+    SheetError notAsModel(const std::string& detail) const;
 
     std::string name_;
     std::unique_ptr<ZipArchive> archive_;

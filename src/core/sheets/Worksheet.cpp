@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "FormulaValues.h"
 #include "SharedStrings.h"
 #include "SheetError.h"
 #include "XmlParts.h"
@@ -323,7 +324,7 @@ std::size_t Worksheet::sharedTextCells() const {
     return count;
 }
 
-void Worksheet::appendCell(std::string& out, int row, const Cell& cell) const {
+void Worksheet::appendCell(std::string& out, int row, const Cell& cell, FormulaValues& results) const {
     out += '<';
     out += cellTag_;
     out += " r=\"";
@@ -378,6 +379,12 @@ void Worksheet::appendCell(std::string& out, int row, const Cell& cell) const {
         out += '>';
         appendEscaped(out, cell.text);
         close("f");
+        if (const std::optional<double> result = results.valueOf(row, cell.column)) {
+            open("v");
+            out += '>';
+            appendNumber(out, *result);
+            close("v");
+        }
         break;
     case CellKind::InlineText:
         open("is");
@@ -404,7 +411,7 @@ void Worksheet::appendCell(std::string& out, int row, const Cell& cell) const {
     close("c");
 }
 
-void Worksheet::appendRow(std::string& out, const Row& row) const {
+void Worksheet::appendRow(std::string& out, const Row& row, FormulaValues& results) const {
     out += '<';
     out += rowTag_;
     out += " r=\"";
@@ -416,7 +423,7 @@ void Worksheet::appendRow(std::string& out, const Row& row) const {
         return;
     }
     out += '>';
-    for (const Cell& cell : row.cells) appendCell(out, row.index, cell);
+    for (const Cell& cell : row.cells) appendCell(out, row.index, cell, results);
     out += "</";
     out += rowTag_;
     out += '>';
@@ -448,6 +455,7 @@ PartPieces Worksheet::xmlPieces() const {
         std::size_t rowsAt, afterRows, mergesAt, afterMerges;
     };
     auto frame = std::make_shared<Frame>();
+    auto results = std::make_shared<FormulaValues>(*this);
     frame->text = printXmlPart(*document_);
     const std::string rowsMark = std::string("<?") + kRowsMark + "?>";
     const std::string mergesMark = std::string("<?") + kMergesMark + "?>";
@@ -457,12 +465,12 @@ PartPieces Worksheet::xmlPieces() const {
     frame->afterMerges = std::min(frame->mergesAt + mergesMark.size(), frame->text.size());
     // Pieces: the text before the rows, each row, the text up to the merged ranges, each merged
     // range, the rest.
-    return [this, frame](std::size_t index, std::string& out) {
+    return [this, frame, results](std::size_t index, std::string& out) {
         const std::size_t rows = rows_.size(), merges = merges_.size();
         if (index == 0) {
             out.append(frame->text, 0, frame->rowsAt);
         } else if (index <= rows) {
-            appendRow(out, rows_[index - 1]);
+            appendRow(out, rows_[index - 1], *results);
         } else if (index == rows + 1) {
             out.append(frame->text, frame->afterRows, frame->mergesAt - frame->afterRows);
         } else if (index <= rows + 1 + merges) {

@@ -18,6 +18,7 @@
 
 namespace zarnic::sheets {
 
+class FormulaValues;
 class SharedStrings;
 
 enum class CellKind : std::uint8_t { Empty, SharedText, InlineText, Integer, Real, Boolean, Error, Date, Formula };
@@ -73,7 +74,8 @@ public:
     // conditional formats, validations. `onSheet`: this is that sheet.
     void followInsertion(const RowInsertion& insertion, bool onSheet);
 
-    // The part's text, row by row. The sheet must not change until the pieces are all made.
+    // The part's text, row by row, each formula with the result FormulaValues computes for it.
+    // The sheet must not change until the pieces are all made.
     PartPieces xmlPieces() const;
     std::size_t sharedTextCells() const;
 
@@ -81,8 +83,8 @@ private:
     void readRows(const pugi::xml_node& sheetData, const std::string& part, const SharedStrings& sharedStrings);
     void readMerges(const pugi::xml_node& mergeCells, const std::string& part);
     void moveMerges(const RowInsertion& insertion);
-    void appendRow(std::string& out, const Row& row) const;
-    void appendCell(std::string& out, int row, const Cell& cell) const;
+    void appendRow(std::string& out, const Row& row, FormulaValues& results) const;
+    void appendCell(std::string& out, int row, const Cell& cell, FormulaValues& results) const;
 
     std::unique_ptr<pugi::xml_document> document_;
     std::string rowTag_ = "row";  // with the part's namespace prefix

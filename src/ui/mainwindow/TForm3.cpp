@@ -561,31 +561,33 @@ void TForm3::RefaModel(const QString& file) {
 
 void TForm3::Anexa2Click() { reports_.selGradi.ShowAnnex2Dialog(); }
 
-void TForm3::reportOfChosenDecision(int mode, const std::function<void(qint64 decision)>& report) {
+void TForm3::reportOfChosenDecision(int mode, const std::function<reports::ReportResult(qint64 decision)>& report) {
     const qint64 decision = reports_.selAnx4.ChooseDecision(mode);
-    if (decision >= 0) report(decision);
+    if (decision < 0) return;
+    const QString nothingListed = report(decision).nothingListed;
+    if (!nothingListed.isEmpty()) erori_.Mesaj("Anexa 4", nothingListed, MessageKind::Information, MessageButton::OK);
 }
 
 void TForm3::Anexa4Click() {
     reportOfChosenDecision(TSelAnx4F::Annex4Mode, [this](qint64 decision) {
-        reports::MakeAnnex4(session_, decision, reports::Annex4Variant::Annex4);
+        return reports::MakeAnnex4(session_, decision, reports::Annex4Variant::Annex4);
     });
 }
 
 void TForm3::ElectronicListClick() {
     reportOfChosenDecision(TSelAnx4F::ElectronicListMode, [this](qint64 decision) {
-        reports::MakeAnnex4(session_, decision, reports::Annex4Variant::ElectronicList2016);
+        return reports::MakeAnnex4(session_, decision, reports::Annex4Variant::ElectronicList2016);
     });
 }
 
 void TForm3::BeneficiaryListClick() {
     reportOfChosenDecision(TSelAnx4F::BeneficiaryListMode,
-                           [this](qint64 decision) { reports::MakeBeneficiaryList(session_, decision); });
+                           [this](qint64 decision) { return reports::MakeBeneficiaryList(session_, decision); });
 }
 
 void TForm3::CountyListClick() {
     reportOfChosenDecision(TSelAnx4F::BeneficiaryListMode,
-                           [this](qint64 decision) { reports::MakeCountyList(session_, decision); });
+                           [this](qint64 decision) { return reports::MakeCountyList(session_, decision); });
 }
 
 void TForm3::showEmbeddedDocument(const QString& resource, const QString& extension) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "core/reports/SpreadsheetReports.h"
 #include "core/services/Session.h"
 
 class QComboBox;
@@ -95,7 +96,7 @@ private:
     QString dataFile(const QString& name) const;
     void showEmbeddedDocument(const QString& resource, const QString& extension);
     // Runs the report of a decision chosen in the given mode, when one is chosen.
-    void reportOfChosenDecision(int mode, const std::function<void(qint64 decision)>& report);
+    void reportOfChosenDecision(int mode, const std::function<reports::ReportResult(qint64 decision)>& report);
     void buildStrip();
     void buildMenus();
     void AnScolarCChange();

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 #include "core/reports/ReportRows.h"
 #include "core/reports/SpreadsheetReports.h"
@@ -19,6 +21,16 @@ namespace {
 
 constexpr int kKindergartenLength = 40;
 
+// A month as typed ("9.2015", "09.2015") in the form the list shows it, "MM.yyyy"; empty when
+// the text is not a month.
+QString typedMonth(const QString& typed) {
+    static const QRegularExpression form("^(\\d{1,2})\\.(\\d{4})$");
+    const QRegularExpressionMatch match = form.match(typed.trimmed());
+    if (!match.hasMatch()) return {};
+    const QDate month(match.captured(2).toInt(), match.captured(1).toInt(), 1);
+    return month.isValid() ? month.toString("MM.yyyy") : QString();
+}
+
 }  // namespace
 
 TSelGradiF::TSelGradiF(Session& session, TErori& erori, QWidget* parent)
@@ -30,6 +42,12 @@ TSelGradiF::TSelGradiF(Session& session, TErori& erori, QWidget* parent)
     Luna = new QComboBox(this);
     Luna->setObjectName("Luna");
     Luna->setMinimumWidth(120);
+    // The three months around today are offered; an earlier one is typed, to make a lost
+    // centraliser again.
+    Luna->setEditable(true);
+    Luna->setInsertPolicy(QComboBox::NoInsert);
+    Luna->lineEdit()->setMaxLength(7);
+    Luna->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,2}\\.?[0-9]{0,4}"), Luna));
     Gradinita = new QComboBox(this);
     Gradinita->setObjectName("Gradinita");
     Gradinita->setEditable(true);
@@ -63,13 +81,24 @@ void TSelGradiF::ShowAnnex2Dialog(const QDate& today) {
 }
 
 void TSelGradiF::MemoButClick() {
+    const QString month = typedMonth(Luna->currentText());
+    if (month.isEmpty()) {
+        ShowProblem("Luna nu este corecta! Alegeti o luna din lista sau scrieti-o ca in lista: luna si anul, de "
+                    "exemplu 09.2015.",
+                    Luna);
+        return;
+    }
+    Luna->setEditText(month);
     const QString kindergarten = Gradinita->currentText().trimmed();
     if (kindergarten.isEmpty()) {
         ShowProblem("Nu aveti introdusa nicio gradinita!", Gradinita);
         return;
     }
     MemoBut->setEnabled(false);
-    runShowingErrors(erori_, [&] { reports::MakeCentraliser(session_, kindergarten, Luna->currentText()); });
+    runShowingErrors(erori_, [&] {
+        const QString nothingListed = reports::MakeCentraliser(session_, kindergarten, month).nothingListed;
+        if (!nothingListed.isEmpty()) erori_.Mesaj("Anexa 2", nothingListed, MessageKind::Information, MessageButton::OK);
+    });
     MemoBut->setEnabled(true);
 }
 

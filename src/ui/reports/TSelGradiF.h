@@ -1,6 +1,6 @@
-// TSelGradiF: the attendance centraliser's dialog. It offers the months around today and the
-// kindergartens of the school year, and makes the centraliser of the chosen pair while it
-// stays open for the next one.
+// TSelGradiF: the attendance centraliser's dialog. It offers the months around today (an
+// earlier month is typed as the list shows them) and the kindergartens of the school year,
+// and makes the centraliser of the chosen pair while it stays open for the next one.
 #pragma once
 
 #include <QDate>

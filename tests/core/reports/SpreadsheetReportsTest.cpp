@@ -4,9 +4,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
 
 #include "core/documents/DecisionDocuments.h"
+#include "core/documents/EmbeddedFiles.h"
 #include "core/reports/SpreadsheetReports.h"
+#include "core/sheets/Workbook.h"
 #include "platform/Desktop.h"
 #include "support/LinuxOnly.h"
 #include "support/RecordsFixture.h"
@@ -78,6 +83,32 @@ protected:
     Session session;
 };
 
+// Every SUM over one column carries, beside its formula, the sum of the numbers its rows show:
+// what a preview or any reader that does not calculate prints as the total.
+void expectTotalsStored(const WorkbookCells& cells) {
+    static const QRegularExpression sum(R"(^=SUM\(([A-Z]+)(\d+):\1(\d+)\)$)");
+    int totals = 0;
+    for (auto it = cells.types.begin(); it != cells.types.end(); ++it) {
+        if (it.value() != "f") continue;
+        const QRegularExpressionMatch m = sum.match(cells[it.key()]);
+        ASSERT_TRUE(m.hasMatch()) << it.key().toStdString() << " " << cells[it.key()].toStdString();
+        const QString sheet = it.key().section('!', 0, 0);
+        qint64 expected = 0;
+        for (int row = m.captured(2).toInt(); row <= m.captured(3).toInt(); ++row) {
+            const QString cell = sheet + "!" + m.captured(1) + QString::number(row);
+            if (cells.types.value(cell) == "n") expected += cells[cell].toLongLong();
+        }
+        EXPECT_EQ(cells.cached.value(it.key()), QString::number(expected)) << it.key().toStdString();
+        ++totals;
+    }
+    EXPECT_GT(totals, 0) << "no total in the workbook";
+}
+
+bool isCodeWord(const QString& text) {
+    static const QRegularExpression code(R"(^\s*(#|%NRCRT)|\[[A-Za-z]+\])", QRegularExpression::CaseInsensitiveOption);
+    return code.match(text).hasMatch();
+}
+
 TEST_F(SpreadsheetReports, CommonDecisionListsEachRequestThenItsChildren) {
     const qint64 popa = addRequest("POPA", "ION", 1);
     const qint64 ene = addRequest("ENE", "ANA", 2);
@@ -97,7 +128,7 @@ TEST_F(SpreadsheetReports, CommonDecisionListsEachRequestThenItsChildren) {
     EXPECT_EQ(cells["Dispozitia!A2"], "COMUNA MERENI");
     EXPECT_EQ(cells["Dispozitia!A3"], "DISPOZITIA NR.7 / 01.10.2015");
     EXPECT_EQ(cells["Dispozitia!A6"], "50");
-    EXPECT_EQ(cells["Dispozitia!A7"], "2015 COMUNA 01.10.2015 2015 - 2016 /");
+    EXPECT_EQ(cells["Dispozitia!A7"], "2015 comunei 01.10.2015 2015 - 2016 /");
     EXPECT_EQ(cells["Anexa!A1"], "ANEXA la DISPOZITIA NR.7 / 2015");
     EXPECT_EQ(cells.row("Anexa", 4, 7), QStringList({"BARBU DAN", "1800101123453", "", "", "", "2", "266"}));
     EXPECT_EQ(cells.row("Anexa", 6, 7), QStringList({"", "", "BARBU RARES", "5150101000004", "", "", ""}));
@@ -130,7 +161,7 @@ TEST_F(SpreadsheetReports, CentraliserListsTheChosenMonthsAbsences) {
     folder.addChild(r, ChildStatus::Suspendat, "POPA", "ALEX", "5150101000002", "GRADINITA 1");
     folder.addAttendanceRow(r, mara, "01.2016", 0, {18, 2, 0, 5});
 
-    const WorkbookCells cells = shownWorkbook(MakeCentraliser(session, "GRADINITA 1", "12.2015"));
+    const WorkbookCells cells = shownWorkbook(MakeCentraliser(session, "GRADINITA 1", "12.2015").workbook);
     EXPECT_EQ(cells["Anexa2!A2"], "GRADINITA 1");
     EXPECT_EQ(cells["Anexa2!A3"], session.authority().county() + ", COMUNA MERENI");
     EXPECT_EQ(cells["Anexa2!E5"], "pentru luna 12.2015");
@@ -150,8 +181,9 @@ TEST_F(SpreadsheetReports, Annex4OfAJanuaryGrantNamesDecemberAndTotalsTheVoucher
     folder.addChild(ene, ChildStatus::InPlata, "ENE", "IOANA");
     const qint64 d = decide(DecisionKind::Acordare, 3, QDate(2016, 1, 5), {popa, ene});
 
-    const QString made = MakeAnnex4(session, d, Annex4Variant::Annex4);
-    const WorkbookCells cells = shownWorkbook(made);
+    const ReportResult made = MakeAnnex4(session, d, Annex4Variant::Annex4);
+    EXPECT_TRUE(made.nothingListed.isEmpty());
+    const WorkbookCells cells = shownWorkbook(made.workbook);
     EXPECT_EQ(cells["Anexa4!C5"], "in luna 12 anul 2015");
     EXPECT_EQ(cells["Anexa4!A7"], "U.A.T. PRIMARIA MERENI");
     EXPECT_EQ(cells["Anexa4!A8"], "Adresa: MERENI");
@@ -159,7 +191,8 @@ TEST_F(SpreadsheetReports, Annex4OfAJanuaryGrantNamesDecemberAndTotalsTheVoucher
     EXPECT_EQ(cells.row("Anexa4", 13, 6), QStringList({"1", "ENE ANA", "1800101123453", "1", "", "133"}));
     EXPECT_EQ(cells.row("Anexa4", 14, 6), QStringList({"2", "POPA ION", "1800101123453", "2", "", "133"}));
     EXPECT_EQ(cells["Anexa4!D15"], "=SUM(D11:D14)");
-    const QStringList csv = testing::recalculatedCsv(made);
+    expectTotalsStored(cells);
+    const QStringList csv = testing::recalculatedCsv(made.workbook);
     ASSERT_GE(csv.size(), 15);
     EXPECT_TRUE(csv[14].startsWith(",,TOTAL,3")) << csv[14].toStdString();
 }
@@ -170,7 +203,7 @@ TEST_F(SpreadsheetReports, BeneficiaryListOfAJanuaryGrantNamesItsOwnMonth) {
     folder.addChild(popa, ChildStatus::Suspendat, "POPA", "ALEX");
     const qint64 d = decide(DecisionKind::Acordare, 3, QDate(2016, 1, 5), {popa});
 
-    const WorkbookCells cells = shownWorkbook(MakeBeneficiaryList(session, d));
+    const WorkbookCells cells = shownWorkbook(MakeBeneficiaryList(session, d).workbook);
     EXPECT_EQ(cells["Raport!A1"], "U.A.T. PRIMARIA MERENI");
     EXPECT_EQ(cells["Raport!A4"], "in luna 01 anul 2016");
     // The request's date as a day count: 14.09.2015.
@@ -178,6 +211,60 @@ TEST_F(SpreadsheetReports, BeneficiaryListOfAJanuaryGrantNamesItsOwnMonth) {
               QStringList({"1", "POPA ION", "1800101123453", "POPA MARA", "6150101000001", "1", "42261",
                            "GRADINITA 3", ""}));
     EXPECT_EQ(cells.row("Raport", 9, 9), QStringList(9, ""));
+}
+
+TEST_F(SpreadsheetReports, CommonDecisionTotalsCarryTheSumsOfTheirRows) {
+    ExtractResource("DispStab", "MODEL", QDir(session.state.dataFolder).filePath("DispStabilire.xlsx"));
+    const qint64 popa = addRequest("POPA", "ION", 1);
+    const qint64 ene = addRequest("ENE", "ANA", 2);
+    folder.addChild(popa, ChildStatus::InPlata, "POPA", "MARA");
+    folder.addChild(popa, ChildStatus::InPlata, "POPA", "ALEX");
+    folder.addChild(ene, ChildStatus::InPlata, "ENE", "IOANA");
+    const qint64 d = decide(DecisionKind::Stabilire, 7, QDate(2015, 10, 1), {popa, ene});
+
+    const QString made = MakeCommonDecisionList(session, d, ene, nullptr);
+    const WorkbookCells cells = shownWorkbook(made);
+    EXPECT_EQ(cells["Anexa!E9"], "TOTAL");
+    EXPECT_EQ(cells.cached["Anexa!F9"], "3");
+    EXPECT_EQ(cells.cached["Anexa!G9"], "399");
+    expectTotalsStored(cells);
+    // The engine reads the same results back from the rows it wrote.
+    sheets::Workbook book(made);
+    book.setActiveSheet(2);
+    EXPECT_EQ(book.formulaValue(9, 6), 3.0);
+    EXPECT_EQ(book.formulaValue(9, 7), 399.0);
+}
+
+// A list with nothing in it: its table keeps one row, blank, and the clerk is told why.
+TEST_F(SpreadsheetReports, AListWithNothingToListPrintsNoCodeWordAndSaysSo) {
+    const qint64 popa = addRequest("POPA", "ION", 1);
+    folder.addChild(popa, ChildStatus::Incetat, "POPA", "MARA", "6150101000001", "GRADINITA 1");
+    folder.addChild(popa, ChildStatus::Suspendat, "POPA", "ALEX", "5150101000002", "GRADINITA 2");
+    const qint64 d = decide(DecisionKind::Acordare, 3, QDate(2016, 1, 5), {popa});
+    struct Case {
+        const char* list;
+        std::function<ReportResult()> make;
+        QString sheet;
+        int modelRow;
+        int columns;
+    };
+    const std::vector<Case> cases = {
+        {"Centralizatorul pe luna 12.2015", [&] { return MakeCentraliser(session, "GRADINITA 1", "12.2015"); },
+         "Anexa2", 12, 12},
+        {"Lista beneficiarilor", [&] { return MakeBeneficiaryList(session, d); }, "Raport", 8, 9},
+        {"Lista pentru judet", [&] { return MakeCountyList(session, d); }, "Sheet1", 5, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const ReportResult made = c.make();
+        EXPECT_TRUE(made.nothingListed.startsWith("\rNu a fost nimic de listat: ")) << made.nothingListed.toStdString();
+        EXPECT_TRUE(made.nothingListed.contains(QString(c.list) + " s-a facut fara randuri."))
+            << made.nothingListed.toStdString();
+        const WorkbookCells cells = shownWorkbook(made.workbook);
+        EXPECT_EQ(cells.row(c.sheet, c.modelRow, c.columns), QStringList(c.columns, ""));
+        for (auto it = cells.values.begin(); it != cells.values.end(); ++it)
+            EXPECT_FALSE(isCodeWord(it.value())) << it.key().toStdString() << " " << it.value().toStdString();
+    }
 }
 
 TEST_F(SpreadsheetReports, AMissingModelIsReportedAndNothingIsShown) {

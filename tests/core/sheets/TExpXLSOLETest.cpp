@@ -144,13 +144,18 @@ TEST_F(FillerTest, NothingIsFilledWithoutAMarkerOrAnOpenQuery) {
     }
 }
 
-TEST_F(FillerTest, AnEmptyQueryLeavesThePlaceholders) {
+TEST_F(FillerTest, AnEmptyQueryLeavesTheModelRowBlankWithItsLook) {
     TExpXLSOLE filler(programFolder());
     ASSERT_TRUE(filler.OpenModel(model, false));
+    filler.ReplaceTag("[UAT]", QString("Zarnic"));
     filler.FillFromQuery(rowsOf({}));
-    EXPECT_EQ(filler.cell(4, 2), CellValue(QString("#NUME")));
-    EXPECT_EQ(filler.cell(4, 7), CellValue());
+    EXPECT_EQ(filler.lastRow(), 6);
+    for (int column = 1; column <= 7; ++column) EXPECT_EQ(filler.cell(4, column), CellValue()) << column;
     EXPECT_EQ(filler.cell(5, 2), CellValue(QString("TOTAL")));
+    const std::string sheet = zipEntries(readFile(filler.SaveAndShow(false).toStdString())).at("xl/worksheets/sheet1.xml");
+    for (const char* kept : {R"(<c r="A4" s="1"/>)", R"(<c r="C4" s="3"/>)", R"(<c r="D4" s="2"/>)",
+                             R"(<c r="F4" s="1"/>)", R"(<f>SUM(C4:C4)</f><v>0</v>)"})
+        EXPECT_NE(sheet.find(kept), std::string::npos) << kept;
 }
 
 TEST_F(FillerTest, BothAutomationChoicesGiveTheSameWorkbook) {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QJsonArray>
 
+#include <optional>
+
 #include "IndependentReaders.h"
 #include "WorkbookFixture.h"
 #include "core/sheets/Workbook.h"
@@ -159,6 +161,74 @@ TEST(RowCopies, RepeatTheRowAndMoveEverythingBelow) {
     EXPECT_NE(workbook.find("'Anexa 4'!$A$1:$E$9"), std::string::npos);
     EXPECT_NE(workbook.find("'Anexa 4'!$A$1:$D$1"), std::string::npos);
     EXPECT_NE(workbook.find(R"(fullCalcOnLoad="1")"), std::string::npos);
+}
+
+// Numbers, a text, a styled empty cell, formulas that others use, and two formulas that refer to
+// each other; the formula under test goes in A3.
+std::optional<double> resultOf(const std::string& formula) {
+    FixtureWorkbook book;
+    book.sharedStrings = {"text"};
+    book.sheets[0].sheetData =
+        R"(<row r="1"><c r="A1"><v>2</v></c><c r="B1"><v>3.5</v></c><c r="C1" t="s"><v>0</v></c><c r="D1" s="1"/>)"
+        R"(<c r="E1" t="b"><v>1</v></c></row>)"
+        R"(<row r="2"><c r="A2"><f>A1*2</f></c><c r="B2"><f>A2+B1</f></c><c r="C2"><f>MAX(A1:B1)</f></c>)"
+        R"(<c r="D2"><f>E2</f></c><c r="E2"><f>D2+1</f></c></row>)"
+        R"(<row r="3"><c r="A3"><f>)" + formula + R"(</f></c></row>)";
+    return Workbook(fixtureBytes(book), "formulas").formulaValue(3, 1);
+}
+
+TEST(FormulaResults, SumsAndArithmeticOverTheSheetAreComputed) {
+    const std::vector<std::pair<std::string, double>> computed = {
+        {"SUM(A1:B2)", 2 + 3.5 + 4 + 7.5},          // over numbers and the results of formulas
+        {"SUM(B2:A1)", 17},                         // corners in either order
+        {"SUM(A1:D1)", 5.5},                        // text and empty cells are left out
+        {"SUM($A$1:B$1,A2,10)", 19.5},              // absolute corners, several arguments
+        {"SUM(A1)+SUM(D1,0)", 2},                   // a lone cell; an empty one
+        {"A1*2+B1", 7.5},                           // precedence
+        {"-(A1+B1)/2", -2.75},                      // signs and parentheses
+        {" A1 - 1.5e1 ", -13},                      // spaces, an exponent
+        {"D1+E1", 1},                               // an empty cell is 0, TRUE is 1
+        {"sum(A2:A2)*2", 8},                        // the function in any letter case
+        {std::string(40, '(') + "1" + std::string(40, ')'), 1},
+    };
+    for (const auto& [formula, expected] : computed) {
+        const std::optional<double> result = resultOf(formula);
+        ASSERT_TRUE(result.has_value()) << formula;
+        EXPECT_DOUBLE_EQ(*result, expected) << formula;
+    }
+}
+
+TEST(FormulaResults, WhatGoesBeyondSumsAndArithmeticHasNone) {
+    const std::vector<std::string> beyond = {
+        "C1+1",     "SUM(A1:C2)", "A1/0",  "A1/(B1-3.5)",  "Foaie1!A1", "'Foaie1'!A1+1", "MAX(A1:B1)",
+        "D2",       "SUM(A:A)",   "SUM(A1:B1", "A1+",      "A1 B1",     "\"2\"+1",       "A1:B1*2",
+        "A3+1",     "XFE1",       "1E400*1",   std::string(100, '(') + "1" + std::string(100, ')')};
+    for (const std::string& formula : beyond)
+        EXPECT_FALSE(resultOf(formula).has_value()) << formula;
+}
+
+TEST(Saving, StoresTheResultOfEveryFormulaItComputes) {
+    Workbook book(fixtureBytes(reportModel()), "model");
+    book.insertRowCopies(3, 3);
+    for (int row = 3; row <= 6; ++row) book.setCell(row, 4, 1.25 * row);
+    // The totals have grown over the copies and add up what was written into them.
+    EXPECT_EQ(book.formulaValue(8, 4), 22.5);
+    EXPECT_EQ(book.formulaValue(8, 5), 45.0);
+    EXPECT_EQ(book.formulaValue(9, 4), 11.25);
+    EXPECT_FALSE(book.formulaValue(3, 6).has_value());
+    EXPECT_FALSE(book.formulaValue(8, 3).has_value());
+
+    const auto parts = zipEntries(book.toBytes());
+    const std::string& sheet = parts.at(kSheet1);
+    for (const char* expected :
+         {R"(<c r="E4" s="3"><f>D4*2</f><v>10</v></c>)", R"(<c r="D8" s="3"><f>SUM(D3:D6)</f><v>22.5</v></c>)",
+          R"(<c r="E8"><f>SUM(E2:E6)</f><v>45</v></c>)", R"(<c r="D9"><f>D8/2</f><v>11.25</v></c>)",
+          R"(<c r="F4"><f t="array" ref="F4">D4:E4*1</f></c>)"})
+        EXPECT_NE(sheet.find(expected), std::string::npos) << expected;
+    // Another sheet's reference is left to the reader; the sheet's own empty cell counts 0.
+    const std::string& summary = parts.at("xl/worksheets/sheet2.xml");
+    EXPECT_NE(summary.find(R"(<f>'Anexa 4'!D8+'Anexa 4'!D3</f></c>)"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(R"(<f>D5</f><v>0</v>)"), std::string::npos) << summary;
 }
 
 TEST(RowCopies, CountOfZeroOrLessChangesNothing) {
