@@ -18,6 +18,7 @@
 #include <shellapi.h>
 #endif
 
+#include "cli/DocumentCommand.h"
 #include "cli/ReleaseCommands.h"
 #include "core/backup/BackupArchive.h"
 #include "core/backup/DataBackup.h"
@@ -50,6 +51,9 @@ int usage() {
                  "  zarnic-cli archive DIR FILE         write a backup archive of the folder's non-empty files\n"
                  "  zarnic-cli extract FILE DIR         unpack a backup archive into DIR\n"
                  "  zarnic-cli password DIR             set a new administrator password, typed twice\n"
+                 "  zarnic-cli document DIR KIND ID OUT write a record's document into OUT as the records window\n"
+                 "                                      prints it: KIND decision, decision-recovery, report or list\n"
+                 "                                      with the decision's IDDISP, request with the IDCERERE\n"
                  "  zarnic-cli release-key KEYFILE      make an update key pair: the secret key into KEYFILE,\n"
                  "                                      the public key printed for the build\n"
                  "  zarnic-cli release KEYFILE FILE ADDRESS VERSION\n"
@@ -238,6 +242,12 @@ int runCommand(int argc, char** argv) {
         }
         if (command == "extract" && argc == 4) {
             extractArchive(QString::fromStdString(argv[2]), QString::fromStdString(argv[3]));
+            return 0;
+        }
+        if (command == "document" && argc == 6) {
+            requireDataFolder(folder);
+            zarnic::cli::writeDocument(QString::fromStdString(folder), QString::fromStdString(argv[3]),
+                                       QString::fromStdString(argv[4]), QString::fromStdString(argv[5]));
             return 0;
         }
         if (command == "password" && argc == 3) {

@@ -31,10 +31,12 @@ SCRIPTS = os.path.join(SOURCE, "scripts")
 ALLOWED = {
     "D": {"JUDET", "TIPLOC", "TIPLOCART", "LOCALIT", "PRIMAR", "SECRETAR", "VALTIC", "NRD",
           "DATAD", "ANUL", "STARTDATA", "LUNAREC", "MOTIV", "REFERAT", "NUMES", "PRENUMES",
-          "CNPS", "DLUI", "LOCS", "NRC", "DATAC", "NRBENEF", "ADRESAS", "COPIL"},
+          "CNPS", "DLUI", "LOCS", "NRC", "DATAC", "NRBENEF", "ADRESAS", "COPIL", "NRREF", "DATAREF",
+          "NUMARCOPII", "NUMARTICHETE", "VALOARE"},
     "R": {"JUDET", "TIPLOC", "LOCALIT", "REFERENT", "ANSCOLAR", "NRD", "DATAD", "STARTDATA",
           "LUNA", "MOTIV", "NUMES", "PRENUMES", "CNPS", "DLUI", "LOCS", "NRC", "NRBENEF",
-          "ADRESAS", "COPIL", "NRCERERI", "VALOARE"},
+          "ADRESAS", "COPIL", "NRCERERI", "VALOARE", "NRREF", "DATAREF", "NUMARCOPII", "NUMARTICHETE",
+          "NUMARCERERI"},
     "C": {"UAT", "NRC", "ANSCOLAR", "NUMES", "PRENUMES", "CNPS", "LOCS", "DATAC", "BITIP", "BISERIA",
           "BINR", "STRADAS", "STRNRS", "BLOCS", "SCARAS", "ETAJS", "APTS", "JUDS", "TELS", "BEN1",
           "BEN2", "TVENIT", "VENITM"}
@@ -44,35 +46,36 @@ ALLOWED["M"] = set().union(*ALLOWED.values())  # the manual may name any of them
 
 DECISION_CORE = {"JUDET", "TIPLOC", "TIPLOCART", "LOCALIT", "PRIMAR", "SECRETAR", "NRD", "DATAD",
                  "ANUL", "NUMES", "PRENUMES", "CNPS", "DLUI", "LOCS", "ADRESAS", "NRC", "DATAC",
-                 "REFERAT", "MOTIV", "COPIL"}
-REPORT_CORE = {"JUDET", "TIPLOC", "LOCALIT", "REFERENT", "NRD", "DATAD", "ANSCOLAR"}
+                 "NRREF", "DATAREF", "MOTIV", "COPIL"}
+REPORT_CORE = {"JUDET", "TIPLOC", "LOCALIT", "REFERENT", "NRD", "DATAD", "ANSCOLAR", "NRREF", "DATAREF"}
 APPLICANT = {"NUMES", "PRENUMES", "CNPS", "DLUI", "LOCS", "ADRESAS", "NRC", "MOTIV", "COPIL"}
 # The common decisions' reports are printed with whichever request happens to be
 # selected: an applicant's name there would name the wrong family.
-COMMON_TOTALS = {"NRCERERI", "NRBENEF", "VALOARE"}
+COMMON_TOTALS = {"NUMARCOPII", "VALOARE"}
 
 # File -> (kind, placeholders that must be there, placeholders that must not,
 #          words whose Romanian letters must come out of LibreOffice as written).
 TEMPLATES = {
     "DispModif.rtf": ("D", DECISION_CORE | {"STARTDATA", "VALTIC", "NRBENEF"}, set(),
                       ["DISPOZIȚIE", "JUDEȚUL", "ROMÂNIA", "preșcolari", "grădiniță"]),
-    "DispSuspend.rtf": ("D", DECISION_CORE | {"STARTDATA", "LUNAREC", "VALTIC"}, set(),
-                        ["DISPOZIȚIE", "suspendării", "înscriși", "menține", "Împotriva"]),
-    "DispIncet.rtf": ("D", DECISION_CORE | {"STARTDATA", "LUNAREC", "VALTIC"}, set(),
+    "DispSuspend.rtf": ("D", DECISION_CORE | {"STARTDATA", "LUNAREC", "VALTIC", "NUMARCOPII"}, set(),
+                        ["DISPOZIȚIE", "suspendării", "educațional", "menține", "Împotriva"]),
+    "DispIncet.rtf": ("D", DECISION_CORE | {"STARTDATA", "LUNAREC", "VALTIC", "NUMARCOPII"}, set(),
                       ["DISPOZIȚIE", "încetării", "Județene", "Inspecție"]),
-    "DispIncetR.rtf": ("D", DECISION_CORE | {"STARTDATA", "LUNAREC", "VALTIC"}, set(),
+    "DispIncetR.rtf": ("D", DECISION_CORE | {"STARTDATA", "LUNAREC", "VALTIC", "NUMARCOPII", "NUMARTICHETE",
+                                             "VALOARE"}, set(),
                        ["recuperează", "necuvenit", "bunăvoie", "primăriei"]),
     "DispResping.rtf": ("D", DECISION_CORE, {"STARTDATA", "LUNAREC"},
                         ["respingerii", "Instituției", "dispoziții"]),
-    "RefStab.rtf": ("R", REPORT_CORE | COMMON_TOTALS | {"STARTDATA"}, APPLICANT,
+    "RefStab.rtf": ("R", REPORT_CORE | COMMON_TOTALS | {"STARTDATA", "NUMARCERERI"}, APPLICANT,
                     ["REFERAT", "asistență", "preșcolar", "școlar"]),
-    "RefAcord.rtf": ("R", REPORT_CORE | COMMON_TOTALS | {"LUNA"}, APPLICANT,
-                     ["prezenței", "îndeplinesc", "aferente"]),
+    "RefAcord.rtf": ("R", REPORT_CORE | COMMON_TOTALS | {"LUNA", "NRCERERI"}, APPLICANT,
+                     ["prezenței", "îndeplinite", "aferente"]),
     "RefModif.rtf": ("R", REPORT_CORE | APPLICANT | {"STARTDATA", "NRBENEF", "VALOARE"},
                      {"NRCERERI"}, ["preșcolari", "Întocmit", "șef"]),
-    "RefSuspend.rtf": ("R", REPORT_CORE | APPLICANT | {"STARTDATA", "LUNA", "NRBENEF", "VALOARE"},
+    "RefSuspend.rtf": ("R", REPORT_CORE | APPLICANT | {"STARTDATA", "LUNA", "NUMARTICHETE", "VALOARE"},
                        {"NRCERERI"}, ["situației", "învățământ", "Față"]),
-    "RefIncet.rtf": ("R", REPORT_CORE | APPLICANT | {"STARTDATA", "NRBENEF", "VALOARE"},
+    "RefIncet.rtf": ("R", REPORT_CORE | APPLICANT | {"STARTDATA", "NUMARTICHETE", "VALOARE"},
                      {"NRCERERI"}, ["încetarea", "îndeplinește"]),
     "RefResping.rtf": ("R", REPORT_CORE | APPLICANT, {"NRCERERI", "VALOARE"},
                        ["respingerea", "condițiile", "ulterioare"]),
@@ -81,6 +84,9 @@ TEMPLATES = {
     "Manual.rtf": ("M", set(), set(),
                    ["Evidenta", "Administrare", "școlar", "Închide", "Atenție", "ștergerea"]),
 }
+
+# Placeholders whose values are words of the sentence around them, not names or numbers.
+PHRASES = {"TIPLOCART", "NUMARCOPII", "NUMARTICHETE", "NUMARCERERI"}
 
 ROMANIAN = set("ăâîșțĂÂÎȘȚ")
 TYPOGRAPHY = set("„”–…’→\ufeff")
@@ -142,6 +148,26 @@ class StaticShape(unittest.TestCase):
                 self.assertLessEqual(required, found, "missing")
                 self.assertEqual(found & forbidden, set(), "must not be used here")
 
+    def test_phrases_keep_their_letters(self):
+        """A placeholder whose value is a phrase of the sentence ("comunei", "2 copii") is
+        written with small letters, so that the filler does not raise it to capitals."""
+        for name in TEMPLATES:
+            with self.subTest(template=name):
+                _, lines = read_lines(name)
+                for written in placeholders("\n".join(lines)):
+                    if written.upper() in PHRASES:
+                        self.assertRegex(written, "[a-z]", "[%s] would come out in capitals" % written)
+
+    def test_counts_are_not_left_before_their_noun(self):
+        """A bare number before "copii" or "tichete" reads "1 copii"; the counted phrase
+        placeholders carry the noun that agrees with the number."""
+        bare = re.compile(r"\[(NRBENEF|NRCERERI|NRTIC)\][*\s]*(copii|tichete|cereri|familii)", re.I)
+        for name in TEMPLATES:
+            with self.subTest(template=name):
+                with open(os.path.join(SCRIPTS, "templates", os.path.splitext(name)[0] + ".txt"),
+                          encoding="utf-8") as f:
+                    self.assertEqual(bare.findall(f.read()), [])
+
     def assert_brace_walk(self, lines, first):
         """The filler's walk: the document group opened in the header, counted from the
         first body line, must close on the last line and not before."""
@@ -168,11 +194,13 @@ class StaticShape(unittest.TestCase):
 # Sample values of a print, as the records window supplies them; the applicant's first
 # name and locality carry Romanian letters, which the filler writes as \uN escapes.
 VALUES = {
-    "JUDET": "BRAILA", "TIPLOC": "COMUNA", "TIPLOCART": "COMUNA", "LOCALIT": "Valea Mare",
+    "JUDET": "BRAILA", "TIPLOC": "COMUNA", "TIPLOCART": "comunei", "LOCALIT": "Valea Mare",
     "PRIMAR": "IONESCU VASILE", "SECRETAR": "MARIN ELENA", "REFERENT": "DUMITRU ANA",
     "UAT": "PRIMARIA VALEA MARE", "VALTIC": "50", "NRD": "118", "DATAD": "14.10.2026",
     "ANUL": "2026", "STARTDATA": "01.11.2026", "LUNA": "11.2026", "LUNAREC": "Octombrie.2026",
-    "MOTIV": "ABSENTE NEMOTIVATE", "REFERAT": "77/13.10.2026", "NUMES": "Popescu",
+    "MOTIV": "ABSENTE NEMOTIVATE", "REFERAT": "77/13.10.2026", "NRREF": "77", "DATAREF": "13.10.2026",
+    "NUMARCOPII": "2 copii", "NUMARTICHETE": "un număr de 2 tichete", "NUMARCERERI": "o cerere",
+    "NUMES": "Popescu",
     "PRENUMES": "\u0218TEF\u0102NI\u021aA", "CNPS": "2800101400011", "DLUI": "doamnei",
     "LOCS": "Br\u0103ila", "NRC": "42", "DATAC": "02.09.2026", "NRBENEF": "2",
     "ADRESAS": "strada Unirii nr.5 bloc A2 ap.12", "NRCERERI": "37", "VALOARE": "100",
@@ -307,6 +335,10 @@ class Converted(unittest.TestCase):
                 if "LOCS" in used:
                     capitals = re.search(r"\[LOCS\]", "\n".join(lines))
                     self.assertIn("BR\u0102ILA" if capitals else "Br\u0103ila", text)
+                # What the print knows is filled in: the report's number, the recovery's
+                # vouchers and sum; dots stay only on the signature lines.
+                self.assertNotRegex(text, r"Nr\. \.{5}", "number left as dots")
+                self.assertNotRegex(text, r"\.{5,} (tichete|lei)", "count or sum left as dots")
                 if name == "Cerere.rtf":
                     self.assertIn("GRADINITA CU PROGRAM PRELUNGIT", text)
                     self.assertIn("Numele și prenumele: - -, CNP -", text, "empty last slot")

@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 
+#include "core/documents/EmbeddedFiles.h"
 #include "core/documents/TRTFReplace.h"
+#include "core/records/DecisionData.h"
 #include "core/records/DomainRules.h"
 #include "core/records/RowValues.h"
 #include "core/services/Settings.h"
@@ -31,9 +35,18 @@ QString addressing(const QString& cnp) {
     return cnp.startsWith(u'2') || cnp.startsWith(u'6') ? QStringLiteral("doamnei") : QStringLiteral("domnului");
 }
 
-// The locality type as the decisions name it: "COMUNA", "ORASULUI", "MUNICIPIULUI".
+// The locality type as "Primarul ... [LOCALIT]" needs it: "comunei", "orașului", "municipiului".
 QString localityTypeArticulated(const AuthorityData& authority) {
-    return authority.localityTypeIndex == 0 ? authority.localityType() : authority.localityType() + "UI";
+    static const QStringList genitives = {"comunei", QString::fromUtf8("orașului"), "municipiului"};
+    return genitives.value(authority.localityTypeIndex);
+}
+
+// A count of vouchers as the reports and the recovery say it: "un tichet", "un număr de 2 tichete".
+QString countedChildren(qint64 count) { return countedNoun(count, "un copil", "copii"); }
+
+QString countedVouchers(qint64 count) {
+    return count == 1 ? QStringLiteral("un tichet")
+                      : QString::fromUtf8("un număr de ") + countedNoun(count, QString(), "tichete");
 }
 
 struct DecisionRow {
@@ -44,6 +57,24 @@ struct DecisionRow {
     QString reference;
 };
 
+// The decision's vouchers and their value, over all its rows (a common decision's requests).
+struct DecisionTotals {
+    qint64 vouchers = 0;
+    qint64 value = 0;
+};
+
+DecisionTotals decisionTotals(storage::Database& db, qint64 decisionId) {
+    const auto totals =
+        db.query("SELECT SUM(NRTIC), SUM(VALOARE) FROM Dispozitii WHERE IDDISP = ?", {whole(decisionId)}).rows;
+    return {integerOf(totals.front()[0]), integerOf(totals.front()[1])};
+}
+
+// The report's own number and date, as the lines "Nr. ... din ..." of the documents give them.
+Placeholders reportReferencePlaceholders(const QString& reference) {
+    const ReportReferenceParts parts = splitReportReference(reference);
+    return {{"[NRREF]", parts.number}, {"[DATAREF]", parts.date.toString(kDateFormat)}};
+}
+
 DecisionRow decisionRow(storage::Database& db, qint64 decisionId, qint64 requestId) {
     // The selected request's row of the decision, or any row of it (a common decision's rows
     // share their number and dates).
@@ -51,7 +82,9 @@ DecisionRow decisionRow(storage::Database& db, qint64 decisionId, qint64 request
                                "ORDER BY IDCERERE = ? DESC LIMIT 1",
                                {whole(decisionId), whole(requestId)})
                           .rows;
-    if (rows.empty()) throw DocumentError("Dispozitia nu mai exista.");
+    if (rows.empty())
+        throw DocumentError("Dispozitia nu mai exista in tabela Dispozitii: a fost stearsa intre timp, poate de pe alt "
+                            "calculator.\rInchideti fereastra si deschideti-o din nou, ca sa vedeti dispozitiile de acum.");
     const auto& r = rows.front();
     return {dateOf(r[1]), dateOf(r[2]), integerOf(r[0]), textOf(r[3]), textOf(r[4])};
 }
@@ -87,7 +120,7 @@ QString wholeText(const Value& v) { return v.kind == Value::Kind::Null ? QString
 QStringList decisionChildren(storage::Database& db, qint64 decisionId) {
     QStringList children;
     for (const auto& r : db.query("SELECT NUMEB, PRENUMEB, CNPB FROM DispBenef WHERE IDDISP = ? "
-                                  "ORDER BY NUMEB, PRENUMEB",
+                                  "ORDER BY NUMEB COLLATE RO, PRENUMEB COLLATE RO",
                                   {whole(decisionId)})
                              .rows)
         children << textOf(r[0]) + " " + textOf(r[1]) + " - C.N.P. " + textOf(r[2]);
@@ -105,9 +138,39 @@ bool writableFolder(const QString& folder) {
 
 }  // namespace
 
+namespace {
+
+// Whether the stored street begins with its kind ("STR. FANTANELE", "BD. REPUBLICII"), which
+// the address then does not name twice.
+bool namesStreetKind(const QString& street) {
+    // The first word, its letters folded to plain capitals: "ŞOS." and "Sos." name the same kind.
+    const QString word = street.trimmed().section(QRegularExpression("[ .]"), 0, 0);
+    QString folded;
+    for (const QChar c : word.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing) folded += c.toUpper();
+    static const QSet<QString> kinds = {"STR",       "STRADA",  "STRADELA", "BD",     "BLD",       "BDUL",
+                                        "B-DUL",     "BULEVARDUL", "CALEA", "SOS",    "SOSEAUA",   "AL",
+                                        "ALEEA",     "PIATA",   "P-TA",     "PTA",    "INTRAREA",  "INTR",
+                                        "SPL",       "SPLAIUL", "DRUMUL",   "FUNDATURA", "PASAJUL", "PRELUNGIREA",
+                                        "ULITA"};
+    return kinds.contains(folded);
+}
+
+}  // namespace
+
+QString countedNoun(qint64 count, const QString& one, const QString& plural) {
+    if (count == 1) return one;
+    // Romanian puts "de" between a number and its noun from twenty on, except after 1 to 19
+    // in the last two digits: 20 de copii, 101 copii, 120 de copii.
+    const qint64 lastTwo = (count < 0 ? -count : count) % 100;
+    const bool withDe = lastTwo >= 20 || (lastTwo == 0 && count != 0);
+    return QString::number(count) + (withDe ? " de " : " ") + plural;
+}
+
 QString FormatAddress(const QString& street, const QString& number, const QString& block, const QString& staircase,
                       const QString& floor, const QString& apartment) {
-    const std::pair<const char*, const QString&> parts[] = {{"strada ", street},  {" nr.", number},
+    const char* streetLabel = namesStreetKind(street) ? "" : "strada ";
+    const std::pair<const char*, const QString&> parts[] = {{streetLabel, street},  {" nr.", number},
                                                            {" bloc ", block},     {" scara ", staircase},
                                                            {" etaj ", floor},     {" ap.", apartment}};
     QString text;
@@ -174,6 +237,13 @@ Placeholders decisionFacts(storage::Database& db, const AuthorityData& authority
         {"[NRBENEF]", wholeText(column(request, "NRBENEF"))},
         {"[ADRESAS]", address(request)},
     };
+    const Value& children = column(request, "NRBENEF");
+    const DecisionTotals totals = decisionTotals(db, decisionId);
+    placeholders.push_back(
+        {"[NumarCopii]", children.kind == Value::Kind::Null ? QString() : countedChildren(integerOf(children))});
+    placeholders.push_back({"[NumarTichete]", countedVouchers(totals.vouchers)});
+    placeholders.push_back({"[VALOARE]", QString::number(totals.value)});
+    for (Placeholder& p : reportReferencePlaceholders(decision.reference)) placeholders.push_back(std::move(p));
     return placeholders;
 }
 
@@ -230,11 +300,16 @@ Placeholders reportPlaceholders(storage::Database& db, const AuthorityData& auth
     addChildren(placeholders, decisionChildren(db, decisionId));
     const auto requests =
         db.query("SELECT COUNT(DISTINCT IDCERERE) FROM DispBenef WHERE IDDISP = ?", {whole(decisionId)}).rows;
-    const auto totals =
-        db.query("SELECT SUM(NRTIC), SUM(VALOARE) FROM Dispozitii WHERE IDDISP = ?", {whole(decisionId)}).rows;
-    placeholders.push_back({"[NRCERERI]", QString::number(integerOf(requests.front()[0]))});
-    placeholders.push_back({"[NRBENEF]", QString::number(integerOf(totals.front()[0]))});
-    placeholders.push_back({"[VALOARE]", QString::number(integerOf(totals.front()[1]))});
+    const qint64 requestCount = integerOf(requests.front()[0]);
+    const DecisionTotals totals = decisionTotals(db, decisionId);
+    placeholders.push_back({"[NRCERERI]", QString::number(requestCount)});
+    placeholders.push_back({"[NRBENEF]", QString::number(totals.vouchers)});
+    placeholders.push_back({"[VALOARE]", QString::number(totals.value)});
+    placeholders.push_back({"[NumarCereri]", countedNoun(requestCount, "o cerere", "cereri")});
+    // A report's children are its vouchers: one a month for each child the decision counts.
+    placeholders.push_back({"[NumarCopii]", countedChildren(totals.vouchers)});
+    placeholders.push_back({"[NumarTichete]", countedVouchers(totals.vouchers)});
+    for (Placeholder& p : reportReferencePlaceholders(decision.reference)) placeholders.push_back(std::move(p));
     return placeholders;
 }
 
@@ -244,6 +319,7 @@ Placeholders requestFormPlaceholders(storage::Database& db, const AuthorityData&
     const QString otherAid = requestText(request, "BENEF");
     Placeholders placeholders = {
         {"[UAT]", authority.unit},
+        {"[NRC]", wholeText(column(request, "NRC"))},
         {"[NUMES]", requestText(request, "NUMES")},
         {"[PRENUMES]", requestText(request, "PRENUMES")},
         {"[CNPS]", requestText(request, "CNPS")},
@@ -276,7 +352,7 @@ Placeholders requestFormPlaceholders(storage::Database& db, const AuthorityData&
         placeholders.push_back({"[GRADINITA" + k + "]", kindergarten});
     };
     for (const auto& r : db.query("SELECT NUMEB, PRENUMEB, CNPB, GRADINITA FROM Benef WHERE IDCERERE = ? "
-                                  "ORDER BY NUMEB, PRENUMEB",
+                                  "ORDER BY NUMEB COLLATE RO, PRENUMEB COLLATE RO",
                                   {whole(requestId)})
                              .rows)
         slotPlaceholders(textOf(r[0]), textOf(r[1]), textOf(r[2]), textOf(r[3]));
@@ -284,21 +360,55 @@ Placeholders requestFormPlaceholders(storage::Database& db, const AuthorityData&
     return placeholders;
 }
 
+std::optional<DocumentSource> individualDecisionDocument(const Session& session, qint64 decisionId, qint64 requestId,
+                                                        bool recoversVouchers) {
+    const QString kind = decisionKind(*session.db, decisionId);
+    const QString file = decisionTemplateFile(kind, recoversVouchers);
+    if (file.isEmpty() || isCommonDecision(kind)) return std::nullopt;
+    return DocumentSource{QDir(session.state.dataFolder).filePath(file),
+                          individualDecisionPlaceholders(*session.db, session.authority(), decisionId, requestId)};
+}
+
+std::optional<DocumentSource> reportDocument(const Session& session, qint64 decisionId, qint64 requestId) {
+    const QString file = reportTemplateFile(decisionKind(*session.db, decisionId));
+    if (file.isEmpty()) return std::nullopt;
+    return DocumentSource{QDir(session.state.dataFolder).filePath(file),
+                          reportPlaceholders(*session.db, session.authority(), session.schoolYearText, decisionId,
+                                             requestId)};
+}
+
+DocumentSource requestFormDocument(const Session& session, qint64 requestId) {
+    // The office's own edits to the form's template are what prints; the program's copy
+    // stands in only while the data folder has none.
+    const QString edited = QDir(session.state.dataFolder).filePath("Cerere.rtf");
+    const QString model = QFileInfo(edited).isFile()
+                              ? edited
+                              : ExtractTemporaryCopy(session.state.programFolder, "Cerere", "Cere", ".rtf");
+    return {model, requestFormPlaceholders(*session.db, session.authority(), session.schoolYearText, requestId)};
+}
+
 QString documentFolder(const RunState& state) {
     return writableFolder(state.programFolder) ? state.programFolder : state.machineFolder;
 }
 
+DocumentError missingModelError(const QString& modelPath) {
+    return DocumentError("Nu gasesc modelul de listare " + QDir::toNativeSeparators(modelPath) +
+                         " !\rPorniti din nou programul: la pornire el scrie in dosarul de date modelele care lipsesc.");
+}
+
 void fillDocument(TRTFReplace& filler, const QString& templatePath, const Placeholders& placeholders) {
     filler.RTFSursa = templatePath;
-    if (!QFileInfo(templatePath).isFile())
-        throw DocumentError("Nu gasesc modelul de listare " + QDir::toNativeSeparators(templatePath) + " !");
+    if (!QFileInfo(templatePath).isFile()) throw missingModelError(templatePath);
     if (!filler.BeginDocument())
         throw DocumentError("Nu pot face documentul " + QDir::toNativeSeparators(filler.RTFDest) + " din modelul " +
                             QDir::toNativeSeparators(templatePath) + " !\rModelul este gol sau deteriorat, "
-                            "sau documentul nu poate fi scris.");
+                            "sau documentul nu poate fi scris.\rStergeti modelul din dosarul de date (programul il "
+                            "scrie din nou la pornire) si verificati ca dosarul documentului poate fi scris.");
     for (const Placeholder& p : placeholders) filler.AddPair(p.name, p.value);
     if (!filler.ProcessBody() || !filler.FinishDocument())
-        throw DocumentError("Nu pot scrie documentul " + QDir::toNativeSeparators(filler.RTFDest) + " !");
+        throw DocumentError("Nu pot scrie documentul " + QDir::toNativeSeparators(filler.RTFDest) +
+                            " !\rVerificati ca discul nu este plin si ca aveti drept de scriere in dosar, apoi "
+                            "reincercati.");
 }
 
 QString fillNumberedDocument(const QString& templatePath, const QString& base, const Placeholders& placeholders) {

@@ -3,6 +3,7 @@
 // selected request and decision, the authority's data and the school year.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "core/services/AuthorityData.h"
 #include "core/services/RunState.h"
+#include "core/services/Session.h"
 #include "storage/Database.h"
 
 namespace zarnic {
@@ -29,9 +31,17 @@ public:
     explicit DocumentError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-// "strada Unirii nr.5 bloc A2 ap.12": the parts that are filled in, in this order.
+// The error of a document or list whose model file is not where the program keeps it.
+DocumentError missingModelError(const QString& modelPath);
+
+// "strada Unirii nr.5 bloc A2 ap.12": the parts that are filled in, in this order; a street
+// stored with its kind ("STR. UNIRII", "BD. REPUBLICII", "CALEA ...") keeps it instead of "strada".
 QString FormatAddress(const QString& street, const QString& number, const QString& block, const QString& staircase,
                       const QString& floor, const QString& apartment);
+
+// A count before its noun, as a clerk writes it: `one` for 1 ("un copil"), otherwise the
+// number and the plural, with "de" from twenty on ("2 copii", "20 de copii", "101 copii").
+QString countedNoun(qint64 count, const QString& one, const QString& plural);
 
 // The template of a decision's document and of its report, as files of the data folder
 // ("DispSuspendare.rtf"); empty for a kind that has none. A termination has two documents:
@@ -55,6 +65,24 @@ Placeholders reportPlaceholders(storage::Database& db, const AuthorityData& auth
                                 const QString& schoolYearText, qint64 decisionId, qint64 requestId);
 Placeholders requestFormPlaceholders(storage::Database& db, const AuthorityData& authority,
                                      const QString& schoolYearText, qint64 requestId);
+
+// A document of the records window: the template it is filled from and its values, the same
+// whether the window prints it or the command line does.
+struct DocumentSource {
+    QString templatePath;
+    Placeholders placeholders;
+};
+// "Listeaza Dispozitie" of an individual decision: the data folder's template of its kind (the
+// termination's with or without the recovery of the vouchers); none for a common decision,
+// whose list is a workbook, or a kind that prints nothing. `requestId` is the request shown
+// with the decision.
+std::optional<DocumentSource> individualDecisionDocument(const Session& session, qint64 decisionId, qint64 requestId,
+                                                        bool recoversVouchers);
+// "Listeaza Referat": the report behind the decision; none for a kind without one.
+std::optional<DocumentSource> reportDocument(const Session& session, qint64 decisionId, qint64 requestId);
+// The request form: the data folder's "Cerere.rtf", or the program's own copied into its
+// temporary folder while the data folder has none.
+DocumentSource requestFormDocument(const Session& session, qint64 requestId);
 
 // Where the decisions and reports are written: the program folder, or the per-machine folder
 // when the program folder cannot be written.

@@ -20,7 +20,6 @@
 #include "core/decisions/DecisionWithdrawal.h"
 #include "core/decisions/IndividualDecisions.h"
 #include "core/documents/DecisionDocuments.h"
-#include "core/documents/EmbeddedFiles.h"
 #include "core/documents/TRTFReplace.h"
 #include "core/records/AttendanceOperations.h"
 #include "core/records/ChildOperations.h"
@@ -376,7 +375,7 @@ std::string TEvidente::listStatement(List list) {
                " FROM Cereri WHERE ANSCOLAR = ? ORDER BY ANSCOLAR, NRC";
     case Children:
         return "SELECT IDBENEF, IDCERERE, " + selectList(fieldsOf(childColumns(), {})) + " FROM Benef WHERE " +
-               kRequestsOfYear + " ORDER BY IDCERERE, NUMEB";
+               kRequestsOfYear + " ORDER BY IDCERERE, NUMEB COLLATE RO";
     case Attendance:
         return std::string("SELECT IDABS, IDBENEF, LUNA, ZILEACTIV, ABSNEMOTIV, ABSMOTIV, ABSMED, GRAV FROM Absente "
                            "WHERE ") +
@@ -452,7 +451,6 @@ void TEvidente::moveToRequest(qint64 key) {
     if (!target.isValid()) target = filtered_->index(0, 0);
     following_ = true;
     CereriGrid->setCurrentIndex(target);
-    if (target.isValid()) CereriGrid->scrollTo(target);
     following_ = false;
     AxAfterOpen();
 }
@@ -462,7 +460,6 @@ void TEvidente::moveInList(QTableView* grid, RecordListModel* list, qint64 key, 
     if (row < 0 && list->rowCount() > 0) row = fallbackToLast ? list->rowCount() - 1 : 0;
     following_ = true;
     grid->setCurrentIndex(row < 0 ? QModelIndex() : list->index(row, 0));
-    if (row >= 0) grid->scrollTo(list->index(row, 0));
     following_ = false;
 }
 
@@ -921,8 +918,6 @@ void TEvidente::showDocument(const std::function<QString()>& make) {
     if (!document.isEmpty() && QFileInfo(document).isFile()) platform::openDocument(document);
 }
 
-QString TEvidente::dataFile(const QString& name) const { return QDir(session_.state.dataFolder).filePath(name); }
-
 void TEvidente::ListDispBClick() {
     const qint64 decision = selectedDecision();
     if (decision == -1) return;
@@ -936,24 +931,23 @@ void TEvidente::ListDispBClick() {
         runShowingErrors(erori_, [&] { reports::MakeCommonDecisionList(session_, decision, request, &progress_); });
         return;
     }
-    const QString file = decisionTemplateFile(kind, recovers);
-    if (file.isEmpty()) return;
     showDocument([&] {
-        return fillNumberedDocument(dataFile(file), QDir(documentFolder(session_.state)).filePath("DIndiv"),
-                                    individualDecisionPlaceholders(*session_.db, session_.authority(), decision, request));
+        const std::optional<DocumentSource> source = individualDecisionDocument(session_, decision, request, recovers);
+        if (!source) return QString();
+        return fillNumberedDocument(source->templatePath, QDir(documentFolder(session_.state)).filePath("DIndiv"),
+                                    source->placeholders);
     });
 }
 
 void TEvidente::ListRefBClick() {
     const qint64 decision = selectedDecision();
     if (decision == -1) return;
-    const QString file = reportTemplateFile(decisionValue("TIPD").toString());
-    if (file.isEmpty()) return;
     const qint64 request = selectedRequest();
     showDocument([&] {
-        return fillNumberedDocument(dataFile(file), QDir(documentFolder(session_.state)).filePath("Referat"),
-                                    reportPlaceholders(*session_.db, session_.authority(), session_.schoolYearText,
-                                                       decision, request));
+        const std::optional<DocumentSource> source = reportDocument(session_, decision, request);
+        if (!source) return QString();
+        return fillNumberedDocument(source->templatePath, QDir(documentFolder(session_.state)).filePath("Referat"),
+                                    source->placeholders);
     });
 }
 
@@ -965,9 +959,8 @@ void TEvidente::PrintCerereBClick() {
         filler.RTFDest = RequestFormPath(session_.state.dataFolder, request);
         // Made once: the user's edits to the form survive until the request changes.
         if (QFile::exists(filler.RTFDest)) return filler.RTFDest;
-        const QString model = ExtractTemporaryCopy(session_.state.programFolder, "Cerere", "Cere", ".rtf");
-        fillDocument(filler, model,
-                     requestFormPlaceholders(*session_.db, session_.authority(), session_.schoolYearText, request));
+        const DocumentSource source = requestFormDocument(session_, request);
+        fillDocument(filler, source.templatePath, source.placeholders);
         return filler.RTFDest;
     });
 }

@@ -128,7 +128,6 @@ private:
     QPushButton* makeButton(const char* name, const QString& text, void (TEvidente::*handler)(), QWidget* parent);
     // Makes a document and opens it; what failed is shown instead.
     void showDocument(const std::function<QString()>& make);
-    QString dataFile(const QString& name) const;
 
     void loadList(List list);
     void moveToRequest(qint64 key);

@@ -46,13 +46,15 @@ QByteArray filled(const QString& model, const QString& document, int children) {
     const char* const ordinary[][2] = {
         {"[JUDET]", "ARAD"},          {"[TIPLOC]", "ORASUL"},      {"[LOCALIT]", "LIPOVA"},
         {"[PRIMAR]", "PRIMARUL TESTULUI"}, {"[NRD]", "41"},        {"[ANUL]", "2016"},
-        {"[DATAD]", "03.11.2016"},    {"[TIPLOCART]", "ORASULUI"}, {"[STARTDATA]", "01.12.2016"},
+        {"[DATAD]", "03.11.2016"},    {"[TIPLOCART]", "orasului"}, {"[STARTDATA]", "01.12.2016"},
         {"[LUNAREC]", "Noiembrie.2016"}, {"[LUNA]", "12.2016"},   {"[ANSCOLAR]", "2016 - 2017"},
         {"[CNPS]", "2800101123456"},  {"[DLUI]", "doamnei"},       {"[NUMES]", "POPA"},
         {"[PRENUMES]", "MARIA"},      {"[LOCS]", "LIPOVA"},        {"[MOTIV]", "ABSENTE"},
         {"[REFERAT]", "12/01.11.2016"}, {"[VALTIC]", "50"},        {"[NRC]", "7"},
         {"[DATAC]", "01.09.2016"},    {"[NRBENEF]", "4"},          {"[ADRESAS]", "strada Unirii nr.5"},
-        {"[NRCERERI]", "1"},          {"[VALOARE]", "-200"},
+        {"[NRCERERI]", "1"},          {"[VALOARE]", "-200"},       {"[NRREF]", "12"},
+        {"[DATAREF]", "01.11.2016"},  {"[NumarCopii]", "4 copii"}, {"[NumarTichete]", "un tichet"},
+        {"[NumarCereri]", "o cerere"},
     };
     for (const auto& [name, value] : ordinary) filler.AddPair(name, value);
     filler.AddPair("[SECRETAR]", kSecretary);

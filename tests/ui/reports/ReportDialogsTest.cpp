@@ -132,6 +132,59 @@ private slots:
         QVERIFY(platform::takeOpenedDocuments().isEmpty());
     }
 
+    // A centraliser lost months ago is made again: the month is typed, as the list shows
+    // months, and its attendance (kept under the month after) is the one listed.
+    void centraliserOfATypedEarlierMonth() {
+        ZARNIC_LINUX_ONLY_QT("python3-openpyxl to make the models and read the reports");
+        QVERIFY(makeModels());
+        const qint64 r = addRequest("POPA", 1);
+        const qint64 ana = folder().addChild(r, ChildStatus::InPlata, "POPA", "ANA", "6150101000001", "GRADINITA 1");
+        folder().addAttendanceRow(r, ana, "10.2015", 0, {20, 4, 1, 2});
+        folder().addAttendanceRow(r, ana, "01.2016", 0, {20, 9, 9, 9});
+        TSelGradiF dialog(session(), services->erori);
+        QStringList opened;
+        QString shown;
+        runDialog(&dialog, [&] { dialog.ShowAnnex2Dialog(QDate(2016, 1, 20)); }, [&](QDialog* d) {
+            typeInto(d, "Luna", "9.2015");
+            pressMemoBut(d);
+            opened = platform::takeOpenedDocuments();
+            shown = child<QComboBox>(d, "Luna")->currentText();
+        });
+        QCOMPARE(balloonText(), QString());
+        QCOMPARE(shown, QString("09.2015"));
+        QCOMPARE(opened.size(), 1);
+        const WorkbookCells cells = workbookCells(opened[0]);
+        QCOMPARE(cells["Anexa2!E5"], QString("pentru luna 09.2015"));
+        QCOMPARE(cells["Anexa2!B12"], QString("POPA"));
+        QCOMPARE(cells["Anexa2!H12"], QString("4"));
+        QCOMPARE(cells["Anexa2!J12"], QString("2"));
+    }
+
+    void centraliserRefusesATextThatIsNoMonth_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("month 13") << "13.2015";
+        QTest::newRow("month 0") << "00.2015";
+        QTest::newRow("year alone") << "2015";
+        QTest::newRow("short year") << "09.15";
+        QTest::newRow("empty") << "";
+    }
+    void centraliserRefusesATextThatIsNoMonth() {
+        QFETCH(QString, typed);
+        const qint64 r = addRequest("POPA", 1);
+        folder().addChild(r, ChildStatus::InPlata, "POPA", "ANA", "6150101000001", "GRADINITA 1");
+        TSelGradiF dialog(session(), services->erori);
+        bool stayedOpen = false;
+        runDialog(&dialog, [&] { dialog.ShowAnnex2Dialog(QDate(2016, 1, 20)); }, [&](QDialog* d) {
+            typeInto(d, "Luna", typed);
+            pressMemoBut(d);
+        }, &stayedOpen);
+        QVERIFY(stayedOpen);
+        QVERIFY2(balloonText().startsWith("Luna nu este corecta!"), qPrintable(balloonText()));
+        QCOMPARE(balloonField(), QString("Luna"));
+        QVERIFY(platform::takeOpenedDocuments().isEmpty());
+        QVERIFY(TErori::takeCalls().isEmpty());
+    }
+
     void decisionChoiceCaptionsFollowTheMode_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("button");
