@@ -1,7 +1,8 @@
 // zarnic-bench-reports: report-shaped statements (joins filtered on year, month, status and
 // kindergarten, grouping with HAVING, the children of one decision, ordered lists) on a large
-// data folder, against the sqlite3 shell on a native SQLite file holding the same rows with
-// no index added, in the same run. See README.md for what each figure means.
+// data folder, against the sqlite3 shell on native SQLite files holding the same rows, one with
+// no index added and one with an index on each key column, in the same run. See README.md for
+// what each figure means.
 //
 //   zarnic-bench-reports [FOLDER] [RUNS]   (FOLDER: default ZARNIC_BENCH_DIR or /tmp/zarnic-bench,
 //                                           made by zarnic-bench-generate; RUNS: default 5)
@@ -88,6 +89,15 @@ struct Statement {
     std::string sql;
 };
 
+// The columns the statements join and filter on: what a native copy kept for reports would index.
+const std::vector<std::string> kKeyColumns = {"IDCERERE", "IDBENEF", "IDDISP", "ANSCOLAR"};
+
+// The figures of one side, cold and warm, in milliseconds.
+struct Side {
+    std::string file;  // the native file; empty for the engine
+    std::vector<double> cold, warm;
+};
+
 std::vector<Statement> statements(Database& db) {
     const int year = zarnic::bench::kBenchSchoolYear;
     const std::string y = std::to_string(year);
@@ -141,43 +151,58 @@ int main(int argc, char** argv) {
 
     try {
         const zarnic::bench::ScratchFolder scratch("zarnic-bench-reports");
-        const std::string nativeFile = scratch.path() + "/native.sqlite";
         Database db(folder);
         const std::vector<Statement> list = statements(db);
-        {
-            const auto native = zarnic::bench::NativeDatabase::durableFile(nativeFile);
-            native->copyTables(db, {"Cereri", "Benef", "Absente", "Dispozitii", "DispBenef"});
-        }
+        const std::vector<std::string> tables = {"Cereri", "Benef", "Absente", "Dispozitii", "DispBenef"};
+        const std::string plainFile = scratch.path() + "/native.sqlite";
+        const std::string indexedFile = scratch.path() + "/native_indexed.sqlite";
+        zarnic::bench::NativeDatabase::durableFile(plainFile)->copyTables(db, tables);
+        zarnic::bench::NativeDatabase::durableFile(indexedFile)->copyTables(db, tables, kKeyColumns);
         scratch.flushToDisk();
 
-        std::printf("report statements on %s: median of %d runs; cold = a fresh process each run (zarnic-cli sql / "
-                    "sqlite3 shell on the native file, no index), warm = the statement again in one process\n",
+        std::printf("report statements on %s: median of %d runs, milliseconds; cold = a fresh process each run "
+                    "(zarnic-cli sql / sqlite3 shell on the native file), warm = the statement again in one process; "
+                    "sqlite3 = no index, +idx = an index on each of IDCERERE, IDBENEF, IDDISP, ANSCOLAR; ratios are "
+                    "engine / sqlite3\n",
                     folder.c_str(), runs);
-        std::printf("%-62s %7s | %9s %9s %6s | %9s %9s %6s\n", "statement", "rows", "cold eng", "sqlite3", "ratio",
-                    "warm eng", "sqlite3", "ratio");
+        std::printf("%-62s %7s | %8s %8s %8s %6s %6s | %8s %8s %8s %6s %6s\n", "statement", "rows", "cold eng",
+                    "sqlite3", "+idx", "ratio", "r.idx", "warm eng", "sqlite3", "+idx", "ratio", "r.idx");
         for (const Statement& s : list) {
             const std::string engineOut = scratch.path() + "/engine.out";
             const std::string shellOut = scratch.path() + "/shell.out";
-            std::vector<double> coldEngine, coldShell, warmEngine;
+            Side engine;
+            Side plain{plainFile, {}, {}};
+            Side indexed{indexedFile, {}, {}};
+            bool same = true;
             for (int run = 0; run < runs; ++run) {
-                coldEngine.push_back(timedCommandMs(shellQuote(cli) + " sql " + shellQuote(folder) + " " + shellQuote(s.sql), engineOut));
-                coldShell.push_back(timedCommandMs("sqlite3 -batch -tabs " + shellQuote(nativeFile) + " " + shellQuote(s.sql), shellOut));
+                engine.cold.push_back(
+                    timedCommandMs(shellQuote(cli) + " sql " + shellQuote(folder) + " " + shellQuote(s.sql), engineOut));
+                const std::vector<std::string> engineRows = sortedLines(engineOut, 1);  // after the header line
+                for (Side* shell : {&plain, &indexed}) {
+                    shell->cold.push_back(timedCommandMs(
+                        "sqlite3 -batch -tabs " + shellQuote(shell->file) + " " + shellQuote(s.sql), shellOut));
+                    same = same && engineRows == sortedLines(shellOut, 0);
+                }
             }
-            const std::vector<std::string> engineRows = sortedLines(engineOut, 1);  // after the header line
-            const bool same = engineRows == sortedLines(shellOut, 0);
 
             std::size_t rows = 0;
             db.forEachRow(s.sql, {}, nullptr, [&](const std::vector<Value>&) { ++rows; });
             for (int run = 0; run < runs; ++run) {
                 const auto start = Clock::now();
                 db.forEachRow(s.sql, {}, nullptr, [](const std::vector<Value>&) {});
-                warmEngine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                engine.warm.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             }
-            const std::vector<double> warmShell = shellWarmMs(nativeFile, s.sql, runs, scratch.path());
-            std::printf("%-62s %7zu | %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f%s\n", s.name.c_str(), rows,
-                        median(coldEngine), median(coldShell), median(coldEngine) / median(coldShell),
-                        median(warmEngine), median(warmShell), median(warmEngine) / median(warmShell),
-                        same ? "" : "   (DIFFERENT rows from sqlite3)");
+            for (Side* shell : {&plain, &indexed}) shell->warm = shellWarmMs(shell->file, s.sql, runs, scratch.path());
+            const auto figures = [&](const std::vector<double> Side::*of) {
+                const double e = median(engine.*of);
+                const double p = median(plain.*of);
+                const double i = median(indexed.*of);
+                std::printf(" | %8.1f %8.1f %8.1f %6.2f %6.2f", e, p, i, e / p, e / i);
+            };
+            std::printf("%-62s %7zu", s.name.c_str(), rows);
+            figures(&Side::cold);
+            figures(&Side::warm);
+            std::printf("%s\n", same ? "" : "   (DIFFERENT rows from sqlite3)");
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {

@@ -2,17 +2,6 @@
 
 #include <filesystem>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#elif defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 #include "FileIo.h"
 
 namespace zarnic::storage {
@@ -30,17 +19,14 @@ void addRegion(std::vector<FileRegion>& regions, std::uint64_t offset, std::stri
         regions.push_back({offset, std::string(bytes)});
 }
 
-// The check aside takes only time the statements leave over: a program that only reads never
-// waits for it.
-void yieldToOtherThreads() {
-#ifdef __linux__
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-#elif defined(_WIN32)
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
-#endif
-}
-
 }  // namespace
+
+StorageError missingTableError(const std::string& path, const std::string& detail) {
+    return StorageError("Tabela " + fileInFolder(path) +
+                            " lipseste. Verificati ca ati ales dosarul de date corect sau restaurati o salvare a bazei de "
+                            "date (Salvare / Incarcare baza de date).",
+                        detail);
+}
 
 FileSignature FileSignature::of(const std::string& path) {
     std::error_code ec;
@@ -55,27 +41,6 @@ FileSignature FileSignature::of(const std::string& path) {
 CachedTable::CachedTable(std::string name, std::string path, std::string stampKey)
     : name_(std::move(name)), path_(std::move(path)), stampKey_(std::move(stampKey)) {}
 
-CachedTable::~CachedTable() { abandonCheck(); }
-
-void CachedTable::startCheck() {
-    // A small image is checked faster than a thread starts.
-    constexpr std::size_t kCheckAside = 1 << 20;
-    if (image_->records().size() < kCheckAside) return;
-    const DbfTable* image = &*image_;
-    check_ = std::async(std::launch::async, [this, image] {
-        yieldToOtherThreads();
-        return image->problems(&abandon_);
-    });
-}
-
-void CachedTable::abandonCheck() {
-    if (!check_.valid()) return;
-    abandon_ = true;
-    check_.wait();
-    check_ = {};
-    abandon_ = false;
-}
-
 bool CachedTable::current(std::uint64_t stamp) const {
     return image_ && (changed_ || (stamp == stamp_ && FileSignature::of(path_) == signature_));
 }
@@ -83,16 +48,14 @@ bool CachedTable::current(std::uint64_t stamp) const {
 void CachedTable::refresh(std::uint64_t stamp) {
     const FileSignature now = FileSignature::of(path_);
     if (image_ && stamp == stamp_ && now == signature_) return;
-    if (now.size < 0) throw StorageError(path_ + ": the table file is missing");
+    if (now.size < 0) throw missingTableError(path_, path_ + ": the table file is missing");
     indexes_.clear();
     sampledMatches_.clear();
     problems_.reset();
-    abandonCheck();
     image_.reset();
     image_ = DbfTable::load(path_);
     signature_ = now;
     stamp_ = stamp;
-    startCheck();
 }
 
 void CachedTable::adoptNew(DbfTable table) {
@@ -112,16 +75,8 @@ void CachedTable::replaceImage(DbfTable table) {
     wholeFile_ = true;
 }
 
-StorageError damagedTableError(const std::string& path, const std::vector<std::string>& problems) {
-    std::string shown;
-    for (std::size_t i = 0; i < problems.size() && i < 3; ++i) shown += (i ? "; " : "") + problems[i];
-    if (problems.size() > 3) shown += "; ...";
-    return StorageError(path + ": damaged table (" + shown + "); it is not changed: run zarnic-cli check on the folder, " +
-                        "then repair the table or restore it from a backup");
-}
-
 void CachedTable::requireSound() {
-    if (!problems_) problems_ = check_.valid() ? check_.get() : image_->problems();
+    if (!problems_) problems_ = image_->problems();
     if (!problems_->empty()) throw damagedTableError(path_, *problems_);
 }
 
@@ -231,7 +186,6 @@ void CachedTable::discard() {
     indexes_.clear();
     sampledMatches_.clear();
     problems_.reset();
-    abandonCheck();
     image_.reset();
     signature_ = FileSignature{};
 }

@@ -2,20 +2,25 @@
 // the changes of the running operation.
 //
 // The image is trusted only while the file's change stamp, size and time are the ones it
-// was read with (checked once per lock acquisition by the connection). The check of a large
-// image's cells, which the first change needs, runs on another thread as soon as the image is
-// read, beside the statements that read it. Inside a writing
-// operation every change goes to the image alone; the original bytes of each record the
-// operation overwrites are kept, together with the original header and record count, so
-// that commit can journal them before it writes. An operation that fails drops the image:
-// the next statement reads the untouched file again. A table whose file is damaged (see
-// DbfTable::problems) is read as well as it can be and never changed: its first change
-// throws, before anything is touched.
+// was read with (checked once per lock acquisition by the connection, before any statement
+// of that acquisition touches the image). A loaded image reads the file where it lies
+// (DbfTable.h, fileio::FileView): on POSIX its pages are mapped, and a mapping faults on any
+// page a shortened file no longer has. That is why it is touched only under the folder lock
+// and after that check: a writer of ours changes the file only under the exclusive lock, which
+// no statement of ours holds while another program has it, and the size it left is seen
+// before the mapping is read again; the image of a file that changed is dropped unread. The
+// first change of an operation makes the image a copy of its own, so the file is never written
+// under a mapping of this table. Hash indexes are built per column by the first lookup on it.
+//
+// Inside a writing operation every change goes to the image alone; the original bytes of each
+// record the operation overwrites are kept, together with the original header and record
+// count, so that commit can journal them before it writes. An operation that fails drops the
+// image: the next statement reads the untouched file again. A table whose file is damaged (see
+// DbfTable::problems) is read as well as it can be (a cell that cannot be read is NULL) and
+// never changed: its first change checks every cell and throws, before anything is touched.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,13 +40,12 @@ struct FileSignature {
     static FileSignature of(const std::string& path);
 };
 
-// The error that refuses to change a damaged table: the file, its first problems, what to do.
-StorageError damagedTableError(const std::string& path, const std::vector<std::string>& problems);
+// The error of a table whose file is not there (any more).
+StorageError missingTableError(const std::string& path, const std::string& detail);
 
 class CachedTable {
 public:
     CachedTable(std::string name, std::string path, std::string stampKey);
-    ~CachedTable();
     CachedTable(const CachedTable&) = delete;
     CachedTable& operator=(const CachedTable&) = delete;
 
@@ -85,9 +89,6 @@ public:
     double expectedMatches(int column);
 
 private:
-    // Anything that changes or drops the image first settles the check running over it.
-    void startCheck();
-    void abandonCheck();
     void beginChange();
     void keepOriginal(std::size_t row);
     void noteRowInIndexes(std::size_t row, const std::vector<bool>& kept = {});
@@ -101,8 +102,6 @@ private:
     std::vector<std::unique_ptr<HashIndex>> indexes_;
     std::map<int, double> sampledMatches_;  // goes with the image, as the indexes do
     std::optional<std::vector<std::string>> problems_;  // of the image, once asked
-    std::future<std::vector<std::string>> check_;       // problems_ being found
-    std::atomic<bool> abandon_{false};
 
     // The running operation's changes.
     bool changed_ = false;

@@ -18,6 +18,10 @@ constexpr std::size_t kDBase7HeaderSize = 68;
 constexpr std::size_t kDBase7FieldSize = 48;
 constexpr char kFieldTerminator = 0x0D;
 
+// What the clerk can do about a damaged table: the program itself never repairs one.
+constexpr const char* kDamagedTableRemedy =
+    "Restaurati o salvare a bazei de date (Salvare / Incarcare baza de date) sau verificati dosarul cu zarnic-cli check.";
+
 std::uint32_t readU32(std::string_view b, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
@@ -117,16 +121,34 @@ std::string describe(const DbfField& f) {
     return out.str();
 }
 
+// How the clerk texts place a cell: "campul VENITM al tabelei Cereri.dbf din dosarul ...".
+std::string fieldOfTable(const DbfField& f, const std::string& label) {
+    return "campul " + f.name + " al tabelei " + fileInFolder(label);
+}
+
+// The largest number a field holds, as the clerk would write it: 9999999.99 for N(10,2).
+std::string largestFitting(const DbfField& f) {
+    if (f.decimals == 0) return std::string(static_cast<std::size_t>(f.length), '9');
+    return std::string(static_cast<std::size_t>(std::max(1, f.length - f.decimals - 1)), '9') + "." +
+           std::string(static_cast<std::size_t>(f.decimals), '9');
+}
+
+StorageError valueTooLarge(const std::string& shown, const DbfField& f, const std::string& label) {
+    return StorageError("Valoarea " + shown + " este prea mare pentru " + fieldOfTable(f, label) + " (cel mult " +
+                            largestFitting(f) + "). Verificati valoarea introdusa si scrieti una care incape.",
+                        label + ": value " + shown + " does not fit column " + describe(f));
+}
+
 // Right-aligned number text with exactly `decimals` decimals, rounded half away from zero.
-std::string formatNumber(const Value& v, const DbfField& f) {
+std::string formatNumber(const Value& v, const DbfField& f, const std::string& label) {
     std::string digits;
     if (v.kind == Value::Kind::Integer && f.decimals == 0) {
         digits = std::to_string(v.integer);
     } else {
         double x = v.kind == Value::Kind::Integer ? static_cast<double>(v.integer) : v.real;
-        if (!std::isfinite(x)) throw StorageError("value does not fit column " + describe(f));
+        if (!std::isfinite(x)) throw valueTooLarge(v.toText(), f, label);
         const double scaled = std::round(x * std::pow(10.0, f.decimals));
-        if (std::fabs(scaled) >= 1e18) throw StorageError("value does not fit column " + describe(f));
+        if (std::fabs(scaled) >= 1e18) throw valueTooLarge(v.toText(), f, label);
         auto units = static_cast<std::int64_t>(scaled);
         const bool negative = units < 0;
         std::string body = std::to_string(negative ? -units : units);
@@ -137,14 +159,12 @@ std::string formatNumber(const Value& v, const DbfField& f) {
         }
         digits = (negative ? "-" : "") + body;
     }
-    if (digits.size() > static_cast<std::size_t>(f.length)) {
-        throw StorageError("value " + digits + " does not fit column " + describe(f));
-    }
+    if (digits.size() > static_cast<std::size_t>(f.length)) throw valueTooLarge(digits, f, label);
     return std::string(f.length - digits.size(), ' ') + digits;
 }
 
 // A value for an N field: numbers as they are, text only when all of it is a number.
-Value numericValue(const Value& v, const DbfField& f) {
+Value numericValue(const Value& v, const DbfField& f, const std::string& label) {
     if (v.kind != Value::Kind::Text) return v;
     const std::string_view t = dbf::trimRight(v.text);
     std::size_t start = t.find_first_not_of(' ');
@@ -156,10 +176,21 @@ Value numericValue(const Value& v, const DbfField& f) {
     double d = 0;
     if (auto r = std::from_chars(s.data(), s.data() + s.size(), d); r.ec == std::errc() && r.ptr == s.data() + s.size())
         return Value::of(d);
-    throw StorageError("'" + v.text + "' is not a number for column " + describe(f));
+    throw StorageError("Valoarea '" + v.text + "' nu este un numar, iar " + fieldOfTable(f, label) +
+                           " primeste doar numere. Verificati valoarea introdusa.",
+                       label + ": '" + v.text + "' is not a number for column " + describe(f));
 }
 
 }  // namespace
+
+void DbfTable::Bytes::keepPrefix(std::size_t size) {
+    if (file_) {
+        view_ = view_.substr(0, size);
+        return;
+    }
+    owned_.resize(size);
+    view_ = owned_;
+}
 
 namespace dbf {
 
@@ -226,7 +257,8 @@ std::string encodeDate(const std::string& iso) {
         const std::string compact = std::string(t.substr(0, 4)) + std::string(t.substr(5, 2)) + std::string(t.substr(8, 2));
         if (validCompactDate(compact)) return compact;
     }
-    throw StorageError("'" + iso + "' is not a date (YYYY-MM-DD)");
+    throw StorageError("Valoarea '" + iso + "' nu este o data calendaristica. Verificati data introdusa.",
+                       "'" + iso + "' is not a date (YYYY-MM-DD)");
 }
 
 }  // namespace dbf
@@ -240,6 +272,16 @@ bool dateReadable(std::string_view raw) {
 }
 
 }  // namespace
+
+StorageError damagedTableError(const std::string& path, const std::vector<std::string>& problems) {
+    std::string shown;
+    for (std::size_t i = 0; i < problems.size() && i < 3; ++i) shown += (i ? "; " : "") + problems[i];
+    if (problems.size() > 3) shown += "; ...";
+    return StorageError("Tabela " + fileInFolder(path) + " este deteriorata, asa ca programul nu o modifica. " +
+                            kDamagedTableRemedy,
+                        path + ": damaged table (" + shown + "); it is not changed: run zarnic-cli check on the folder, " +
+                            "then repair the table or restore it from a backup");
+}
 
 std::string DbfField::sqlType() const {
     switch (type) {
@@ -256,7 +298,7 @@ DbfField DbfField::fromSql(const std::string& name, const std::string& declarati
     DbfField f;
     f.name = upper(name);
     if (f.name.empty() || f.name.size() > 10)
-        throw StorageError("column name '" + name + "' must have 1 to 10 characters");
+        throw programFault("column name '" + name + "' must have 1 to 10 characters");
     std::string decl;
     for (char c : declaration)
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') decl.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
@@ -281,30 +323,34 @@ DbfField DbfField::fromSql(const std::string& name, const std::string& declarati
     } else if (arguments("CHAR", a, b) == 1 || arguments("VARCHAR", a, b) == 1) {
         f.type = 'C';
         f.length = a;
-        if (a < 1 || a > 254) throw StorageError("column " + f.name + ": CHAR width must be 1 to 254");
+        if (a < 1 || a > 254) throw programFault("column " + f.name + ": CHAR width must be 1 to 254");
     } else if (int n = std::max(arguments("DECIMAL", a, b), arguments("NUMERIC", a, b)); n > 0) {
         f.type = 'N';
         f.length = a;
         f.decimals = n == 2 ? b : 0;
         if (a < 1 || a > 20 || f.decimals < 0 || (f.decimals > 0 && f.decimals > a - 2))
-            throw StorageError("column " + f.name + ": invalid DECIMAL(" + std::to_string(a) + "," + std::to_string(b) + ")");
+            throw programFault("column " + f.name + ": invalid DECIMAL(" + std::to_string(a) + "," + std::to_string(b) + ")");
     } else {
-        throw StorageError("column " + f.name + ": type '" + declaration + "' is not CHAR(n), DECIMAL(p,s) or DATE");
+        throw programFault("column " + f.name + ": type '" + declaration + "' is not CHAR(n), DECIMAL(p,s) or DATE");
     }
     return f;
 }
 
 DbfTable DbfTable::load(const std::string& path) {
-    // Rows an operation appends go into room reserved now: growing the image later would
+    // Rows an operation appends go into room its copy reserves: growing the image later would
     // copy all of it into fresh memory, which costs more than the operation's own work on a
     // large table. Room never written to takes no memory.
-    return parse(fileio::readWholeWithRoom(path, [](std::size_t size) { return 64 * 1024 + size / 8; }), path);
+    DbfTable t;
+    t.label_ = path;
+    t.bytes_ = Bytes(std::make_unique<fileio::FileView>(path, [](std::size_t size) { return 64 * 1024 + size / 8; }));
+    t.parseImage();
+    return t;
 }
 
 DbfTable DbfTable::parse(std::string fileImage, const std::string& label) {
     DbfTable t;
     t.label_ = label;
-    t.image_ = std::move(fileImage);
+    t.bytes_ = Bytes(std::move(fileImage));
     t.parseImage();
     return t;
 }
@@ -315,7 +361,7 @@ DbfTable DbfTable::readHeader(const std::string& path) {
         image = fileio::readPrefix(path, std::max<std::size_t>(readU16(image, 8), kDBase3HeaderSize));
     DbfTable t;
     t.label_ = path;
-    t.image_ = std::move(image);
+    t.bytes_ = Bytes(std::move(image));
     t.parseImage(true);
     return t;
 }
@@ -323,23 +369,27 @@ DbfTable DbfTable::readHeader(const std::string& path) {
 std::vector<DbfField> DbfTable::readFields(const std::string& path) { return readHeader(path).fields_; }
 
 void DbfTable::parseImage(bool headerOnly) {
-    auto fail = [&](const std::string& why) { throw StorageError(label_ + ": damaged table: " + why); };
-    if (image_.size() < kDBase3HeaderSize) fail("the header is truncated");
+    auto fail = [&](const std::string& why) {
+        throw StorageError("Tabela " + fileInFolder(label_) + " este deteriorata si nu poate fi citita. " + kDamagedTableRemedy,
+                           label_ + ": damaged table: " + why);
+    };
+    const std::string_view image = bytes_.view();
+    if (image.size() < kDBase3HeaderSize) fail("the header is truncated");
     layout_ = layoutOf(version());
     const std::size_t headerSize = layout_ == DbfLayout::DBase7 ? kDBase7HeaderSize : kDBase3HeaderSize;
     const std::size_t fieldSize = layout_ == DbfLayout::DBase7 ? kDBase7FieldSize : kDBase3FieldSize;
-    const std::uint32_t declaredRows = readU32(image_, 4);
-    headerLength_ = readU16(image_, 8);
-    recordLength_ = readU16(image_, 10);
-    codePage_ = &CodePage::forDriverId(static_cast<std::uint8_t>(image_[29]));
+    const std::uint32_t declaredRows = readU32(image, 4);
+    headerLength_ = readU16(image, 8);
+    recordLength_ = readU16(image, 10);
+    codePage_ = &CodePage::forDriverId(static_cast<std::uint8_t>(image[29]));
     if (static_cast<std::size_t>(headerLength_) < headerSize + 1) fail("header length " + std::to_string(headerLength_) + " is too small");
-    if (image_.size() < static_cast<std::size_t>(headerLength_)) fail("the header is truncated");
+    if (image.size() < static_cast<std::size_t>(headerLength_)) fail("the header is truncated");
     if (recordLength_ < 1) fail("record length is zero");
 
     int offset = 0;
-    for (std::size_t at = headerSize; at < static_cast<std::size_t>(headerLength_) && image_[at] != kFieldTerminator; at += fieldSize) {
+    for (std::size_t at = headerSize; at < static_cast<std::size_t>(headerLength_) && image[at] != kFieldTerminator; at += fieldSize) {
         if (at + fieldSize > static_cast<std::size_t>(headerLength_)) fail("field descriptors run past the header");
-        const std::string_view d(image_.data() + at, fieldSize);
+        const std::string_view d = image.substr(at, fieldSize);
         DbfField f;
         const std::size_t nameSize = layout_ == DbfLayout::DBase7 ? 32 : 11;
         f.name = std::string(d.substr(0, nameSize).substr(0, d.substr(0, nameSize).find('\0')));
@@ -367,13 +417,13 @@ void DbfTable::parseImage(bool headerOnly) {
         rowCount_ = declaredRows;
         return;
     }
-    rowCount_ = recordsHeld(declaredRows, image_.size() - headerLength_, recordLength_,
-                            [&](std::size_t at) { return image_[headerLength_ + at]; }, warnings_);
-    image_.resize(headerLength_ + rowCount_ * recordLength_);
+    rowCount_ = recordsHeld(declaredRows, image.size() - headerLength_, recordLength_,
+                            [&](std::size_t at) { return image[headerLength_ + at]; }, warnings_);
+    bytes_.keepPrefix(headerLength_ + rowCount_ * recordLength_);
 }
 
 DbfTable DbfTable::create(const std::vector<DbfField>& fields, const std::string& label) {
-    if (fields.empty()) throw StorageError(label + ": a table needs at least one column");
+    if (fields.empty()) throw programFault(label + ": a table needs at least one column");
     DbfTable t;
     t.label_ = label;
     std::string h(kDBase3HeaderSize + kDBase3FieldSize * fields.size() + 1, '\0');
@@ -382,7 +432,7 @@ DbfTable DbfTable::create(const std::vector<DbfField>& fields, const std::string
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const DbfField& f = fields[i];
         for (std::size_t j = 0; j < i; ++j)
-            if (fields[j].name == f.name) throw StorageError(label + ": column " + f.name + " appears twice");
+            if (fields[j].name == f.name) throw programFault(label + ": column " + f.name + " appears twice");
         char* d = &h[kDBase3HeaderSize + i * kDBase3FieldSize];
         std::memcpy(d, f.name.data(), std::min<std::size_t>(f.name.size(), 10));
         d[11] = f.type;
@@ -394,7 +444,7 @@ DbfTable DbfTable::create(const std::vector<DbfField>& fields, const std::string
     writeU16(h, 8, static_cast<std::uint16_t>(h.size()));
     writeU16(h, 10, static_cast<std::uint16_t>(offset + 1));
     h[29] = static_cast<char>(CodePage::windows1250().driverId());
-    t.image_ = std::move(h);
+    t.bytes_ = Bytes(std::move(h));
     t.parseImage();
     return t;
 }
@@ -425,7 +475,8 @@ Value DbfTable::cellValue(const DbfField& f, std::string_view raw) const {
 std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string_view previous,
                                    const std::vector<bool>& kept) const {
     if (values.size() != fields_.size())
-        throw StorageError(label_ + ": " + std::to_string(values.size()) + " values for " + std::to_string(fields_.size()) + " columns");
+        throw programFault(label_ + ": " + std::to_string(values.size()) + " values for " + std::to_string(fields_.size()) +
+                           " columns");
     std::string rec(recordLength_, ' ');
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const DbfField& f = fields_[i];
@@ -450,15 +501,12 @@ std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string
             }
             case 'N':
             case 'F': {
-                const Value n = numericValue(v, f);
+                const Value n = numericValue(v, f, label_);
                 if (n.isNull()) break;
-                if (n.kind == Value::Kind::Blob) throw StorageError("column " + describe(f) + " takes numbers, not binary data");
-                try {
-                    const std::string text = formatNumber(n, f);
-                    std::memcpy(out, text.data(), text.size());
-                } catch (const StorageError& e) {
-                    throw StorageError(label_ + ": " + e.what());
-                }
+                if (n.kind == Value::Kind::Blob)
+                    throw programFault(label_ + ": column " + describe(f) + " takes numbers, not binary data");
+                const std::string text = formatNumber(n, f, label_);
+                std::memcpy(out, text.data(), text.size());
                 break;
             }
             case 'D': {
@@ -467,7 +515,9 @@ std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string
                     const std::string compact = dbf::encodeDate(v.toText());
                     std::memcpy(out, compact.data(), 8);
                 } catch (const StorageError& e) {
-                    throw StorageError(label_ + ": column " + f.name + ": " + e.what());
+                    throw StorageError("Valoarea '" + v.toText() + "' nu este o data calendaristica, iar " +
+                                           fieldOfTable(f, label_) + " primeste doar date. Verificati data introdusa.",
+                                       label_ + ": column " + f.name + ": " + e.detail());
                 }
                 break;
             }
@@ -476,8 +526,11 @@ std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string
                 // bytes it had, above; a new row gets it blank. Anything else would write
                 // nothing real.
                 if (!v.isNull() || !previous.empty())
-                    throw StorageError(label_ + ": column " + f.name + " is of type " + std::string(1, f.type) +
-                                       ", which this program only keeps, never writes");
+                    throw StorageError("In " + fieldOfTable(f, label_) + " programul nu poate scrie: campul este de tipul " +
+                                           std::string(1, f.type) + ", pe care programul doar il pastreaza. Anuntati "
+                                           "furnizorul programului.",
+                                       label_ + ": column " + f.name + " is of type " + std::string(1, f.type) +
+                                           ", which this program only keeps, never writes");
                 break;
         }
     }
@@ -485,20 +538,28 @@ std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string
 }
 
 std::size_t DbfTable::appendRecord(std::string_view encoded) {
-    image_.append(encoded);
-    writeU32(image_, 4, static_cast<std::uint32_t>(rowCount_ + 1));
+    bytes_.change([&](std::string& image) {
+        image.append(encoded);
+        writeU32(image, 4, static_cast<std::uint32_t>(rowCount_ + 1));
+    });
     return rowCount_++;
 }
 
 void DbfTable::replaceRecord(std::size_t row, std::string_view encoded) {
-    const char flag = image_[recordOffset(row)];
-    image_.replace(recordOffset(row), recordLength_, encoded);
-    image_[recordOffset(row)] = flag;
+    bytes_.change([&](std::string& image) {
+        const char flag = image[recordOffset(row)];
+        image.replace(recordOffset(row), recordLength_, encoded);
+        image[recordOffset(row)] = flag;
+    });
 }
 
-void DbfTable::setDeleted(std::size_t row, bool deleted) { image_[recordOffset(row)] = deleted ? kDeletedFlag : kLiveFlag; }
+void DbfTable::setDeleted(std::size_t row, bool deleted) {
+    bytes_.change([&](std::string& image) { image[recordOffset(row)] = deleted ? kDeletedFlag : kLiveFlag; });
+}
 
-void DbfTable::stampHeader(int year, int month, int day) { writeDate(image_, year, month, day); }
+void DbfTable::stampHeader(int year, int month, int day) {
+    bytes_.change([&](std::string& image) { writeDate(image, year, month, day); });
+}
 
 std::string DbfTable::headerFor(std::size_t rows, int year, int month, int day) const {
     std::string h(header());
@@ -508,12 +569,12 @@ std::string DbfTable::headerFor(std::size_t rows, int year, int month, int day) 
 }
 
 DbfTable DbfTable::withAddedField(const DbfField& field) const {
-    if (fieldIndex(field.name) >= 0) throw StorageError(label_ + ": column " + field.name + " already exists");
+    if (fieldIndex(field.name) >= 0) throw programFault(label_ + ": column " + field.name + " already exists");
     const std::size_t fieldSize = layout_ == DbfLayout::DBase7 ? kDBase7FieldSize : kDBase3FieldSize;
     const std::size_t fieldsEnd = (layout_ == DbfLayout::DBase7 ? kDBase7HeaderSize : kDBase3HeaderSize) + fields_.size() * fieldSize;
     // New descriptor goes before the terminator; anything after the terminator (dBASE 7
     // field properties) refers to the old descriptors and is dropped.
-    std::string h = image_.substr(0, fieldsEnd);
+    std::string h(bytes_.view().substr(0, fieldsEnd));
     std::string d(fieldSize, '\0');
     const std::size_t nameSize = layout_ == DbfLayout::DBase7 ? 31 : 10;
     std::memcpy(&d[0], field.name.data(), std::min(field.name.size(), nameSize));
@@ -530,30 +591,32 @@ DbfTable DbfTable::withAddedField(const DbfField& field) const {
 
     DbfTable t;
     t.label_ = label_;
-    t.image_ = std::move(h);
-    t.image_.reserve(t.image_.size() + rowCount_ * (recordLength_ + field.length));
+    h.reserve(h.size() + rowCount_ * (recordLength_ + field.length));
     const std::string blank(field.length, ' ');
     for (std::size_t r = 0; r < rowCount_; ++r) {
-        t.image_.append(record(r));
-        t.image_.append(blank);
+        h.append(record(r));
+        h.append(blank);
     }
+    t.bytes_ = Bytes(std::move(h));
     t.parseImage();
     return t;
 }
 
 std::string DbfTable::fileImage() const {
-    std::string out = image_;
+    std::string out;
+    out.reserve(bytes_.view().size() + 1);
+    out.assign(bytes_.view());
     out.push_back(kEndOfFile);
     return out;
 }
 
-std::vector<std::string> DbfTable::problems(const std::atomic<bool>* abandon) const {
+std::vector<std::string> DbfTable::problems() const {
     std::vector<std::string> all = warnings_;
-    for (std::string& p : valueProblems(abandon)) all.push_back(std::move(p));
+    for (std::string& p : valueProblems()) all.push_back(std::move(p));
     return all;
 }
 
-std::vector<std::string> DbfTable::valueProblems(const std::atomic<bool>* abandon) const {
+std::vector<std::string> DbfTable::valueProblems() const {
     std::vector<std::string> problems;
     auto note = [&](std::size_t row, const std::string& what) {
         if (problems.size() < 20) problems.push_back("row " + std::to_string(row + 1) + ": " + what);
@@ -565,7 +628,6 @@ std::vector<std::string> DbfTable::valueProblems(const std::atomic<bool>* abando
         if (f.type == 'N' || f.type == 'F' || f.type == 'D') checked.push_back(&f);
     const std::string_view all = records();
     for (std::size_t r = 0; r < rowCount_; ++r) {
-        if (abandon && r % 4096 == 0 && abandon->load(std::memory_order_relaxed)) break;
         const std::string_view rec = all.substr(r * recordLength_, recordLength_);
         if (rec[0] != kLiveFlag && rec[0] != kDeletedFlag) note(r, "unknown deletion flag");
         for (const DbfField* f : checked) {

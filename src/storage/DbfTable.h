@@ -1,23 +1,27 @@
 // DbfTable: one dBASE table file held in memory, decoded and encoded field by field.
 //
-// The whole file image lives in one buffer: the header exactly as read (so that an update
+// The whole file image is one run of bytes: the header exactly as read (so that an update
 // keeps the file's own layout, dBASE III/IV/5 with 32-byte field descriptors or dBASE 7
-// with 48-byte ones), then the records, without the 0x1A end mark or trailing bytes.
-// Nothing here touches the disk except load(); writing a changed image back, atomically,
-// is the engine's business (see TableStore).
+// with 48-byte ones), then the records, without the 0x1A end mark or trailing bytes. A loaded
+// table reads them where the file lies (fileio::FileView: the file's own pages on POSIX) until
+// its first change, which makes them a copy of the table's own; a statement that reads a few
+// rows of a large table pays for those rows alone. Whoever holds a loaded table touches it only
+// while the file is still the one it was loaded from (CachedTable.h). Nothing here touches the
+// disk except load(); writing a changed image back, atomically, is the engine's business.
 //
 // Record layout: one flag byte (' ' live, '*' deleted) then the fields in order. Numbers
 // are right-aligned ASCII with their decimals, dates are yyyymmdd, text is blank-padded
 // in the table's code page.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "CodePage.h"
+#include "FileIo.h"
 #include "Value.h"
 
 namespace zarnic::storage {
@@ -36,6 +40,9 @@ struct DbfField {
 };
 
 enum class DbfLayout { DBase3, DBase7 };
+
+// The error that refuses to change a damaged table: the file, its first problems, what to do.
+StorageError damagedTableError(const std::string& path, const std::vector<std::string>& problems);
 
 class DbfTable {
 public:
@@ -61,7 +68,7 @@ public:
 
     const std::string& label() const { return label_; }
     DbfLayout layout() const { return layout_; }
-    std::uint8_t version() const { return static_cast<std::uint8_t>(image_[0]); }
+    std::uint8_t version() const { return static_cast<std::uint8_t>(bytes_.view()[0]); }
     const CodePage& codePage() const { return *codePage_; }
     const std::vector<DbfField>& fields() const { return fields_; }
     int fieldIndex(std::string_view name) const;  // -1 when absent; any letter case
@@ -77,10 +84,10 @@ public:
     static constexpr char kEndOfFile = 0x1A;
     bool isDeleted(std::size_t row) const { return record(row)[0] == kDeletedFlag; }
     std::string_view record(std::size_t row) const {
-        return std::string_view(image_).substr(headerLength_ + row * recordLength_, recordLength_);
+        return bytes_.view().substr(headerLength_ + row * recordLength_, recordLength_);
     }
     // Every record, back to back.
-    std::string_view records() const { return std::string_view(image_).substr(headerLength_, rowCount_ * recordLength_); }
+    std::string_view records() const { return bytes_.view().substr(headerLength_, rowCount_ * recordLength_); }
     std::string_view rawField(std::size_t row, int column) const {
         const DbfField& f = fields_[column];
         return record(row).substr(1 + f.offset, f.length);
@@ -108,26 +115,62 @@ public:
 
     // The file image as it is to be written: header, records, 0x1A.
     std::string fileImage() const;
-    std::string_view header() const { return std::string_view(image_).substr(0, headerLength_); }
+    std::string_view header() const { return bytes_.view().substr(0, headerLength_); }
     std::size_t recordOffset(std::size_t row) const { return headerLength_ + row * recordLength_; }
 
     // Problems a careful reader would report about the stored values (bad numbers, bad
-    // dates, unknown deletion flags); empty for a sound table. When abandon is set while it
-    // runs, it stops early with what it found so far.
-    std::vector<std::string> valueProblems(const std::atomic<bool>* abandon = nullptr) const;
+    // dates, unknown deletion flags); empty for a sound table.
+    std::vector<std::string> valueProblems() const;
     // Everything wrong with the table: the warnings, then the value problems. A table with
     // any is damaged: it is read as well as it can be, and no statement writes it (a write
     // would change bytes that could not be read). Pack, which copies records byte for byte,
     // needs only the warnings and the deletion flags to be sound (see Database.h).
-    std::vector<std::string> problems(const std::atomic<bool>* abandon = nullptr) const;
+    std::vector<std::string> problems() const;
 
 private:
+    // The image: the file's bytes lent by a FileView, or a string of the table's own once it
+    // was made or changed here. A copy of a table is always one of its own.
+    class Bytes {
+    public:
+        Bytes() = default;
+        explicit Bytes(std::string owned) : owned_(std::move(owned)), view_(owned_) {}
+        explicit Bytes(std::unique_ptr<fileio::FileView> file) : file_(std::move(file)), view_(file_->bytes()) {}
+        Bytes(const Bytes& other) : owned_(other.view_), view_(owned_) {}
+        Bytes(Bytes&& other) noexcept
+            : file_(std::move(other.file_)), owned_(std::move(other.owned_)), view_(file_ ? other.view_ : owned_) {}
+        Bytes& operator=(Bytes other) noexcept {
+            file_ = std::move(other.file_);
+            owned_ = std::move(other.owned_);
+            view_ = file_ ? other.view_ : std::string_view(owned_);
+            return *this;
+        }
+
+        std::string_view view() const { return view_; }
+        // Drops the bytes from size on (the end mark, whatever follows the records).
+        void keepPrefix(std::size_t size);
+        // Runs change on the bytes, made the table's own first.
+        template <typename Change>
+        void change(Change&& change) {
+            if (file_) {
+                owned_ = std::move(*file_).ownedCopy(view_.size());
+                file_.reset();
+            }
+            change(owned_);
+            view_ = owned_;
+        }
+
+    private:
+        std::unique_ptr<fileio::FileView> file_;
+        std::string owned_;
+        std::string_view view_;
+    };
+
     DbfTable() = default;
     void parseImage(bool headerOnly = false);
     Value cellValue(const DbfField& field, std::string_view raw) const;
 
     std::string label_;
-    std::string image_;
+    Bytes bytes_;
     DbfLayout layout_ = DbfLayout::DBase3;
     const CodePage* codePage_ = &CodePage::windows1250();
     std::vector<DbfField> fields_;

@@ -72,6 +72,36 @@ inline constexpr bool kOpenFileMayBeReplaced = false;
 inline constexpr bool kOpenFileMayBeReplaced = true;
 #endif
 
+// A whole file lent for reading at the lowest cost the system offers. On POSIX: the file's own
+// pages, mapped read-only and brought in at once, so that a page that cannot be read fails here,
+// as a read would, and not later as a fault. On Windows: a copy in memory, as before mapping,
+// since Windows refuses to shorten a file that any program maps, and a commit or a rollback of
+// another program must be able to (see FileIoWindows.cpp). A mapping shows the file as it is
+// now and faults (SIGBUS) on any page a shorter file no longer has: its holder touches it only
+// while the folder lock keeps every writer out, having checked since taking the lock that the
+// file still has the size it was mapped with (CachedTable.h tells the whole story).
+class FileView {
+public:
+    // Throws when the file cannot be read. spareFor(file size) is the room ownedCopy() leaves
+    // for appending.
+    FileView(const std::string& path, std::size_t (*spareFor)(std::size_t size));
+    ~FileView();
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+
+    std::string_view bytes() const { return {data_, size_}; }
+    // The first `size` bytes as a string of one's own, with the room asked for; the view is
+    // spent.
+    std::string ownedCopy(std::size_t size) &&;
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t spare_ = 0;
+    bool mapped_ = false;
+    std::string copy_;  // the bytes themselves, where the file is not mapped
+};
+
 class SequentialReader {
 public:
     explicit SequentialReader(const std::string& path);  // throws when the file cannot be opened

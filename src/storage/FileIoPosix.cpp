@@ -1,5 +1,6 @@
 // The POSIX half of the engine's file I/O: positioned writes, then fdatasync (at once, or for
-// several files together on threads of their own), and new files written front to back.
+// several files together on threads of their own), new files written front to back, and table
+// files mapped for reading.
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -115,6 +116,51 @@ void preferLargePages(char* buffer, std::size_t size) {
     (void)buffer;
     (void)size;
 #endif
+}
+
+FileView::FileView(const std::string& path, std::size_t (*spareFor)(std::size_t size)) {
+    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat file {};
+    if (f.fd >= 0 && ::fstat(f.fd, &file) == 0 && S_ISREG(file.st_mode)) {
+        size_ = static_cast<std::size_t>(file.st_size);
+        spare_ = spareFor(size_);
+        if (size_ == 0) return;
+        void* pages = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, f.fd, 0);
+        if (pages != MAP_FAILED) {
+#ifdef MADV_POPULATE_READ
+            // A kernel without it (EINVAL) brings the pages in as they are touched.
+            if (::madvise(pages, size_, MADV_POPULATE_READ) != 0 && errno != EINVAL) {
+                const int error = errno == EFAULT ? EIO : errno;  // EFAULT: a page past a shortened end, or unreadable
+                ::munmap(pages, size_);
+                throw readFailure(path, path + ": read error: " + std::strerror(error));
+            }
+#endif
+            data_ = static_cast<const char*>(pages);
+            mapped_ = true;
+            return;
+        }
+    }
+    // Not a plain file, or one its file system does not map: read as any file is, which also
+    // says what is wrong with it.
+    copy_ = readWholeWithRoom(path, spareFor);
+    data_ = copy_.data();
+    size_ = copy_.size();
+}
+
+FileView::~FileView() {
+    if (mapped_) ::munmap(const_cast<char*>(data_), size_);
+}
+
+std::string FileView::ownedCopy(std::size_t size) && {
+    if (!mapped_) {
+        copy_.resize(size);
+        return std::move(copy_);
+    }
+    std::string bytes;
+    bytes.reserve(size + spare_);
+    preferLargePages(bytes.data(), bytes.capacity());
+    bytes.assign(data_, size);
+    return bytes;
 }
 
 SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {

@@ -65,6 +65,23 @@ void flushFiles(const std::vector<std::string>& paths, const std::string&) {
     }
 }
 
+// Windows refuses to shorten a file that any program maps (ERROR_USER_MAPPED_FILE): a table
+// mapped here between two statements would make another workstation's commit, or the rollback
+// of its journal, fail. A table is read into memory instead, with its room for appends, and a
+// change takes that copy as its own.
+FileView::FileView(const std::string& path, std::size_t (*spareFor)(std::size_t size))
+    : copy_(readWholeWithRoom(path, spareFor)) {
+    data_ = copy_.data();
+    size_ = copy_.size();
+}
+
+FileView::~FileView() = default;
+
+std::string FileView::ownedCopy(std::size_t size) && {
+    copy_.resize(size);
+    return std::move(copy_);
+}
+
 SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {
     HANDLE h = openFolderFile(path, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN);
     handle_ = reinterpret_cast<std::intptr_t>(h);

@@ -27,6 +27,38 @@ std::uint64_t textHash(const std::string& s) {
     return h;
 }
 
+// The integer a number cell holds when it is written the usual way (blanks, a sign, up to 15
+// digits, a point and zeros): read straight from its bytes, as the build reads every row of the
+// column. Anything else goes through the full decoding.
+std::optional<std::int64_t> plainInteger(std::string_view raw) {
+    std::size_t at = 0;
+    std::size_t end = raw.size();
+    while (at < end && raw[at] == ' ') ++at;
+    while (end > at && raw[end - 1] == ' ') --end;
+    const bool negative = at < end && raw[at] == '-';
+    if (negative) ++at;
+    std::int64_t value = 0;
+    std::size_t digits = 0;
+    for (; at < end && raw[at] >= '0' && raw[at] <= '9'; ++at, ++digits) value = value * 10 + (raw[at] - '0');
+    if (digits == 0 || digits > 15) return std::nullopt;  // beyond, a point makes it a double that rounds
+    if (at < end && raw[at] == '.') {
+        ++at;
+        if (at == end) return std::nullopt;
+        for (; at < end && raw[at] == '0'; ++at) {
+        }
+    }
+    if (at != end) return std::nullopt;
+    return negative ? -value : value;
+}
+
+// The key of one cell, as keyOf(table.value(row, column)) gives it.
+std::optional<std::uint64_t> cellKey(const DbfTable& table, std::size_t row, int column) {
+    const DbfField& field = table.fields()[static_cast<std::size_t>(column)];
+    if (field.type == 'N' || field.type == 'F')
+        if (const auto integer = plainInteger(table.rawField(row, column))) return mix(1, static_cast<std::uint64_t>(*integer));
+    return HashIndex::keyOf(table.value(row, column));
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> HashIndex::keyOf(const Value& v) {
@@ -56,7 +88,7 @@ HashIndex::HashIndex(const DbfTable& table, int column) {
     std::vector<bool> present(n);
     bucketStart_.assign(buckets + 1, 0);
     for (std::size_t r = 0; r < n; ++r) {
-        const auto key = keyOf(table.value(r, column));
+        const auto key = cellKey(table, r, column);
         present[r] = key.has_value();
         if (!key) continue;
         keys[r] = *key;

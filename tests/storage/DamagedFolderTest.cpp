@@ -93,9 +93,9 @@ TEST(DamagedFolderTest, WritesToADamagedTableAreRefusedAndChangeNothing) {
     }
 }
 
-// A large table's cells are checked on another thread once it is read; a write still waits
-// for that answer, and a connection closed while the check runs leaves at once.
-TEST(DamagedFolderTest, ALargeTableCheckedAsideIsRefusedOrWrittenAsASmallOne) {
+// A large table is read without looking at its cells; its first write looks at every one of
+// them, the last row's too, and a connection that only read leaves without that look.
+TEST(DamagedFolderTest, ALargeTableIsCheckedWhollyAtItsFirstWrite) {
     constexpr std::size_t kRows = 60000;  // more than a megabyte of records
     for (const bool damaged : {true, false}) {
         SCOPED_TRACE(damaged ? "damaged last row" : "sound");
@@ -112,7 +112,7 @@ TEST(DamagedFolderTest, ALargeTableCheckedAsideIsRefusedOrWrittenAsASmallOne) {
         if (damaged) std::memcpy(&image[kHeader + (kRows - 1) * kRecord + kCellN], "     nan", 8);
         writeFile(folder.file("T.dbf"), image);
 
-        { Database(folder.path()).query("SELECT COUNT(*) FROM T"); }  // closed while its check may run
+        { Database(folder.path()).query("SELECT COUNT(*) FROM T"); }  // only read: no check
 
         Database db(folder.path());
         EXPECT_EQ(db.query("SELECT COUNT(*) FROM T").rows.at(0).at(0), Value::of(static_cast<std::int64_t>(kRows)));

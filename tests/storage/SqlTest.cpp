@@ -272,6 +272,91 @@ TEST_F(SqlTest, FileChangedByAnotherWriterIsReadAgain) {
     EXPECT_EQ(column("SELECT NUMEB FROM Benef WHERE IDBENEF = 70"), "STRAIN");
 }
 
+// A table is read where its file lies: a program that ignores the folder's lock and cuts the file
+// short between two statements must leave a shorter table, or a damaged one, never a read past
+// the file's new end.
+TEST_F(SqlTest, ATableCutShortByAnotherProgramBetweenStatementsIsReadAgain) {
+    db->atomically([&] {
+        for (int i = 0; i < 3000; ++i)
+            db->execute("INSERT INTO Benef (IDCERERE, IDBENEF, NUMEB) VALUES (5, ?, 'LUNG')", {Value::of(1000 + i)});
+    });
+    const std::string path = folder.file("Benef.dbf");
+    const std::string whole = readFile(path);
+    const DbfTable table = DbfTable::load(path);
+    const std::size_t header = static_cast<std::size_t>(table.headerLength());
+    const std::size_t record = static_cast<std::size_t>(table.recordLength());
+    struct Case {
+        const char* what;
+        std::size_t size;
+        const char* rows;  // nullptr: the statement fails, naming the damaged table
+    };
+    const Case cases[] = {
+        {"at a record's end", header + 100 * record, "100"},
+        {"inside a record", header + 100 * record + record / 2, "100"},
+        {"inside the header", 20, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, whole);
+        ASSERT_EQ(column("SELECT COUNT(*) FROM Benef WHERE NUMEB = 'LUNG'"), "3000");
+        std::filesystem::resize_file(path, c.size);  // in place, as an editor saving over it would
+        if (!c.rows) {
+            try {
+                q("SELECT COUNT(*) FROM Benef");
+                ADD_FAILURE() << "a table cut inside its header was read";
+            } catch (const StorageError& e) {
+                EXPECT_NE(std::string(e.what()).find("Benef.dbf: damaged table"), std::string::npos) << e.what();
+            }
+            continue;
+        }
+        EXPECT_EQ(column("SELECT COUNT(*) FROM Benef"), c.rows);
+        EXPECT_EQ(column("SELECT NUMEB FROM Benef WHERE IDBENEF = 3999"), "");
+        try {
+            db->execute("UPDATE Benef SET NUMEB = 'X'");
+            ADD_FAILURE() << "a table whose header disagrees with its file was written";
+        } catch (const StorageError& e) {
+            EXPECT_NE(std::string(e.what()).find("the file holds 100"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// The index reads number cells straight from their bytes: every way a writer may spell a number
+// must give the key its value gives, or a lookup would miss rows a scan finds.
+TEST_F(SqlTest, LookupsFindANumberHoweverItsCellSpellsIt) {
+    db->execute("CREATE TABLE Nums (N DECIMAL(20,2))");
+    const char* spellings[] = {"               12.00", "                  12", "00000000000000000012",
+                               "              12.000", "              +12.00", "   12.00            ",
+                               "               12.50", "             12.5   ", "               -0.00",
+                               "                0.00", "                  -0", "  123456789012345.00",
+                               " 1234567890123456.00", "                 -12", "              -12.00",
+                               "                    "};
+    db->atomically([&] {
+        for (std::size_t i = 0; i < std::size(spellings); ++i) db->execute("INSERT INTO Nums VALUES (1)");
+    });
+    const std::string path = folder.file("Nums.dbf");
+    std::string image = readFile(path);
+    const DbfTable table = DbfTable::load(path);
+    for (std::size_t r = 0; r < std::size(spellings); ++r)
+        image.replace(table.recordOffset(r) + 1, 20, spellings[r]);
+    writeFile(path, image);
+    db.reset();  // a file of the same size written within the same tick of the clock looks unchanged
+    db.emplace(folder.path());
+
+    struct Lookup {
+        Value value;
+        const char* rows;
+    };
+    const Lookup lookups[] = {{Value::of(12), "6"},  {Value::of(12.0), "6"},
+                              {Value::of(12.5), "2"}, {Value::of(0), "3"},
+                              {Value::of(-12), "2"},  {Value::of(static_cast<std::int64_t>(123456789012345)), "1"},
+                              {Value::of(1234567890123456.0), "1"}};
+    for (const Lookup& l : lookups) {
+        SCOPED_TRACE(l.value.toText());
+        EXPECT_EQ(column("SELECT COUNT(*) FROM Nums WHERE N = ?", {l.value}), l.rows);
+        EXPECT_EQ(column("SELECT COUNT(*) FROM Nums WHERE N + 0 = ?", {l.value}), l.rows);  // a scan
+    }
+}
+
 TEST_F(SqlTest, AQueryRunAgainFromItsOwnRowsDoesNotDisturbThem) {
     const std::string sql = "SELECT IDCERERE FROM Cereri ORDER BY IDCERERE";
     std::string outer;
