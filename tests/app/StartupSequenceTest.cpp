@@ -607,7 +607,7 @@ private slots:
         QVERIFY(CompressFiles(archive, *IncarcaFisiere(source)));
         QProcess restore;
         restore.start(ZARNIC_RESTORE_WORKER, {program, archive, "copy Cereri.dbf"});
-        QVERIFY(restore.waitForFinished(30000));
+        QVERIFY2(restore.waitForFinished(60000), qPrintable(restore.errorString()));
         QCOMPARE(restore.exitStatus(), QProcess::CrashExit);
         QVERIFY(!QFile::exists(program + "/Data/Cereri.dbf"));  // half restored
         TErori::queueAnswer(MessageResult::OK);

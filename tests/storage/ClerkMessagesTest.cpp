@@ -118,10 +118,12 @@ TEST(ClerkMessagesTest, EachStorageFailureTellsTheClerkWhichFileAndWhatToDo) {
         const std::string& clerk = failure->clerkText();
         EXPECT_NE(clerk.find(c.says), std::string::npos) << clerk;
         EXPECT_NE(clerk.find(c.toDo), std::string::npos) << clerk;
-        EXPECT_NE(clerk.find(folder.path()), std::string::npos) << "names no folder: " << clerk;
+        // The folder as the clerk knows it: with the system's separators.
+        const std::string shownFolder = fs::path(folder.path()).make_preferred().string();
+        ASSERT_NE(clerk.find(shownFolder), std::string::npos) << "names no folder: " << clerk;
         EXPECT_FALSE(hasDiacritics(clerk)) << clerk;
         std::string words = clerk;
-        words.erase(words.find(folder.path()), folder.path().size());
+        words.erase(words.find(shownFolder), shownFolder.size());
         for (const char* english : {"table", "column", "cannot", "error", "file"})
             EXPECT_EQ(words.find(english), std::string::npos) << english << " in: " << clerk;
         EXPECT_NE(failure->detail().find(c.technical), std::string::npos) << failure->detail();

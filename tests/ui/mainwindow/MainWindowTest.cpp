@@ -23,6 +23,7 @@
 #include "core/services/Settings.h"
 #include "storage/Database.h"
 #include "support/DialogTestHelpers.h"
+#include "support/LinuxOnly.h"
 #include "ui/kit/BalloonHint.h"
 #include "ui/kit/FileChoice.h"
 #include "ui/kit/TContor.h"
@@ -772,19 +773,23 @@ private slots:
     // The share drops while the window is open: the closing log entry, the school year and the
     // backup cannot be written, each is said, and the run still ends.
     void closingWorkThatFailsIsSaidAndTheRunEnds() {
+        ZARNIC_LINUX_ONLY_QT("a data folder that can vanish while the program holds its files open");
         const QString backups = root.filePath("backups-dropped");
         run->settings->WriteMachineSetting("CALESALVARI", backups);
         QDir().mkpath(backups);
         run->session.loadAuthority();
+        bool dropped = false;
         QTimer::singleShot(0, &run->form3, [&] {
             run->unlock();
             TErori::queueAnswer(MessageResult::Yes);  // "Doriti sa facem o copie la datele de azi?"
             for (int i = 0; i < 6; ++i) TErori::queueAnswer(MessageResult::OK);
-            QVERIFY(QDir(run->session.state.dataFolder).removeRecursively());
+            dropped = QDir(run->session.state.dataFolder).removeRecursively();
             run->form3.close();
         });
 
         run->form3.RunMainWindow();
+
+        QVERIFY(dropped);
 
         const QList<TErori::Call> calls = TErori::takeCalls();
         QVERIFY(calls.size() >= 2);
