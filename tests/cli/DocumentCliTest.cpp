@@ -68,20 +68,10 @@ class DocumentCliTest : public QObject {
 private slots:
     void init() {
         windows = std::make_unique<RecordsWindows>(2016);
-        Session& session = windows->services.session;
         data = QString::fromStdString(folder().path());
         QDir(data).mkpath("out");
         // The command line names the school year from the record, as the main window shows it.
-        session.schoolYearText = "2016 - 2017";
-        AuthorityData authority = session.authority();
-        authority.countyIndex = 1;  // ARAD
-        authority.localityTypeIndex = 2;
-        authority.locality = "LIPOVA";
-        authority.mayor = "ION POPA";
-        authority.secretary = "ANA RUS";
-        authority.clerk = "DAN LUP";
-        authority.voucherValue = 133;
-        session.saveAuthority(authority);
+        windows->useLipova(2);
         request = folder().addRequest({.number = 57, .schoolYear = 2016, .status = RequestStatus::Incetare,
                                        .surname = QString::fromUtf8("ŞTEFĂNESCU"), .firstName = "MARIA"});
         folder().db().execute("UPDATE Cereri SET STRADAS = 'STR. MORII', STRNRS = '5' WHERE IDCERERE = ?",

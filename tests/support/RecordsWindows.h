@@ -44,6 +44,22 @@ public:
 
     RecordsFolder& folder() { return services.folder; }
 
+    // The authority the printed documents name: the town of LIPOVA in ARAD county, with its mayor,
+    // secretary and clerk, a voucher of 133 lei, in the school year 2016 - 2017.
+    void useLipova(int localityTypeIndex) {
+        Session& session = services.session;
+        session.schoolYearText = "2016 - 2017";
+        AuthorityData authority = session.authority();
+        authority.countyIndex = 1;  // ARAD
+        authority.localityTypeIndex = localityTypeIndex;
+        authority.locality = "LIPOVA";
+        authority.mayor = "ION POPA";
+        authority.secretary = "ANA RUS";
+        authority.clerk = "DAN LUP";
+        authority.voucherValue = 133;
+        session.saveAuthority(authority);
+    }
+
     // Opens the records window, runs `body` while it shows, and closes it.
     void whileOpen(const std::function<void()>& body) {
         runDialog(&evidente, [&] { evidente.OpenRecords(); }, [&](QDialog*) { body(); });

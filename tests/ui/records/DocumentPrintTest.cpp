@@ -61,16 +61,7 @@ private slots:
         windows = std::make_unique<RecordsWindows>(2016);
         Session& session = windows->services.session;
         program = session.state.programFolder;
-        session.schoolYearText = "2016 - 2017";
-        AuthorityData authority = session.authority();
-        authority.countyIndex = 1;  // ARAD
-        authority.localityTypeIndex = 1;
-        authority.locality = "LIPOVA";
-        authority.mayor = "ION POPA";
-        authority.secretary = "ANA RUS";
-        authority.clerk = "DAN LUP";
-        authority.voucherValue = 133;
-        session.saveAuthority(authority);
+        windows->useLipova(1);
 
         request = folder().addRequest(
             {.number = 57, .schoolYear = 2016, .status = RequestStatus::Suspendare, .surname = QString::fromUtf8("ŞTEFĂNESCU"),
@@ -173,7 +164,7 @@ private slots:
         QCOMPARE(print("PrintCerereB"), QStringList{requestForm()});
         ZARNIC_LINUX_ONLY_QT("LibreOffice to read the form");
         const QString text = documentText(requestForm());
-        for (const QString& child : {"BARBU VLAD", "CRISAN IOANA", "DOBRE PAUL", "ZAHARIA ANA"})
+        for (const char* child : {"BARBU VLAD", "CRISAN IOANA", "DOBRE PAUL", "ZAHARIA ANA"})
             QVERIFY2(text.contains(child), qPrintable(text));
         QVERIFY2(!text.contains("- -"), qPrintable(text));
     }
