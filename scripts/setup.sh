@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-l10n-tools libgl-dev
   libsqlite3-dev zlib1g-dev libzip-dev libpugixml-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-dbf xvfb xauth openbox x11-utils sqlite3 curl
+  python3 python3-dbf xvfb xauth openbox x11-utils sqlite3 curl pigz
   libreoffice-writer-nogui libreoffice-calc-nogui python3-openpyxl poppler-utils xdg-utils libfile-mimeinfo-perl shared-mime-info desktop-file-utils
 )
 case "${1:-}" in

@@ -5,11 +5,17 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <algorithm>
+#include <bit>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
 #include <pwd.h>
+#include <sched.h>
+
+#include <cerrno>
 #include <unistd.h>
 #endif
 
@@ -88,6 +94,33 @@ QString executableSuffix() {
     return ".exe";
 #else
     return {};
+#endif
+}
+
+int usableProcessors() {
+    const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#ifdef Q_OS_WIN
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    // Both masks are 0 for a process whose threads span processor groups: then it may use them all.
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return machine;
+    return std::popcount(static_cast<unsigned long long>(process));
+#elif defined(Q_OS_LINUX)
+    // The kernel refuses a set smaller than its own processor count: grow until it fits.
+    for (int size = 1024; size <= 1 << 20; size *= 2) {
+        cpu_set_t* set = CPU_ALLOC(size);
+        if (!set) return machine;
+        const std::size_t bytes = CPU_ALLOC_SIZE(size);
+        const bool read = sched_getaffinity(0, bytes, set) == 0;
+        const int why = errno;
+        const int count = read ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (read) return std::max(1, count);
+        if (why != EINVAL) return machine;
+    }
+    return machine;
+#else
+    return machine;
 #endif
 }
 

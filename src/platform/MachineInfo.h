@@ -19,5 +19,9 @@ QString accountName();
 QString userIdentity();
 // The suffix executables carry on this system (".exe" on Windows, empty elsewhere).
 QString executableSuffix();
+// The processors this process may run on, at least 1: its affinity mask (taskset, a cpuset, a
+// job object), not the machine's count, which std::thread::hardware_concurrency gives - a
+// program held to two processors of fifteen that sized a pool by it would start fifteen threads.
+int usableProcessors();
 
 }  // namespace zarnic::platform

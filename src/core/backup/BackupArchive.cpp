@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "core/backup/ArchiveEntryCache.h"
 #include "core/backup/ParallelDeflate.h"
 #include "core/services/Progress.h"
 #include "platform/FileNames.h"
@@ -75,8 +76,11 @@ std::optional<std::string> storedName(const QString& fileName) {
 
 // --- writing ----------------------------------------------------------------------------
 
-// Appends one file's entry; the reason when it could not, empty when writing the archive failed.
-std::optional<QString> writeEntry(QIODevice& archive, const QString& path, ParallelDeflater& deflater) {
+// Appends one file's entry, the output of its chunks that did not change since the last
+// archive taken from the cache when one is given; the reason when it could not, empty when
+// writing the archive failed.
+std::optional<QString> writeEntry(QIODevice& archive, const QString& path, ParallelDeflater& deflater,
+                                  ArchiveEntryCache* cache) {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) return fileProblem(path, "cannot read the file");
     const qint64 size = in.size();
@@ -95,11 +99,20 @@ std::optional<QString> writeEntry(QIODevice& archive, const QString& path, Paral
     appendInt32(fields, static_cast<std::int32_t>(size));
     if (!writeAll(archive, fields.data(), static_cast<qint64>(fields.size())))
         return QString();
+    const KnownChunks previous = cache ? cache->previousOf(fileName) : KnownChunks();
+    QByteArray stream;
+    std::vector<ChunkRecord> records;
     const ParallelDeflater::Outcome outcome = deflater.compress(
-        in, [&archive](const char* data, qint64 length) { return writeAll(archive, data, length); });
+        in,
+        [&](const char* data, qint64 length) {
+            if (cache) stream.append(data, static_cast<qsizetype>(length));
+            return writeAll(archive, data, length);
+        },
+        cache ? &previous : nullptr, cache ? &records : nullptr);
     if (outcome.writeFailed) return QString();
     if (outcome.readFailed) return fileProblem(path, "cannot read the file");
     if (outcome.bytesRead != size) return fileProblem(path, "changed while it was archived");
+    if (cache) cache->keep(fileName, stream, records, previous);
     return std::nullopt;
 }
 
@@ -326,7 +339,8 @@ std::optional<QStringList> IncarcaFisiere(const QString& folder, QString* proble
     return files;
 }
 
-bool CompressFiles(const QString& archive, const QStringList& files, Progress* progress, QString* problem) {
+bool CompressFiles(const QString& archive, const QStringList& files, Progress* progress, QString* problem,
+                   const QString& entryCache) {
     ProgressStretch stretch(progress, QStringLiteral("Salvez datele..."), static_cast<int>(files.size()));
     QSaveFile out(archive);
     const auto fail = [&](const QString& why) {
@@ -338,12 +352,17 @@ bool CompressFiles(const QString& archive, const QStringList& files, Progress* p
     std::string count;
     appendInt32(count, static_cast<std::int32_t>(files.size()));
     if (!writeAll(out, count.data(), 4)) return fail({});
+    std::optional<ArchiveEntryCache> cache;
+    if (!entryCache.isEmpty()) cache.emplace(entryCache);
     ParallelDeflater deflater;
     for (int i = 0; i < files.size(); ++i) {
         stretch.setPosition(i);
-        if (const std::optional<QString> why = writeEntry(out, files[i], deflater)) return fail(*why);
+        if (const std::optional<QString> why = writeEntry(out, files[i], deflater, cache ? &*cache : nullptr))
+            return fail(*why);
     }
     if (!out.commit()) return fail({});
+    // Not after a failure: the files it did not reach keep the last archive's entries, for the next one.
+    if (cache) cache->dropUnused();
     return true;
 }
 

@@ -44,9 +44,12 @@ std::optional<QStringList> IncarcaFisiere(const QString& folder, QString* proble
 // read and written whole, and flushed. False, with the reason in problem, when nothing was
 // written: a file cannot be read or changed while it was read, is 2 GiB or larger, is a
 // working file, or its name cannot be kept exactly in the archive's code page; or the
-// archive cannot be written (the system's reason, "No space left on device").
+// archive cannot be written (the system's reason, "No space left on device"). entryCache,
+// when given, is the folder of an ArchiveEntryCache: what did not change since the last
+// archive comes from there, every file's stream goes there, and once the archive is written
+// it keeps only this archive's.
 bool CompressFiles(const QString& archive, const QStringList& files, Progress* progress = nullptr,
-                   QString* problem = nullptr);
+                   QString* problem = nullptr, const QString& entryCache = {});
 
 // What unpacking an archive came to. Damage that hides where an entry's stream ends hides
 // every entry after it too: those are counted, never named.

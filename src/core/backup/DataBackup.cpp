@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 
+#include "core/backup/ArchiveEntryCache.h"
 #include "core/backup/BackupArchive.h"
 #include "core/services/Progress.h"
 #include "core/services/Schema.h"
@@ -183,7 +184,7 @@ BackupResult writeBackup(storage::Database& db, const QString& machineFolder, co
     }
     prepareWorkingCopy(working);
     const std::optional<QStringList> files = IncarcaFisiere(working, &result.problem);
-    if (!files || !CompressFiles(archive, *files, progress, &result.problem))
+    if (!files || !CompressFiles(archive, *files, progress, &result.problem, archiveCacheFolder(machineFolder)))
         result.outcome = BackupResult::Outcome::ArchiveNotWritten;
     DelDir(working);
     return result;

@@ -57,7 +57,8 @@ struct BackupResult {
 };
 
 // Writes an archive of the data folder of db: working copy ("Pregatesc datele..."), prepared,
-// compressed ("Salvez datele..."), and deleted again whatever happened.
+// compressed ("Salvez datele...") with what did not change since the machine's last archive
+// taken from its entry cache (archiveCacheFolder), and deleted again whatever happened.
 BackupResult writeBackup(storage::Database& db, const QString& machineFolder, const QString& archive,
                          Progress* progress = nullptr);
 

@@ -13,11 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/MachineInfo.h"
+
 namespace zarnic {
 
 namespace {
 
-// How far back deflate refers: the bytes each chunk is primed with.
+// How far back deflate refers: the bytes each chunk is primed with (two bytes tell how many).
 constexpr std::size_t kWindowBytes = 32 * 1024;
 // Chunks in flight per worker: one being compressed, one waiting, so no worker idles while
 // the oldest chunk is written.
@@ -62,12 +64,53 @@ private:
     z_stream stream_{};
 };
 
+ChunkKey keyOf(const std::vector<char>& input, std::size_t dictionary, bool last) {
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES);
+    // The same bytes primed with fewer of them compress otherwise.
+    const std::array<unsigned char, 3> shape = {static_cast<unsigned char>(dictionary),
+                                                static_cast<unsigned char>(dictionary >> 8),
+                                                static_cast<unsigned char>(last)};
+    crypto_generichash_update(&state, shape.data(), shape.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(input.data()), input.size());
+    ChunkKey key;
+    crypto_generichash_final(&state, key.data(), key.size());
+    return key;
+}
+
 }  // namespace
+
+bool KnownChunks::assign(QByteArray stream, std::vector<ChunkRecord> records) {
+    *this = {};
+    std::map<ChunkKey, std::pair<qsizetype, qsizetype>> outputs;
+    qsizetype at = static_cast<qsizetype>(kZlibHeader.size());
+    for (const ChunkRecord& record : records) {
+        if (record.outputBytes < 0 || record.outputBytes > stream.size() - at) return false;
+        outputs.emplace(record.key, std::pair{at, static_cast<qsizetype>(record.outputBytes)});
+        at += record.outputBytes;
+    }
+    if (at + 4 != stream.size()) return false;
+    stream_ = std::move(stream);
+    records_ = std::move(records);
+    outputs_ = std::move(outputs);
+    return true;
+}
+
+bool KnownChunks::copyOutput(const ChunkKey& key, std::vector<char>& output) const {
+    const auto found = outputs_.find(key);
+    if (found == outputs_.end()) return false;
+    const char* begin = stream_.constData() + found->second.first;
+    output.assign(begin, begin + found->second.second);
+    return true;
+}
 
 struct ParallelDeflater::Chunk {
     std::vector<char> input;     // the last input bytes before the chunk, then the chunk's own
     std::size_t dictionary = 0;  // how many of input came before the chunk
     bool last = false;
+    bool keyed = false;                   // its key is wanted
+    const KnownChunks* known = nullptr;  // where its output may be already
+    ChunkKey key{};
     std::vector<char> output;
     std::exception_ptr failure;  // what stopped its compression
     bool compressed = false;     // under the mutex
@@ -103,7 +146,9 @@ struct ParallelDeflater::Workers {
             queue.pop_front();
             lock.unlock();
             try {
-                deflater.compress(chunk.input, chunk.dictionary, chunk.last, chunk.output);
+                if (chunk.keyed) chunk.key = keyOf(chunk.input, chunk.dictionary, chunk.last);
+                if (!chunk.known || !chunk.known->copyOutput(chunk.key, chunk.output))
+                    deflater.compress(chunk.input, chunk.dictionary, chunk.last, chunk.output);
             } catch (...) {
                 chunk.failure = std::current_exception();
             }
@@ -139,14 +184,20 @@ struct ParallelDeflater::Workers {
 };
 
 ParallelDeflater::ParallelDeflater(int workers) {
-    if (workers <= 0) workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Picks the fastest BLAKE2b this processor runs for the chunks' keys; they are the same without it.
+    static const int sodiumReady = sodium_init();
+    static_cast<void>(sodiumReady);
+    if (workers <= 0) workers = platform::usableProcessors();
     workers_ = std::make_unique<Workers>(workers);
 }
 
 ParallelDeflater::~ParallelDeflater() = default;
 
+int ParallelDeflater::workerCount() const { return static_cast<int>(workers_->threads.size()); }
+
 ParallelDeflater::Outcome ParallelDeflater::compress(QIODevice& in,
-                                                     const std::function<bool(const char*, qint64)>& write) {
+                                                     const std::function<bool(const char*, qint64)>& write,
+                                                     const KnownChunks* known, std::vector<ChunkRecord>* records) {
     std::vector<Chunk>& ring = workers_->ring;
     Outcome outcome;
     std::size_t submitted = 0;
@@ -160,6 +211,7 @@ ParallelDeflater::Outcome ParallelDeflater::compress(QIODevice& in,
         workers_->waitFor(oldest);
         if (oldest.failure && !failure) failure = oldest.failure;
         writing = writing && !failure && write(oldest.output.data(), static_cast<qint64>(oldest.output.size()));
+        if (records) records->push_back({oldest.key, static_cast<qint64>(oldest.output.size())});
     };
     const auto retireAll = [&] {
         while (written < submitted) retireOldest();
@@ -185,6 +237,8 @@ ParallelDeflater::Outcome ParallelDeflater::compress(QIODevice& in,
                       chunk.input.end());
         got = in.read(ahead.data(), kChunkBytes);
         chunk.last = got == 0;
+        chunk.keyed = known || records;
+        chunk.known = known;
         workers_->submit(chunk);
         ++submitted;
         if (chunk.last) break;

@@ -4,6 +4,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "core/backup/BackupArchive.h"
 #include "core/backup/ParallelDeflate.h"
 #include "core/services/Progress.h"
+#include "platform/MachineInfo.h"
 #include "support/LinuxOnly.h"
 #include "support/TestFolder.h"
 
@@ -403,6 +405,45 @@ TEST(ParallelDeflaterTest, TheStreamIsTheSameWithAnyNumberOfWorkers) {
         if (first.empty()) first = out;
         EXPECT_EQ(out, first) << workers << " workers";
     }
+}
+
+#ifndef _WIN32
+namespace {
+
+// Holds the calling thread, and the threads it starts, to the first `count` processors it may
+// use, for the life of the object.
+class HeldToProcessors {
+public:
+    explicit HeldToProcessors(int count) {
+        sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t held;
+        CPU_ZERO(&held);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&held) < count; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) CPU_SET(cpu, &held);
+        held_ = CPU_COUNT(&held) == count && sched_setaffinity(0, sizeof held, &held) == 0;
+    }
+    ~HeldToProcessors() { sched_setaffinity(0, sizeof saved_, &saved_); }
+    bool held() const { return held_; }
+
+private:
+    cpu_set_t saved_{};
+    bool held_ = false;
+};
+
+}  // namespace
+#endif
+
+// Under taskset -c 0,1 on a machine of fifteen processors, two workers, not fifteen.
+TEST(ParallelDeflaterTest, ItStartsAWorkerForEachProcessorTheProcessMayUse) {
+    ZARNIC_LINUX_ONLY("sched_setaffinity");
+#ifndef _WIN32
+    for (const int processors : {1, 2}) {
+        const HeldToProcessors held(processors);
+        if (!held.held()) GTEST_SKIP() << "the test may not run on " << processors << " processors here";
+        EXPECT_EQ(zarnic::platform::usableProcessors(), processors);
+        EXPECT_EQ(zarnic::ParallelDeflater().workerCount(), processors);
+    }
+#endif
 }
 
 namespace {

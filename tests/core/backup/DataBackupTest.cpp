@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/backup/ArchiveEntryCache.h"
 #include "core/backup/BackupArchive.h"
 #include "core/backup/DataBackup.h"
 #include "storage/Database.h"
@@ -171,6 +172,22 @@ TEST(DataBackupTest, ACrashedOperationIsRolledBackBeforeTheCopy) {
     expectOneCommittedState(folder);
 }
 
+// The evening backup keeps its entries in the machine's folder, for tomorrow's to copy.
+TEST(DataBackupTest, TheBackupKeepsTheEntriesOfItsFilesInTheMachineFolder) {
+    ProgramFolder run;
+    fillFolder(*run.db, 2, 1);
+    const std::string archive = run.root.path() + "/out.zrn";
+    ASSERT_EQ(writeBackup(*run.db, q(run.machine), q(archive)).outcome, BackupResult::Outcome::Written);
+    run.db->execute("INSERT INTO A (N, TAG) VALUES (2, 'added')");
+
+    ASSERT_EQ(writeBackup(*run.db, q(run.machine), q(archive)).outcome, BackupResult::Outcome::Written);
+
+    const Files entries = folderContents(archiveCacheFolder(q(run.machine)).toStdString());
+    EXPECT_EQ(entries.size(), 3u) << "A.dbf as it is now, B.dbf, Zarnic.set";
+    const std::string folder = unpacked(run.root, archive, "check");
+    EXPECT_EQ(readFile(folder + "/A.dbf"), readFile(run.data + "/A.dbf"));
+}
+
 TEST(DataBackupTest, AFolderHeldPastTheTimeOutWritesNoArchive) {
     Database::Options quick;
     quick.lockTimeout = std::chrono::milliseconds(200);
@@ -300,7 +317,9 @@ TEST(DataBackupTest, AnUnusableArchiveRestoresNothing) {
 
         EXPECT_EQ(result.outcome, c.outcome) << result.problem.toStdString();
         EXPECT_FALSE(result.problem.isEmpty());
-        if (!c.what.isEmpty()) EXPECT_EQ(result.what, c.what);
+        if (!c.what.isEmpty()) {
+            EXPECT_EQ(result.what, c.what);
+        }
         EXPECT_EQ(dataFiles(run.data), current);
         EXPECT_EQ(dataFiles(run.previous()), (Files{{"older.txt", "an earlier restore's data"}}))
             << "a refused archive leaves DataBAK alone";
@@ -377,7 +396,9 @@ TEST(DataBackupTest, ARestoreKilledAtAnyStepIsUndoneAtTheNextStart) {
         const InterruptedRestore found = finishInterruptedRestore(q(run.program));
 
         EXPECT_EQ(found.outcome, c.found) << found.problem.toStdString();
-        if (c.found == Put::PutBack) EXPECT_EQ(found.archive, q(archive));
+        if (c.found == Put::PutBack) {
+            EXPECT_EQ(found.archive, q(archive));
+        }
         EXPECT_EQ(dataFiles(run.data), c.restored ? fromArchive : old);
         EXPECT_TRUE(QDir(q(run.program)).entryList(QDir::Files).isEmpty()) << "the marker is gone";
         QStringList folders = QDir(q(run.program)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
