@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QProgressBar>
@@ -61,6 +62,7 @@ class StartupSequenceTest : public QObject {
 private:
     QTemporaryDir root;
     QString program;
+    QString restoreWorker;
     QString machine;
 
     zarnic::testing::TestSigningKey updateKey;
@@ -78,7 +80,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { platform::recordStartedPrograms(true); }
+    void initTestCase() {
+        platform::recordStartedPrograms(true);
+        // Taken whole now: a start moves the current folder, and on Windows a path from the root
+        // of a drive is read against the current folder's drive.
+        restoreWorker = QFileInfo(ZARNIC_RESTORE_WORKER).absoluteFilePath();
+    }
 
     void init() {
         QVERIFY(root.isValid());
@@ -606,7 +613,7 @@ private slots:
         const QString archive = program + "-restored.zrn";
         QVERIFY(CompressFiles(archive, *IncarcaFisiere(source)));
         QProcess restore;
-        restore.start(ZARNIC_RESTORE_WORKER, {program, archive, "copy Cereri.dbf"});
+        restore.start(restoreWorker, {program, archive, "copy Cereri.dbf"});
         QVERIFY2(restore.waitForFinished(60000), qPrintable(restore.errorString()));
         QCOMPARE(restore.exitStatus(), QProcess::CrashExit);
         QVERIFY(!QFile::exists(program + "/Data/Cereri.dbf"));  // half restored
