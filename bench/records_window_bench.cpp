@@ -24,6 +24,8 @@
 
 #include "BenchFolder.h"
 #include "NativeDatabase.h"
+#include "ProcessMemory.h"
+#include "storage/RomanianCollation.h"
 #include "ui/kit/TContor.h"
 #include "ui/kit/TErori.h"
 #include "ui/records/RecordsWindowSet.h"
@@ -118,11 +120,18 @@ int main(int argc, char** argv) {
 
     std::vector<double> openMs, firstKeyMs, secondKeyMs, moveMs;
     QString shownCount, afterFirstKey, afterSecondKey;
+    double firstOpenMs = 0;
+    long firstOpenRssKiB = 0, lastOpenRssKiB = 0;
     for (int i = 0; i <= kRepetitions; ++i) {
         const auto start = Clock::now();
         QTimer::singleShot(0, &evidente, [&] {
             QApplication::processEvents();
             const double opened = millisecondsSince(start);
+            if (i == 0) {
+                firstOpenMs = opened;
+                firstOpenRssKiB = bench::residentKiB();
+            }
+            lastOpenRssKiB = bench::residentKiB();
             shownCount = evidente.findChild<QWidget*>("NrCereriL")->property("text").toString();
             // The first letter of the most common start of a surname in the generated folder.
             const auto typed = Clock::now();
@@ -159,6 +168,7 @@ int main(int argc, char** argv) {
     long long nativeRows = 0;
     try {
         bench::NativeDatabase native;
+        storage::installRomanianCollation(native.handle());  // the list statements sort COLLATE RO
         native.copyTables(db, kTables);
         for (int i = 0; i <= kRepetitions; ++i) {
             const double ms = nativeListsMs(native.handle(), bench::kBenchSchoolYear, &nativeRows);
@@ -179,5 +189,12 @@ int main(int argc, char** argv) {
     std::printf("  keystroke 'P' -> 'PO' (%s rows left)       %8.2f ms   ratio %.2f\n", qPrintable(afterSecondKey),
                 median(secondKeyMs), median(secondKeyMs) / median(nativeMs));
     std::printf("  move to the next request (lists below follow) %8.2f ms\n", median(moveMs));
+    qint64 tableBytes = 0;
+    for (const std::string& table : kTables)
+        tableBytes += QFile(work.path() + "/" + QString::fromStdString(table) + ".dbf").size();
+    std::printf("  first open in this process %8.2f ms; resident with the window open: first %.1f MiB, last %.1f MiB;"
+                " the %zu tables %.1f MiB; ratio %.2f / %.2f\n",
+                firstOpenMs, firstOpenRssKiB / 1024.0, lastOpenRssKiB / 1024.0, kTables.size(),
+                tableBytes / 1048576.0, firstOpenRssKiB * 1024.0 / tableBytes, lastOpenRssKiB * 1024.0 / tableBytes);
     return 0;
 }
