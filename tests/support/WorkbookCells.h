@@ -1,6 +1,7 @@
 // A workbook as an independent reader sees it: python3-openpyxl reads its cells (values as
-// stored, formulas as written, and the results stored beside formulas), LibreOffice recalculates
-// it into CSV. The small models the report tests fill are made by the same script.
+// stored, formulas as written, and the results stored beside formulas) and the heights of its
+// rows, LibreOffice recalculates it into CSV and prints it to PDF. The small models the report
+// tests fill are made by the same script.
 #pragma once
 
 #include <QDir>
@@ -10,8 +11,10 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <optional>
+#include <vector>
 
 namespace zarnic::testing {
 
@@ -63,6 +66,61 @@ inline WorkbookCells workbookCells(const QString& path) {
         }
     }
     return cells;
+}
+
+// A row holding wrapped text as openpyxl reads it: the most lines one of its texts takes at its
+// cell's width and font, the height those lines need (both counted by report_models.py) and the
+// row's own height.
+struct WrappedRow {
+    int lines = 0;
+    double needed = 0;
+    double height = 0;
+};
+
+// Every such row of the workbook, by "Sheet!5"; empty when the script failed.
+inline QMap<QString, WrappedRow> wrappedRows(const QString& path) {
+    QMap<QString, WrappedRow> rows;
+    const std::optional<QString> listed = runReportModels({"rows", path});
+    if (!listed) return rows;
+    for (const QString& line : listed->split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split('\t');
+        if (parts.size() == 4) rows[parts[0]] = {parts[1].toInt(), parts[2].toDouble(), parts[3].toDouble()};
+    }
+    return rows;
+}
+
+// A word of a workbook LibreOffice printed to PDF, where pdftotext -bbox finds it: its page
+// (from 1) and its top and bottom in points from the page's top.
+struct PrintedWord {
+    QString text;
+    int page = 0;
+    double top = 0;
+    double bottom = 0;
+};
+
+// Every word of every page; empty when either program failed.
+inline std::vector<PrintedWord> printedWords(const QString& workbook) {
+    QTemporaryDir work;
+    QProcess soffice;
+    soffice.start("soffice", {"-env:UserInstallation=file://" + work.filePath("profile"), "--headless", "--convert-to",
+                              "pdf", "--outdir", work.path(), workbook});
+    if (!soffice.waitForFinished(120000) || soffice.exitCode() != 0) return {};
+    const QString pdf = work.filePath(QFileInfo(workbook).completeBaseName() + ".pdf");
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-bbox", pdf, "-"});
+    if (!pdftotext.waitForFinished(120000) || pdftotext.exitCode() != 0) return {};
+    std::vector<PrintedWord> words;
+    int page = 0;
+    QXmlStreamReader xml(pdftotext.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("page")) ++page;
+        if (xml.name() != QLatin1String("word")) continue;
+        const QXmlStreamAttributes box = xml.attributes();
+        const double top = box.value("yMin").toDouble(), bottom = box.value("yMax").toDouble();
+        words.push_back({xml.readElementText(), page, top, bottom});
+    }
+    return words;
 }
 
 // The first sheet as LibreOffice computes it, one CSV line a row; empty when it failed.

@@ -9,12 +9,18 @@
                                  and "bold<TAB>Sheet!A1" lines, and for each formula "cached<TAB>Sheet!A1<TAB>value" with the
                                  result the file stores beside it (empty when it stores none), as a reader that does not
                                  calculate shows it
+  report_models.py rows FILE     prints each row that holds wrapped text as "Sheet!5<TAB>lines<TAB>needed<TAB>height":
+                                 the most lines one of its texts takes at its cell's width and font, counted as
+                                 a clerk's capitals print (0.7 of them to a digit's width of the default font),
+                                 the height those lines need (1.3 times the font's size each, and 2 points) and
+                                 the row's height
 """
 import datetime
 import sys
 
 import openpyxl
 from openpyxl.styles import Font
+from openpyxl.utils import get_column_letter
 
 
 def sheet(book, title, cells, bold=(), merged=()):
@@ -96,5 +102,53 @@ def dump(path):
             print(f"merged\t{ws.title}!{span.coord}")
 
 
+def wrapped_lines(text, per_line):
+    lines = 0
+    for part in str(text).replace("\r", "").split("\n"):
+        lines, used = lines + 1, 0
+        for word in part.split():
+            if used and used + 1 + len(word) <= per_line:
+                used += 1 + len(word)
+                continue
+            if used:
+                lines += 1
+            broken = (len(word) - 1) // per_line
+            lines, used = lines + broken, len(word) - broken * per_line
+    return lines
+
+
+def rows(path):
+    book = openpyxl.load_workbook(path)
+    default_points = book._fonts[0].sz or 11
+    for ws in book.worksheets:
+        spans, hidden = {}, set()
+        for span in ws.merged_cells.ranges:
+            for row in range(span.min_row, span.max_row + 1):
+                for column in range(span.min_col, span.max_col + 1):
+                    hidden.add((row, column))
+            if span.min_row == span.max_row:
+                spans[(span.min_row, span.min_col)] = span.max_col
+                hidden.discard((span.min_row, span.min_col))
+        default_width = ws.sheet_format.defaultColWidth or (ws.sheet_format.baseColWidth or 8) + 0.43
+        default_height = ws.sheet_format.defaultRowHeight
+        for cells in ws.iter_rows():
+            lines, needed = 0, 0.0
+            for cell in cells:
+                if not isinstance(cell.value, str) or not cell.value or not cell.alignment.wrap_text:
+                    continue
+                if (cell.row, cell.column) in hidden:
+                    continue
+                last = spans.get((cell.row, cell.column), cell.column)
+                width = sum(ws.column_dimensions[get_column_letter(c)].width or default_width
+                            for c in range(cell.column, last + 1))
+                points = cell.font.sz or default_points
+                count = wrapped_lines(cell.value, max(1, int(width * 0.7 * default_points / points)))
+                lines = max(lines, count)
+                needed = max(needed, count * 1.3 * points + 2 if count > 1 else 0)
+            if lines:
+                height = ws.row_dimensions[cells[0].row].height or default_height
+                print(f"{ws.title}!{cells[0].row}\t{lines}\t{needed:.2f}\t{height}")
+
+
 if __name__ == "__main__":
-    {"make": make, "dump": dump}[sys.argv[1]](sys.argv[2])
+    {"make": make, "dump": dump, "rows": rows}[sys.argv[1]](sys.argv[2])

@@ -123,7 +123,11 @@ void TExpXLSOLE::ReplaceTag(const QString& tag, const CellValue& value) {
     }
 }
 
-void TExpXLSOLE::SetCell(int row, int column, const CellValue& value) { open().setCell(row, column, value); }
+void TExpXLSOLE::SetCell(int row, int column, const CellValue& value) {
+    Workbook& workbook = open();
+    workbook.setCell(row, column, value);
+    workbook.fitRowHeight(row);
+}
 
 void TExpXLSOLE::InsertRowCopies(int row, int count) {
     Workbook& workbook = open();
@@ -184,6 +188,7 @@ void TExpXLSOLE::fill(const SheetQuery& query, std::vector<std::vector<storage::
                 }
             }
         }
+        workbook.fitRowHeight(row);
         if (handedOver) std::vector<storage::Value>().swap((*handedOver)[index]);
         ++row;
     }

@@ -6,6 +6,9 @@
 // row "#FIELD" takes the record's field and "%NRCRT" its running number; every other cell
 // of the model row is copied unchanged into each data row; rows below move down.
 //
+// What the filler writes is never cut on paper: a row it fills (FillFromQuery, SetCell) grows to
+// the height its wrapped texts need (Workbook::fitRowHeight), never below the model's.
+//
 // One report at a time: OpenModel starts it, SaveAndShow ends it. Every operation but
 // OpenModel throws SheetError when no workbook is open; a damaged model or an output that
 // cannot be written also throws SheetError. The model file itself is never written.
@@ -43,6 +46,7 @@ public:
     // that is the tag alone takes the value with its type, otherwise the tag is replaced by
     // the value's text within the cell's text.
     void ReplaceTag(const QString& tag, const CellValue& value);
+    // The row grows to hold the value when it wraps to more lines than the row has room for.
     void SetCell(int row, int column, const CellValue& value);
     // Inserts `count` copies of row `row` at that row (nothing when count <= 0).
     void InsertRowCopies(int row, int count);

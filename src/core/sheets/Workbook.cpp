@@ -11,6 +11,7 @@
 #include <set>
 
 #include "CellReferences.h"
+#include "CellStyles.h"
 #include "FormulaValues.h"
 #include "SharedStrings.h"
 #include "Worksheet.h"
@@ -173,13 +174,17 @@ void Workbook::load() {
     workbookRelationshipsPart_ = archive_->nameOf(workbookRelationshipsPart_).value_or(workbookRelationshipsPart_);
     workbookRelationships_ = std::make_unique<pugi::xml_document>();
     parseXmlPart(*workbookRelationships_, readPart(workbookRelationshipsPart_), workbookRelationshipsPart_);
+    std::string stylesPart;
     for (const Relationship& relationship : relationships) {
+        if (relationship.type == "styles") stylesPart = relationship.target;
         if (relationship.type == "sharedStrings") sharedStringsPart_ = relationship.target;
         if (relationship.type == "calcChain") calcChainPart_ = relationship.target;
     }
     sharedStrings_ = sharedStringsPart_.empty()
                          ? std::make_unique<SharedStrings>()
                          : std::make_unique<SharedStrings>(readPart(sharedStringsPart_), sharedStringsPart_);
+    cellStyles_ = stylesPart.empty() ? std::make_unique<CellStyles>()
+                                     : std::make_unique<CellStyles>(readPart(stylesPart), stylesPart);
 
     std::set<std::string> parts;
     for (const pugi::xml_node sheet : childNamed(workbook_->document_element(), "sheets").children()) {
@@ -312,6 +317,11 @@ void Workbook::insertRowCopies(int row, int count) {
         if (localName(name) == "definedName")
             name.text().set(shiftFormula(name.text().get(), insertion, false, false).c_str());
     target.insertRowCopies(insertion);
+}
+
+void Workbook::fitRowHeight(int row) {
+    checkCell(row, 1);
+    activeCells().fitRowHeight(row, *cellStyles_, *sharedStrings_);
 }
 
 void Workbook::writeBytes(const std::function<void(const char* data, std::size_t size)>& sink) const {

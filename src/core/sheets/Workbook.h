@@ -1,7 +1,8 @@
 // A workbook (.xlsx, Office Open XML) opened by the program's own engine: its sheets, their
 // cells, the insertion of row copies, and saving. The engine understands the workbook, its
-// relationships and content types, the worksheets and the shared texts; every other part
-// (styles, themes, drawings, printer settings, properties) is carried over byte for byte.
+// relationships and content types, the worksheets and the shared texts, and reads of the styles
+// what the height of a row depends on; every other part (the styles too, themes, drawings,
+// printer settings, properties) is carried over byte for byte.
 //
 // Nothing in a workbook is ever run. What is read is bounded (archive size, entry count, each
 // part's inflated size, XML nesting, row and column numbers): a damaged or hostile file
@@ -31,6 +32,7 @@ class xml_document;
 
 namespace zarnic::sheets {
 
+class CellStyles;
 class SharedStrings;
 class Worksheet;
 class ZipArchive;
@@ -70,6 +72,9 @@ public:
     // defined names including the print area, merged ranges, conditional formats, validations,
     // hyperlinks). A range that ends on the row from elsewhere grows over the copies.
     void insertRowCopies(int row, int count);
+    // Grows row `row` of the active sheet to the height its wrapped texts need on paper, when it
+    // has less (Worksheet::fitRowHeight).
+    void fitRowHeight(int row);
 
     // The workbook as a complete .xlsx file.
     std::string toBytes() const;
@@ -110,6 +115,7 @@ private:
     std::vector<Sheet> sheets_;
     std::unique_ptr<SharedStrings> sharedStrings_;
     std::string sharedStringsPart_;  // empty when the workbook has no shared texts
+    std::unique_ptr<CellStyles> cellStyles_;
     std::string calcChainPart_;  // empty when there is none
     int active_ = 0;
 };

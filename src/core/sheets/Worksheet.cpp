@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
+#include "CellStyles.h"
 #include "FormulaValues.h"
 #include "SharedStrings.h"
 #include "SheetError.h"
@@ -67,6 +69,65 @@ void appendNumber(std::string& out, std::int64_t value) {
     out.append(buffer, error == std::errc() ? end : buffer);
 }
 
+// A column's width counts digits of the default font, each about 0.55 of its size wide; the
+// capitals and spaces of a name or an address average about 0.7 of their font's size. Counting
+// 0.7 of them to a width unit, where 0.79 would fill the line, keeps an estimated line shorter
+// than the printed one, so that no line runs past its cell.
+constexpr double kCapitalsPerWidthUnit = 0.7;
+constexpr double kLineSpacing = 1.3;  // a line's height per point of its font's size
+constexpr double kRowPadding = 2;  // points between the lines and the row's borders
+
+// The lines a greedy word wrap makes of `text` at `perLine` characters a line: explicit breaks
+// start a line, a word starts one when it does not fit after the last, and a word longer than
+// a line is broken where it meets the edge.
+int wrappedLines(std::string_view text, int perLine) {
+    int lines = 1;
+    int used = 0;  // characters on the current line
+    int word = 0;  // characters of the word being read
+    const auto endWord = [&] {
+        if (word == 0) return;
+        if (used > 0 && used + 1 + word <= perLine) {
+            used += 1 + word;
+        } else {
+            if (used > 0) ++lines;
+            lines += (word - 1) / perLine;
+            used = word - (word - 1) / perLine * perLine;
+        }
+        word = 0;
+    };
+    for (const char c : text) {
+        if (c == ' ') {
+            endWord();
+        } else if (c == '\n') {
+            endWord();
+            ++lines;
+            used = 0;
+        } else if (c != '\r' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++word;  // a character is counted at its first byte
+        }
+    }
+    endWord();
+    return lines;
+}
+
+std::optional<double> attributeNumber(std::string_view attributes, std::string_view name) {
+    const std::string key = " " + std::string(name) + "=\"";
+    const std::size_t at = attributes.find(key);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::size_t start = at + key.size();
+    double value = 0;
+    const auto [end, error] = std::from_chars(attributes.data() + start, attributes.data() + attributes.size(), value);
+    return error == std::errc() && *end == '"' ? std::optional<double>(value) : std::nullopt;
+}
+
+void removeAttribute(std::string& attributes, std::string_view name) {
+    const std::string key = " " + std::string(name) + "=\"";
+    const std::size_t at = attributes.find(key);
+    if (at == std::string::npos) return;
+    const std::size_t close = attributes.find('"', at + key.size());
+    attributes.erase(at, close == std::string::npos ? std::string::npos : close + 1 - at);
+}
+
 }  // namespace
 
 Worksheet::Worksheet(const std::string& xml, const std::string& part, const SharedStrings& sharedStrings)
@@ -80,6 +141,7 @@ Worksheet::Worksheet(const std::string& xml, const std::string& part, const Shar
     rowTag_ = prefix_ + "row";
     cellTag_ = prefix_ + "c";
     readRows(sheetData, part, sharedStrings);
+    readColumnWidths(root);
     sheetData.remove_children();
     sheetData.append_child(pugi::node_pi).set_name(kRowsMark);
     if (pugi::xml_node mergeCells = childNamed(root, "mergeCells")) {
@@ -196,6 +258,76 @@ void Worksheet::readMerges(const pugi::xml_node& mergeCells, const std::string& 
             merges_.push_back(parseRange(merge.attribute("ref").value(), part));
 }
 
+void Worksheet::readColumnWidths(const pugi::xml_node& root) {
+    const pugi::xml_node format = childNamed(root, "sheetFormatPr");
+    defaultRowHeight_ = format.attribute("defaultRowHeight").as_double(0);
+    // Without a default width, a column is its base width in digits and a digit's room of padding.
+    const double baseWidth = format.attribute("baseColWidth").as_double(8) + 0.43;
+    defaultColumnWidth_ = format.attribute("defaultColWidth").as_double(baseWidth);
+    for (const pugi::xml_node column : childNamed(root, "cols").children()) {
+        if (localName(column) != "col") continue;
+        const int first = column.attribute("min").as_int(0), last = column.attribute("max").as_int(0);
+        if (first < 1 || last < first) continue;
+        const bool hidden = column.attribute("hidden").as_bool(false);
+        columnWidths_.push_back({first, last, hidden ? 0.0 : column.attribute("width").as_double(defaultColumnWidth_)});
+    }
+    std::sort(columnWidths_.begin(), columnWidths_.end(),
+              [](const ColumnWidth& a, const ColumnWidth& b) { return a.first < b.first; });
+}
+
+double Worksheet::columnWidth(int column) const {
+    const auto it = std::upper_bound(columnWidths_.begin(), columnWidths_.end(), column,
+                                     [](int c, const ColumnWidth& span) { return c < span.first; });
+    return it != columnWidths_.begin() && column <= std::prev(it)->last ? std::prev(it)->width : defaultColumnWidth_;
+}
+
+std::pair<const CellRange*, const CellRange*> Worksheet::mergesStartingOn(int row) {
+    if (!mergesByRowCurrent_) {
+        mergesByRow_ = merges_;
+        std::sort(mergesByRow_.begin(), mergesByRow_.end(), [](const CellRange& a, const CellRange& b) {
+            return std::pair(a.firstRow, a.firstColumn) < std::pair(b.firstRow, b.firstColumn);
+        });
+        mergesByRowCurrent_ = true;
+    }
+    const auto [first, last] = std::equal_range(
+        mergesByRow_.begin(), mergesByRow_.end(), CellRange{row, 0, row, 0},
+        [](const CellRange& a, const CellRange& b) { return a.firstRow < b.firstRow; });
+    return {mergesByRow_.data() + (first - mergesByRow_.begin()), mergesByRow_.data() + (last - mergesByRow_.begin())};
+}
+
+void Worksheet::fitRowHeight(int rowIndex, const CellStyles& styles, const SharedStrings& sharedStrings) {
+    const auto row =
+        std::lower_bound(rows_.begin(), rows_.end(), rowIndex, [](const Row& r, int i) { return r.index < i; });
+    if (row == rows_.end() || row->index != rowIndex) return;
+    auto [merge, mergesEnd] = mergesStartingOn(rowIndex);
+    double needed = 0;
+    for (const Cell& cell : row->cells) {
+        while (merge != mergesEnd && merge->lastColumn < cell.column) ++merge;
+        const bool merged = merge != mergesEnd && merge->firstColumn <= cell.column;
+        // A merged range shows its first cell's text alone; one over several rows shares their heights.
+        if (merged && (merge->firstColumn != cell.column || merge->lastRow != rowIndex)) continue;
+        if ((cell.kind != CellKind::SharedText && cell.kind != CellKind::InlineText) || !styles.wraps(cell.style))
+            continue;
+        double width = 0;
+        for (int column = cell.column; column <= (merged ? merge->lastColumn : cell.column); ++column)
+            width += columnWidth(column);
+        if (width <= 0) continue;
+        const double points = styles.fontPoints(cell.style);
+        const int perLine =
+            std::max(1, static_cast<int>(width * kCapitalsPerWidthUnit * styles.defaultFontPoints() / points));
+        const int lines =
+            wrappedLines(cell.kind == CellKind::SharedText ? sharedStrings.text(cell.sharedIndex) : cell.text, perLine);
+        if (lines > 1) needed = std::max(needed, lines * kLineSpacing * points + kRowPadding);
+    }
+    needed = std::round(needed * 100) / 100;
+    if (needed <= attributeNumber(row->attributes, "ht").value_or(defaultRowHeight_)) return;
+    removeAttribute(row->attributes, "ht");
+    removeAttribute(row->attributes, "customHeight");
+    row->attributes += " ht=\"";
+    appendNumber(row->attributes, needed);
+    row->attributes += "\" customHeight=\"1\"";
+}
+
 const Cell* Worksheet::find(int row, int column) const {
     const auto rowIt = std::lower_bound(rows_.begin(), rows_.end(), row, [](const Row& r, int i) { return r.index < i; });
     if (rowIt == rows_.end() || rowIt->index != row) return nullptr;
@@ -268,6 +400,7 @@ void Worksheet::moveMerges(const RowInsertion& insertion) {
         }
     }
     merges_.insert(merges_.end(), copies.begin(), copies.end());
+    mergesByRowCurrent_ = false;
 }
 
 void Worksheet::followInsertion(const RowInsertion& insertion, bool onSheet) {

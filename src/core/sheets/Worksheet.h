@@ -18,6 +18,7 @@
 
 namespace zarnic::sheets {
 
+class CellStyles;
 class FormulaValues;
 class SharedStrings;
 
@@ -70,6 +71,12 @@ public:
 
     // Places the copies of the insertion's row below it and moves what follows.
     void insertRowCopies(const RowInsertion& insertion);
+    // Gives the row the height its wrapped texts need to show whole on paper, when it has less:
+    // each text cell whose format wraps takes the lines a greedy word wrap makes of it over its
+    // column's width (a merged range's summed widths), counted for capitals, which are the widest
+    // letters clerks type, and each line 1.3 times its font's size. A text of one line fits the row
+    // the model drew for it. Spreadsheet programs do not grow a row themselves on opening a file.
+    void fitRowHeight(int row, const CellStyles& styles, const SharedStrings& sharedStrings);
     // Moves this sheet's references to the sheet that took an insertion: formulas in cells,
     // conditional formats, validations. `onSheet`: this is that sheet.
     void followInsertion(const RowInsertion& insertion, bool onSheet);
@@ -82,6 +89,10 @@ public:
 private:
     void readRows(const pugi::xml_node& sheetData, const std::string& part, const SharedStrings& sharedStrings);
     void readMerges(const pugi::xml_node& mergeCells, const std::string& part);
+    void readColumnWidths(const pugi::xml_node& root);
+    double columnWidth(int column) const;
+    // The merged ranges that start on `row`, in column order.
+    std::pair<const CellRange*, const CellRange*> mergesStartingOn(int row);
     void moveMerges(const RowInsertion& insertion);
     void appendRow(std::string& out, const Row& row, FormulaValues& results) const;
     void appendCell(std::string& out, int row, const Cell& cell, FormulaValues& results) const;
@@ -92,6 +103,16 @@ private:
     std::string prefix_;
     std::vector<Row> rows_;
     std::vector<CellRange> merges_;
+    // merges_ by first row and column, made when a row is first fitted after merges_ changed.
+    std::vector<CellRange> mergesByRow_;
+    bool mergesByRowCurrent_ = false;
+    struct ColumnWidth {
+        int first, last;
+        double width;
+    };
+    std::vector<ColumnWidth> columnWidths_;  // the <cols> spans, in column order
+    double defaultColumnWidth_ = 8.43;
+    double defaultRowHeight_ = 0;  // none when the sheet states none
     int lastRow_ = 0;
     int lastColumn_ = 0;
 };

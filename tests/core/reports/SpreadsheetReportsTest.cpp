@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "core/documents/DecisionDocuments.h"
 #include "core/documents/EmbeddedFiles.h"
@@ -24,6 +26,7 @@ using testing::RecordsFolder;
 using testing::RequestRow;
 using testing::WorkbookCells;
 using testing::workbookCells;
+using storage::Value;
 
 class SpreadsheetReports : public ::testing::Test {
 protected:
@@ -265,6 +268,106 @@ TEST_F(SpreadsheetReports, AListWithNothingToListPrintsNoCodeWordAndSaysSo) {
         for (auto it = cells.values.begin(); it != cells.values.end(); ++it)
             EXPECT_FALSE(isCodeWord(it.value())) << it.key().toStdString() << " " << it.value().toStdString();
     }
+}
+
+// The rows from `first` to `last` of `sheet` are as tall as openpyxl, counting the lines
+// independently, finds their wrapped texts need; `wrapping` are rows that take more than one line.
+void expectRowsHoldTheirLines(const QString& workbook, const QString& sheet, int first, int last,
+                              const std::vector<int>& wrapping) {
+    const QMap<QString, testing::WrappedRow> rows = testing::wrappedRows(workbook);
+    ASSERT_FALSE(rows.isEmpty()) << "openpyxl found no wrapped text";
+    for (const int row : wrapping) EXPECT_GE(rows.value(sheet + "!" + QString::number(row)).lines, 2) << row;
+    for (int row = first; row <= last; ++row) {
+        const testing::WrappedRow fit = rows.value(sheet + "!" + QString::number(row));
+        EXPECT_GE(fit.height, fit.needed) << row << ": " << fit.lines << " lines";
+    }
+}
+
+// On the printed page each value's words stand below the row above its own and above the row
+// below it; `rowCodes` are a word found once on each row, in row order, `valueWords` by row.
+void expectPrintedWithinTheirRows(const QString& workbook, const QStringList& rowCodes,
+                                  const std::map<int, QStringList>& valueWords) {
+    const std::vector<testing::PrintedWord> words = testing::printedWords(workbook);
+    ASSERT_FALSE(words.empty()) << "LibreOffice or pdftotext failed";
+    const auto printed = [&](const QString& text) -> const testing::PrintedWord* {
+        const auto count = std::count_if(words.begin(), words.end(), [&](const auto& w) { return w.text == text; });
+        EXPECT_EQ(count, 1) << text.toStdString() << " printed " << count << " times";
+        const auto it = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == text; });
+        return it == words.end() ? nullptr : &*it;
+    };
+    for (const auto& [row, values] : valueWords) {
+        const testing::PrintedWord* above = row > 0 ? printed(rowCodes[row - 1]) : nullptr;
+        const testing::PrintedWord* below = row + 1 < rowCodes.size() ? printed(rowCodes[row + 1]) : nullptr;
+        for (const QString& text : values) {
+            const testing::PrintedWord* word = printed(text);
+            if (!word) continue;
+            if (above && above->page == word->page) {
+                EXPECT_GE(word->top, above->bottom) << text.toStdString() << " runs into the row above";
+            }
+            if (below && below->page == word->page) {
+                EXPECT_LE(word->bottom, below->top) << text.toStdString() << " runs into the row below";
+            }
+        }
+    }
+}
+
+TEST_F(SpreadsheetReports, LongAddressesOfTheGrantAnnexPrintWholeInTheirRows) {
+    ZARNIC_LINUX_ONLY("LibreOffice and pdftotext");
+    ExtractResource("DispAcord", "MODEL", QDir(session.state.dataFolder).filePath("DispAcordare.xlsx"));
+    struct Family {
+        const char *surname, *code, *street, *number, *block, *apartment, *childCode;
+        QStringList ownWords;  // words of the address printed nowhere else
+    };
+    const Family families[] = {
+        {"BARBU", "1800101000011", "STR. MIHAI VITEAZUL", "12", "M34", "39", "6150101000001",
+         {"VITEAZUL", "M34", "ap.39"}},
+        {"ENE", "1800101000022", "STR. ALEXANDRU IOAN CUZA", "7", "C12", "40", "6150101000002",
+         {"CUZA", "C12", "ap.40"}},
+        {"POPA", "1800101000033", "STR. STEFAN CEL MARE SI SFANT", "101", "A1", "41", "6150101000003",
+         {"SFANT", "A1", "ap.41"}},
+    };
+    std::vector<qint64> requests;
+    QStringList rowCodes;
+    std::map<int, QStringList> addressWords;
+    for (const Family& f : families) {
+        const qint64 r = addRequest(f.surname, "ION", static_cast<qint64>(requests.size()) + 1);
+        folder.db().execute("UPDATE Cereri SET CNPS = ?, STRADAS = ?, STRNRS = ?, BLOCS = ?, SCARAS = 'B', "
+                            "ETAJS = '0', APTS = ? WHERE IDCERERE = ?",
+                            {Value::of(f.code), Value::of(f.street), Value::of(f.number), Value::of(f.block),
+                             Value::of(f.apartment), whole(r)});
+        folder.addChild(r, ChildStatus::InPlata, f.surname, "MARA", f.childCode);
+        requests.push_back(r);
+        addressWords[rowCodes.size()] = f.ownWords;
+        rowCodes << f.code << f.childCode;
+    }
+    const qint64 d = decide(DecisionKind::Acordare, 3, QDate(2016, 1, 5), requests);
+
+    const QString made = SaveCommonDecisionList(session, d, requests[0], nullptr);
+    EXPECT_EQ(workbookCells(made)["Anexa!E4"], "STR. MIHAI VITEAZUL nr.12 bloc M34 scara B etaj 0 ap.39");
+    expectRowsHoldTheirLines(made, "Anexa", 4, 9, {4, 6, 8});
+    expectPrintedWithinTheirRows(made, rowCodes, addressWords);
+}
+
+TEST_F(SpreadsheetReports, LongSurnamesOfTheCountyListPrintWholeInTheirRows) {
+    ZARNIC_LINUX_ONLY("LibreOffice and pdftotext");
+    // Each word fits the column's width, so that the page breaks the names only between words.
+    const char* surnames[] = {"POPOVICI DUMITRESCU", "VASILESCU GHEORGHIU", "ZAMFIRESCU MARINESCU OPREA"};
+    std::vector<qint64> requests;
+    QStringList rowCodes;
+    std::map<int, QStringList> nameWords;
+    for (const char* surname : surnames) {
+        const QString code = "615010100000" + QString::number(requests.size() + 1);
+        requests.push_back(addRequest(surname, "ION", static_cast<qint64>(requests.size()) + 1));
+        folder.addChild(requests.back(), ChildStatus::InPlata, "DAN", "MARA", code);
+        nameWords[rowCodes.size()] = QString(surname).split(' ');
+        rowCodes << code;
+    }
+    const qint64 d = decide(DecisionKind::Acordare, 3, QDate(2016, 1, 5), requests);
+
+    const QString made = MakeCountyList(session, d).workbook;
+    EXPECT_EQ(shownWorkbook(made)["Sheet1!G7"], "ZAMFIRESCU MARINESCU OPREA");
+    expectRowsHoldTheirLines(made, "Sheet1", 5, 7, {5, 6, 7});
+    expectPrintedWithinTheirRows(made, rowCodes, nameWords);
 }
 
 TEST_F(SpreadsheetReports, AMissingModelIsReportedAndNothingIsShown) {

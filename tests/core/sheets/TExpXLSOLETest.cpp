@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <regex>
+
 #include "IndependentReaders.h"
 #include "WorkbookFixture.h"
 #include "core/sheets/TExpXLSOLE.h"
@@ -197,7 +199,7 @@ TEST_F(FillerTest, ADamagedModelIsAnErrorWithNothingOpen) {
 
 TEST_F(FillerTest, SelectSheetIgnoresSheetsThatDoNotExist) {
     FixtureWorkbook twoSheets = listModel();
-    twoSheets.sheets.push_back({"Anexa", R"(<row r="2"><c r="C2" t="s"><v>9</v></c></row>)", ""});
+    twoSheets.sheets.push_back({"Anexa", R"(<row r="2"><c r="C2" t="s"><v>9</v></c></row>)", "", ""});
     writeFile(folder.file("Doua.xlsx"), fixtureBytes(twoSheets));
     TExpXLSOLE filler(programFolder());
     ASSERT_TRUE(filler.OpenModel(QString::fromStdString(folder.file("Doua.xlsx")), false));
@@ -212,6 +214,95 @@ TEST_F(FillerTest, SelectSheetIgnoresSheetsThatDoNotExist) {
     EXPECT_EQ(filler.cell(4, 6), CellValue(QString("[UAT]")));
     const Workbook saved(filler.SaveAndShow(false));
     EXPECT_EQ(saved.sheetCount(), 2);
+}
+
+// Row number -> the height the saved sheet gives it ("" when it states none).
+std::map<int, std::string> rowHeights(const std::string& savedWorkbook) {
+    const std::string sheet = zipEntries(readFile(savedWorkbook)).at("xl/worksheets/sheet1.xml");
+    static const std::regex row(R"re(<row r="(\d+)"([^>]*)>)re");
+    static const std::regex height(R"re( ht="([^"]*)")re");
+    std::map<int, std::string> heights;
+    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), row); it != std::sregex_iterator(); ++it) {
+        const std::string attributes = (*it)[2];
+        std::smatch ht;
+        heights[std::stoi((*it)[1])] = std::regex_search(attributes, ht, height) ? ht[1].str() : "";
+        if (!ht.empty()) {
+            EXPECT_NE(attributes.find(R"(customHeight="1")"), std::string::npos) << attributes;
+        }
+    }
+    return heights;
+}
+
+// Columns B 20 and C 10 digits wide in an 11-point default font: a line holds 14 capitals in B,
+// 7 in C, 21 over B:C merged, 9 in B at 16 points; a line is 1.3 times its font's size.
+TEST_F(FillerTest, AFilledRowGrowsToHoldItsWrappedText) {
+    struct Case {
+        const char* what;
+        int column;
+        const char* cellXml;  // the model's cells, %d their row
+        bool mergedOverBC;
+        const char* rowAttributes;
+        const char* text;
+        const char* height;  // "" when the row keeps no height of its own
+    };
+    const Case cases[] = {
+        {"short text", 2, R"(<c r="B%d" s="4"/>)", false, "", "ION POPA", ""},
+        {"two lines", 2, R"(<c r="B%d" s="4"/>)", false, "", "POPESCU IONESCU MARIN", "30.6"},
+        {"three lines", 2, R"(<c r="B%d" s="4"/>)", false, "", "POPESCU IONESCU MARIN VASILE", "44.9"},
+        {"two lines' text on one line of a merged cell", 2, R"(<c r="B%d" s="4"/><c r="C%d" s="4"/>)", true, "",
+         "POPESCU IONESCU MARIN", ""},
+        {"an explicit line break", 2, R"(<c r="B%d" s="4"/>)", false, "", "ION\nPOPA", "30.6"},
+        {"a cell that does not wrap", 2, R"(<c r="B%d" s="1"/>)", false, "", "POPESCU IONESCU MARIN VASILE", ""},
+        {"a larger font", 2, R"(<c r="B%d" s="5"/>)", false, "", "ION POPA MARIN", "43.6"},
+        {"a word longer than the line", 3, R"(<c r="C%d" s="4"/>)", false, "", "ZAMFIRESCUCONSTANTINESCU", "59.2"},
+        {"Romanian letters count once", 2, R"(<c r="B%d" s="4"/>)", false, "", "ȘTEFĂNESCU ÎȚ", ""},
+        {"a model row taller than the text", 2, R"(<c r="B%d" s="4"/>)", false, R"( ht="40" customHeight="1")",
+         "POPESCU IONESCU MARIN", "40"},
+        {"a model row lower than the text", 2, R"(<c r="B%d" s="4"/>)", false, R"( ht="20" customHeight="1")",
+         "POPESCU IONESCU MARIN VASILE", "44.9"},
+    };
+    FixtureWorkbook book;
+    book.sheets[0].beforeSheetData =
+        R"(<sheetFormatPr defaultRowHeight="15"/><cols><col min="2" max="2" width="20" customWidth="1"/>)"
+        R"(<col min="3" max="3" width="10" customWidth="1"/></cols>)";
+    std::string merges;
+    int row = 0;
+    for (const Case& c : cases) {
+        ++row;
+        char cells[200];
+        std::snprintf(cells, sizeof cells, c.cellXml, row, row);
+        book.sheets[0].sheetData += "<row r=\"" + std::to_string(row) + "\"" + c.rowAttributes + ">" + cells + "</row>";
+        if (c.mergedOverBC)
+            merges += "<mergeCell ref=\"B" + std::to_string(row) + ":C" + std::to_string(row) + "\"/>";
+    }
+    book.sheets[0].afterSheetData = "<mergeCells>" + merges + "</mergeCells>";
+    writeFile(folder.file("Randuri.xlsx"), fixtureBytes(book));
+
+    TExpXLSOLE filler(programFolder());
+    ASSERT_TRUE(filler.OpenModel(QString::fromStdString(folder.file("Randuri.xlsx")), false));
+    row = 0;
+    for (const Case& c : cases) filler.SetCell(++row, c.column, QString::fromUtf8(c.text));
+    const std::map<int, std::string> heights = rowHeights(filler.SaveAndShow(false).toStdString());
+    row = 0;
+    for (const Case& c : cases) EXPECT_EQ(heights.at(++row), c.height) << c.what;
+}
+
+// Each copy of the model row is as tall as its own record's text needs, not as its neighbours'.
+TEST_F(FillerTest, EachFilledRowGrowsToItsOwnRecord) {
+    FixtureWorkbook book;
+    book.sharedStrings = {"#NUME", "#DBF", "TOTAL"};
+    book.sheets[0].beforeSheetData = R"(<cols><col min="2" max="2" width="20" customWidth="1"/></cols>)";
+    book.sheets[0].sheetData = R"(<row r="2"><c r="B2" s="4" t="s"><v>0</v></c><c r="D2" t="s"><v>1</v></c></row>)"
+                               R"(<row r="3"><c r="B3" s="4" t="s"><v>2</v></c></row>)";
+    writeFile(folder.file("Copii.xlsx"), fixtureBytes(book));
+    TExpXLSOLE filler(programFolder());
+    ASSERT_TRUE(filler.OpenModel(QString::fromStdString(folder.file("Copii.xlsx")), false));
+    SheetQuery query;
+    query.fields = {{"NUME", SheetQuery::FieldType::Character}};
+    query.rows = {{Value::of("ION POPA")}, {Value::of("POPESCU IONESCU MARIN VASILE")}, {Value::of("ENE ANA")}};
+    filler.FillFromQuery(std::move(query));
+    const std::map<int, std::string> heights = rowHeights(filler.SaveAndShow(false).toStdString());
+    EXPECT_EQ(heights, (std::map<int, std::string>{{2, ""}, {3, "44.9"}, {4, ""}, {5, ""}}));
 }
 
 // The grid export's model as the program carries it.

@@ -123,7 +123,7 @@ FixtureWorkbook reportModel() {
         R"(<dataValidations count="1"><dataValidation type="whole" sqref="D3 D6"><formula1>0</formula1><formula2>D5</formula2></dataValidation></dataValidations>)"
         R"(<hyperlinks><hyperlink ref="A6" display="x" location="'Anexa 4'!A1"/></hyperlinks>)"
         R"(<rowBreaks count="1" manualBreakCount="1"><brk id="4" max="16383" man="1"/></rowBreaks>)";
-    book.sheets.push_back({"Rezumat", R"(<row r="1"><c r="A1"><f>'Anexa 4'!D5+'Anexa 4'!D3</f></c><c r="B1"><f>D5</f></c></row>)", ""});
+    book.sheets.push_back({"Rezumat", R"(<row r="1"><c r="A1"><f>'Anexa 4'!D5+'Anexa 4'!D3</f></c><c r="B1"><f>D5</f></c></row>)", "", ""});
     book.definedNames = R"(<definedName name="_xlnm.Print_Area" localSheetId="0">'Anexa 4'!$A$1:$E$6</definedName>)"
                         R"(<definedName name="Antet">'Anexa 4'!$A$1:$D$1</definedName>)";
     book.withCalcChain = true;
