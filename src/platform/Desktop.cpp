@@ -1,8 +1,8 @@
 #include "Desktop.h"
 
-#include <QDesktopServices>
+#include "DocumentOpening.h"
+
 #include <QProcess>
-#include <QUrl>
 
 #include <utility>
 
@@ -29,7 +29,7 @@ bool openDocument(const QString& path) {
         recorded() << path;
         return true;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return openWithAssociatedProgram(path);
 }
 
 bool startProgram(const QString& path, const QStringList& arguments, const QString& workingFolder) {

@@ -309,7 +309,7 @@ TEST(RomanianNames, EveryListOrdersThemAlphabetically) {
     RecordsFolder folder;
     qint64 d = -1;
     qint64 number = 0;
-    for (const QString& surname :
+    for (const char* surname :
          {"ZAHARIA", "ŢUCĂ", "BOŢAN", "ŞERBAN", "CRIŞAN", "TUDOR", "BĂLAN", "SZABO", "CÂMPEAN", "BALAN"}) {
         const qint64 r = folder.addRequest(request(surname, "ION", ++number));
         folder.addChild(r, ChildStatus::InPlata, surname, "ANA");
