@@ -80,6 +80,12 @@ std::optional<DuplicateChild> FindDuplicateChild(storage::Database& db, int scho
     return DuplicateChild{integerOf(r[0]), textOf(r[1]), textOf(r[2]), textOf(r[3]), textOf(r[4])};
 }
 
+QString DuplicateChild::cnpRefusal(int schoolYear) const {
+    return "Acest C.N.P. mai exista in anul scolar " + QString::number(schoolYear) + ",\rla Cererea nr." +
+           QString::number(requestNumber) + " - " + applicantSurname + " " + applicantFirstName + ", copil " + surname +
+           " " + firstName + "!";
+}
+
 std::optional<ChildFields> ReadChildFields(storage::Database& db, qint64 childId) {
     const auto rows =
         db.query("SELECT NUMEB, PRENUMEB, CNPB, GRADINITA FROM Benef WHERE IDBENEF = ?", {whole(childId)}).rows;
@@ -88,12 +94,23 @@ std::optional<ChildFields> ReadChildFields(storage::Database& db, qint64 childId
     return ChildFields{textOf(r[0]), textOf(r[1]), textOf(r[2]), textOf(r[3])};
 }
 
+namespace {
+
+// Another workstation may have stored the code since the dialog looked: asked again under the lock.
+void requireCnpFree(const RequestScope& scope, const QString& cnp, qint64 excludedChildId) {
+    if (const auto duplicate = FindDuplicateChild(scope.db, scope.schoolYear, cnp, excludedChildId))
+        throw std::runtime_error(duplicate->cnpRefusal(scope.schoolYear).toStdString());
+}
+
+}  // namespace
+
 AddedChild AddChild(const RequestScope& scope, qint64 requestId, const ChildFields& fields,
                     const std::optional<DecisionData>& modification) {
     AddedChild added;
     scope.db.atomically([&] {
         const ChildRequest request = readChildRequest(scope.db, requestId);
         requireChildrenMayChange(request.counters, modification);
+        requireCnpFree(scope, fields.cnp, -1);
         added.childId = NextIdNumber(scope.settings, scope.db, QStringLiteral("IDBENEF"));
         if (modification)
             added.decisionId = startModification(scope, requestId, *modification, 1, request.counters.voucherValue);
@@ -117,6 +134,7 @@ void EditChild(const RequestScope& scope, qint64 childId, const ChildFields& fie
         if (rows.empty()) throw std::runtime_error("Beneficiarul nu mai exista in evidenta!");
         const ChildRequest request = readChildRequest(scope.db, integerOf(rows.front()[0]));
         if (request.counters.status == RequestStatus::Incetare) refuseChangedStatus(request.counters.status);
+        requireCnpFree(scope, fields.cnp, childId);
         scope.db.execute("UPDATE Benef SET NUMEB = ?, PRENUMEB = ?, CNPB = ?, GRADINITA = ? WHERE IDBENEF = ?",
                          {text(fields.surname), text(fields.firstName), text(fields.cnp), text(fields.kindergarten),
                           whole(childId)});

@@ -29,6 +29,10 @@ struct DuplicateChild {
     QString applicantFirstName;// PRENUMES
     QString surname;           // NUMEB
     QString firstName;         // PRENUMEB
+
+    // Why a child with this code is refused, as the child dialog says it and the operations
+    // repeat it: "Acest C.N.P. mai exista in anul scolar 2015,\rla Cererea nr.3 - POPA ANA, copil POPA ION!".
+    QString cnpRefusal(int schoolYear) const;
 };
 // The first child other than excludedChildId (-1 for a new child) with this code whose request
 // belongs to the school year and is not "INCETARE".

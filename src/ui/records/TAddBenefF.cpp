@@ -117,12 +117,8 @@ bool TAddBenefF::RunDialog(int schoolYear, qint64 childId, bool addMode) {
 bool TAddBenefF::codeIsFree() {
     const auto duplicate = FindDuplicateChild(*session_.db, schoolYear_, cnpB_->text(), childId_);
     if (!duplicate) return true;
-    erori_.Mesaj("Memorare Beneficiar",
-                          "\rAcest C.N.P. mai exista in anul scolar " + QString::number(schoolYear_) + "," + "\r" +
-                              "la Cererea nr." + QString::number(duplicate->requestNumber) + " - " +
-                              duplicate->applicantSurname + " " + duplicate->applicantFirstName + ", copil " +
-                              duplicate->surname + " " + duplicate->firstName + "!",
-                          MessageKind::Error, MessageButton::OK);
+    erori_.Mesaj("Memorare Beneficiar", "\r" + duplicate->cnpRefusal(schoolYear_), MessageKind::Error,
+                 MessageButton::OK);
     return false;
 }
 

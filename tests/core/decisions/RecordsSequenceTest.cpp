@@ -157,6 +157,12 @@ private:
     Settings otherSettings_{f_.settings().dataFolder(), f_.settings().dataFolder()};
     storage::Database otherDb_{f_.path()};
     qint64 voucherValue_ = 133;
+    // Every child gets a code of its own, as the child dialog and the operations require.
+    int children_ = 0;
+    QString freshCnp() { return QString("5150101%1").arg(++children_, 6, 10, QChar('0')); }
+    // The other workstation's requests for codes are numbered from here, apart from the clerk's.
+    static constexpr qint64 kNeighbourNumbers = 900000;
+    qint64 neighbourRequests_ = 0;
     qint64 nextNumber_ = 1;  // NRD, given once by either workstation
     QDate today_;
 
@@ -195,24 +201,36 @@ private:
 
     // ---- What the second workstation does ----
 
+    // A request of the other workstation's, of applicant VECIN <number>, with one child of this code.
+    void storeNeighbourRequest(qint64 number, const QString& cnp) {
+        RequestFields fields;
+        fields.number = number;
+        fields.date = QDate(kSchoolYear, 9, 16);
+        fields.surname = "VECIN";
+        fields.firstName = QString::number(number);
+        fields.members = 3;
+        fields.declaredChildren = 1;
+        fields.aid = static_cast<double>(voucherValue_);
+        const qint64 request = AddRequest(otherScope(), fields, voucherValue_);
+        AddChild(otherScope(), request, {"COPIL", "VECIN", cnp, "GRADINITA"}, std::nullopt);
+    }
     Interference storeRequestNumber(qint64 number) {
         const std::string name = "VECIN " + n(number);
         return {"stores request number " + n(number),
-                [this, number] {
-                    RequestFields fields;
-                    fields.number = number;
-                    fields.date = QDate(kSchoolYear, 9, 16);
-                    fields.surname = "VECIN";
-                    fields.firstName = QString::number(number);
-                    fields.members = 3;
-                    fields.declaredChildren = 1;
-                    fields.aid = static_cast<double>(voucherValue_);
-                    const qint64 request = AddRequest(otherScope(), fields, voucherValue_);
-                    AddChild(otherScope(), request, {"COPIL", "VECIN", "5150101123456", "GRADINITA"}, std::nullopt);
-                },
+                [this, number] { storeNeighbourRequest(number, freshCnp()); },
                 [number, name] {
                     return std::optional<std::string>("Cererea nr." + n(number) + "/" + n(kSchoolYear) +
                                                       " mai exista la " + name + "!");
+                }};
+    }
+    // The code the clerk is about to give a child, given first to a child of a new request there.
+    Interference storeChildCode(const QString& cnp) {
+        const qint64 number = kNeighbourNumbers + ++neighbourRequests_;
+        return {"gives code " + cnp.toStdString() + " to a child of request " + n(number),
+                [this, number, cnp] { storeNeighbourRequest(number, cnp); },
+                [number] {
+                    const DuplicateChild holder{number, "VECIN", QString::number(number), "COPIL", "VECIN"};
+                    return std::optional<std::string>(holder.cnpRefusal(kSchoolYear).toStdString());
                 }};
     }
     Interference storeMonth(qint64 child, const QDate& month) {
@@ -229,7 +247,7 @@ private:
     Interference modifyUnderNumber(qint64 request, qint64 number, std::optional<DecisionDialog> dialog) {
         return {"adds a child to request " + n(request) + " under decision number " + n(number),
                 [this, request, number] {
-                    AddChild(otherScope(), request, {"COPIL", "VECIN", "5150101123456", "GRADINITA"},
+                    AddChild(otherScope(), request, {"COPIL", "VECIN", freshCnp(), "GRADINITA"},
                              DecisionData{number, today_, today_, "/"});
                 },
                 [this, request, number, dialog]() -> std::optional<std::string> {
@@ -316,7 +334,7 @@ private:
             return operate(s, {storeRequestNumber(fields.number)}, [&] {
                 const qint64 request = AddRequest(scope(), fields, voucherValue_);
                 for (qint64 c = 0; c < fields.declaredChildren; ++c)
-                    AddChild(scope(), request, {"COPIL", QString::number(c), "5150101123456", "GRADINITA"},
+                    AddChild(scope(), request, {"COPIL", QString::number(c), freshCnp(), "GRADINITA"},
                              std::nullopt);
                 return "add request " + n(request) + " with " + n(fields.declaredChildren) + " children";
             });
@@ -360,9 +378,11 @@ private:
                 return "add child: declined, as many as declared";
             const std::optional<DecisionData> modification =
                 withDecision ? std::optional(decisionData(today_)) : std::nullopt;
-            return operate(s, terminationOf(request), [&] {
-                const AddedChild added =
-                    AddChild(scope(), request, {"COPIL", "NOU", "5150101123456", "GRADINITA"}, modification);
+            const QString cnp = freshCnp();
+            std::vector<Interference> others = terminationOf(request);
+            others.push_back(storeChildCode(cnp));
+            return operate(s, others, [&] {
+                const AddedChild added = AddChild(scope(), request, {"COPIL", "NOU", cnp, "GRADINITA"}, modification);
                 return "add child " + n(added.childId) + " to request " + n(request) +
                        (withDecision ? " by modification " + n(added.decisionId) : "");
             });
@@ -445,7 +465,7 @@ private:
             // Refused for an incomplete request, the clerk completes the request it names.
             if (const auto incomplete = FindIncompleteRequest(f_.db(), kSchoolYear)) {
                 if (incomplete->entered < incomplete->declared) {
-                    AddChild(scope(), incomplete->requestId, {"COPIL", "NOU", "5150101123456", "GRADINITA"},
+                    AddChild(scope(), incomplete->requestId, {"COPIL", "NOU", freshCnp(), "GRADINITA"},
                              std::nullopt);
                     return "establish: refused, child added to request " + n(incomplete->requestId);
                 }

@@ -211,6 +211,27 @@ TEST_F(SecondWorkstation, ARequestNumberIsStoredOnceInTheSchoolYear) {
     EXPECT_EQ(f.count("Cereri WHERE NRC = 2"), 2);
 }
 
+TEST_F(SecondWorkstation, AChildsCodeIsStoredOnceInTheSchoolYear) {
+    const qint64 dobre =
+        f.addRequest({.number = 2, .status = RequestStatus::FaraDispozitie, .surname = "DOBRE", .firstName = "ANA"});
+    ChildFields recoded = *ReadChildFields(f.db(), brother);
+    recoded.cnp = kChild.cnp;
+    // Both child dialogs found the code free.
+    ASSERT_FALSE(FindDuplicateChild(otherDb, 2015, kChild.cnp, -1));
+    ASSERT_FALSE(FindDuplicateChild(f.db(), 2015, kChild.cnp, brother));
+
+    AddChild(other(), dobre, kChild, std::nullopt);
+    const std::string refusal = "Acest C.N.P. mai exista in anul scolar 2015,\rla Cererea nr.2 - DOBRE ANA, copil "
+                                "POPESCU MIHAI!";
+    expectRefusedWith([&] { AddChild(mine(), request, kChild, kData); }, refusal);
+    expectRefusedWith([&] { EditChild(mine(), brother, recoded); }, refusal);
+    // The child keeps its own code when edited, and the code is free in another school year.
+    ChildFields renamed = *ReadChildFields(f.db(), brother);
+    renamed.firstName = "DANIEL";
+    EditChild(mine(), brother, renamed);
+    EXPECT_FALSE(FindDuplicateChild(f.db(), 2016, kChild.cnp, -1));
+}
+
 TEST_F(SecondWorkstation, AMonthOfAChildIsStoredOnce) {
     const QDate november(2015, 11, 1);
     // Both attendance dialogs found November free.
