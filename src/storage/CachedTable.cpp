@@ -68,6 +68,7 @@ void CachedTable::adoptNew(DbfTable table) {
 }
 
 void CachedTable::replaceImage(DbfTable table) {
+    requireSound();  // every record is written again
     beginChange();
     indexes_.clear();
     sampledMatches_.clear();
@@ -80,9 +81,20 @@ void CachedTable::requireSound() {
     if (!problems_->empty()) throw damagedTableError(path_, *problems_);
 }
 
+void CachedTable::requireSoundLayout() {
+    const std::vector<std::string> problems = image_->layoutProblems();
+    if (!problems.empty()) throw damagedTableError(path_, problems);
+}
+
+void CachedTable::requireSoundRecord(std::size_t row) {
+    requireSoundLayout();
+    const std::vector<std::string> problems = image_->recordProblems(row);
+    if (!problems.empty()) throw damagedTableError(path_, problems);
+}
+
 void CachedTable::beginChange() {
     if (changed_) return;
-    requireSound();
+    requireSoundLayout();
     changed_ = true;
     originalHeader_ = std::string(image_->header());
     committedRows_ = image_->rowCount();
@@ -104,7 +116,7 @@ void CachedTable::noteRowInIndexes(std::size_t row, const std::vector<bool>& kep
 }
 
 std::size_t CachedTable::insert(const std::vector<Value>& values) {
-    requireSound();  // before the values, so that damage is what a failure reports
+    requireSoundLayout();  // before the values, so that damage is what a failure reports
     const std::string record = image_->encodeRecord(values);
     beginChange();
     const std::size_t row = image_->appendRecord(record);
@@ -113,7 +125,7 @@ std::size_t CachedTable::insert(const std::vector<Value>& values) {
 }
 
 void CachedTable::update(std::size_t row, const std::vector<Value>& values, const std::vector<bool>& kept) {
-    requireSound();
+    requireSoundRecord(row);
     const std::string record = image_->encodeRecord(values, image_->record(row), kept);
     beginChange();
     keepOriginal(row);
@@ -122,6 +134,7 @@ void CachedTable::update(std::size_t row, const std::vector<Value>& values, cons
 }
 
 void CachedTable::erase(std::size_t row) {
+    requireSoundRecord(row);
     beginChange();
     keepOriginal(row);
     image_->setDeleted(row, true);

@@ -8,16 +8,33 @@
 // page a shortened file no longer has. That is why it is touched only under the folder lock
 // and after that check: a writer of ours changes the file only under the exclusive lock, which
 // no statement of ours holds while another program has it, and the size it left is seen
-// before the mapping is read again; the image of a file that changed is dropped unread. The
-// first change of an operation makes the image a copy of its own, so the file is never written
-// under a mapping of this table. Hash indexes are built per column by the first lookup on it.
+// before the mapping is read again; the image of a file that changed is dropped unread. Hash
+// indexes are built per column by the first lookup on it.
+//
+// A change goes to the image's overlay (the header and the changed and added records, each a
+// copy of the image's own), and the unchanged records are still read from the mapping; commit
+// then writes the file in place, under that mapping, and keeps the image. That is safe because
+// the write never shortens the file: only a table whose header and layout are sound is changed,
+// so nothing but the end mark follows its records, and records are only ever added (a deleted
+// one keeps its place) - the mapping's every page stays in the file. The header, which commit
+// rewrites, is never read from the mapping; the records it rewrites become on disk what the
+// overlay already holds, which is what the image reads for them. A failed commit rolls the
+// journal back to the file's size at the operation's start, which the mapping does not exceed,
+// and drops the image; another connection's mapping of the file is read only after its own
+// check sees the new size and time, and so is dropped unread.
 //
 // Inside a writing operation every change goes to the image alone; the original bytes of each
 // record the operation overwrites are kept, together with the original header and record
 // count, so that commit can journal them before it writes. An operation that fails drops the
 // image: the next statement reads the untouched file again. A table whose file is damaged (see
-// DbfTable::problems) is read as well as it can be (a cell that cannot be read is NULL) and
-// never changed: its first change checks every cell and throws, before anything is touched.
+// DbfTable::problems) is read as well as it can be (a cell that cannot be read is NULL) and is
+// never made worse. One whose header or layout is damaged (DbfTable::warnings) is never
+// changed: its first change throws, before anything is touched. A record with a cell that
+// cannot be read (or an unknown deletion flag) is never changed either: a change of it throws
+// before anything of it is touched, having looked at that record alone, so that a change pays
+// for the records it changes. The other records of such a table may change and rows may be
+// added, which leaves the damaged bytes as they are. A rewrite of the whole file (ALTER TABLE)
+// checks every cell first.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +81,7 @@ public:
     // The whole image replaced (ALTER TABLE); the file is rewritten at commit.
     void replaceImage(DbfTable table);
 
-    // Throws, naming the table and its damage, when the file is damaged.
+    // Throws, naming the table and its damage, when the file is damaged (every cell looked at).
     void requireSound();
 
     std::size_t insert(const std::vector<Value>& values);
@@ -89,6 +106,10 @@ public:
     double expectedMatches(int column);
 
 private:
+    // The checks before a change: the header and the layout, then the cells of the record
+    // the change rewrites. Each throws, naming the table and its damage.
+    void requireSoundLayout();
+    void requireSoundRecord(std::size_t row);
     void beginChange();
     void keepOriginal(std::size_t row);
     void noteRowInIndexes(std::size_t row, const std::vector<bool>& kept = {});

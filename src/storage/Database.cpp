@@ -605,7 +605,10 @@ struct Database::Impl final : TableHost {
             std::vector<Value> largest(columns.size());
             if (table.loaded() && (table.validatedEpoch == epoch || table.current(currentStamp(table)))) {
                 const DbfTable& image = table.image();
-                foldLargestNumbers(image.records(), image.recordLength(), numberFields(image, columns), largest);
+                const std::vector<DbfField> fields = numberFields(image, columns);
+                image.forEachRun([&](std::string_view records, std::size_t) {
+                    foldLargestNumbers(records, image.recordLength(), fields, largest);
+                });
                 return largest;
             }
             const DbfFileScan scan(table.path());

@@ -84,8 +84,8 @@ bool validCompactDate(std::string_view t) {
 }
 
 // Whether decodeNumber reads the cell, answered without making its value for the usual shape
-// (a sign, up to 18 digits, a point and up to 18 more, which always read): the check before a
-// table's first change looks at every cell of it. Other shapes take decodeNumber's own answer.
+// (a sign, up to 18 digits, a point and up to 18 more, which always read): the check of a whole
+// table looks at every cell of it. Other shapes take decodeNumber's own answer.
 bool numberReadable(std::string_view raw, int decimals) {
     std::size_t b = 0;
     std::size_t e = raw.size();
@@ -182,15 +182,6 @@ Value numericValue(const Value& v, const DbfField& f, const std::string& label) 
 }
 
 }  // namespace
-
-void DbfTable::Bytes::keepPrefix(std::size_t size) {
-    if (file_) {
-        view_ = view_.substr(0, size);
-        return;
-    }
-    owned_.resize(size);
-    view_ = owned_;
-}
 
 namespace dbf {
 
@@ -337,12 +328,9 @@ DbfField DbfField::fromSql(const std::string& name, const std::string& declarati
 }
 
 DbfTable DbfTable::load(const std::string& path) {
-    // Rows an operation appends go into room its copy reserves: growing the image later would
-    // copy all of it into fresh memory, which costs more than the operation's own work on a
-    // large table. Room never written to takes no memory.
     DbfTable t;
     t.label_ = path;
-    t.bytes_ = Bytes(std::make_unique<fileio::FileView>(path, [](std::size_t size) { return 64 * 1024 + size / 8; }));
+    t.file_ = Bytes(std::make_unique<fileio::FileView>(path));
     t.parseImage();
     return t;
 }
@@ -350,7 +338,7 @@ DbfTable DbfTable::load(const std::string& path) {
 DbfTable DbfTable::parse(std::string fileImage, const std::string& label) {
     DbfTable t;
     t.label_ = label;
-    t.bytes_ = Bytes(std::move(fileImage));
+    t.file_ = Bytes(std::move(fileImage));
     t.parseImage();
     return t;
 }
@@ -361,7 +349,7 @@ DbfTable DbfTable::readHeader(const std::string& path) {
         image = fileio::readPrefix(path, std::max<std::size_t>(readU16(image, 8), kDBase3HeaderSize));
     DbfTable t;
     t.label_ = path;
-    t.bytes_ = Bytes(std::move(image));
+    t.file_ = Bytes(std::move(image));
     t.parseImage(true);
     return t;
 }
@@ -373,9 +361,9 @@ void DbfTable::parseImage(bool headerOnly) {
         throw StorageError("Tabela " + fileInFolder(label_) + " este deteriorata si nu poate fi citita. " + kDamagedTableRemedy,
                            label_ + ": damaged table: " + why);
     };
-    const std::string_view image = bytes_.view();
+    const std::string_view image = file_.view();
     if (image.size() < kDBase3HeaderSize) fail("the header is truncated");
-    layout_ = layoutOf(version());
+    layout_ = layoutOf(static_cast<std::uint8_t>(image[0]));
     const std::size_t headerSize = layout_ == DbfLayout::DBase7 ? kDBase7HeaderSize : kDBase3HeaderSize;
     const std::size_t fieldSize = layout_ == DbfLayout::DBase7 ? kDBase7FieldSize : kDBase3FieldSize;
     const std::uint32_t declaredRows = readU32(image, 4);
@@ -413,13 +401,14 @@ void DbfTable::parseImage(bool headerOnly) {
     if (offset + 1 != recordLength_)
         fail("record length " + std::to_string(recordLength_) + " disagrees with the fields (" + std::to_string(offset + 1) + ")");
 
+    header_ = std::string(image.substr(0, headerLength_));
     if (headerOnly) {
         rowCount_ = declaredRows;
         return;
     }
     rowCount_ = recordsHeld(declaredRows, image.size() - headerLength_, recordLength_,
                             [&](std::size_t at) { return image[headerLength_ + at]; }, warnings_);
-    bytes_.keepPrefix(headerLength_ + rowCount_ * recordLength_);
+    fileRows_ = rowCount_;
 }
 
 DbfTable DbfTable::create(const std::vector<DbfField>& fields, const std::string& label) {
@@ -444,7 +433,7 @@ DbfTable DbfTable::create(const std::vector<DbfField>& fields, const std::string
     writeU16(h, 8, static_cast<std::uint16_t>(h.size()));
     writeU16(h, 10, static_cast<std::uint16_t>(offset + 1));
     h[29] = static_cast<char>(CodePage::windows1250().driverId());
-    t.bytes_ = Bytes(std::move(h));
+    t.file_ = Bytes(std::move(h));
     t.parseImage();
     return t;
 }
@@ -537,29 +526,34 @@ std::string DbfTable::encodeRecord(const std::vector<Value>& values, std::string
     return rec;
 }
 
+std::string& DbfTable::ownRecord(std::size_t row) {
+    if (isReplaced_.empty()) isReplaced_.resize(fileRows_);
+    const auto [at, added] = replaced_.try_emplace(row);
+    if (added) {
+        at->second = std::string(file_.view().substr(headerLength_ + row * recordLength_, recordLength_));
+        isReplaced_[row] = true;
+    }
+    return at->second;
+}
+
 std::size_t DbfTable::appendRecord(std::string_view encoded) {
-    bytes_.change([&](std::string& image) {
-        image.append(encoded);
-        writeU32(image, 4, static_cast<std::uint32_t>(rowCount_ + 1));
-    });
+    added_.append(encoded);
+    writeU32(header_, 4, static_cast<std::uint32_t>(rowCount_ + 1));
     return rowCount_++;
 }
 
 void DbfTable::replaceRecord(std::size_t row, std::string_view encoded) {
-    bytes_.change([&](std::string& image) {
-        const char flag = image[recordOffset(row)];
-        image.replace(recordOffset(row), recordLength_, encoded);
-        image[recordOffset(row)] = flag;
-    });
+    // Same length as before, so the record's bytes stay where a reader of record(row) saw them.
+    char* bytes = row >= fileRows_ ? &added_[(row - fileRows_) * recordLength_] : ownRecord(row).data();
+    std::memcpy(bytes + 1, encoded.data() + 1, static_cast<std::size_t>(recordLength_) - 1);
 }
 
 void DbfTable::setDeleted(std::size_t row, bool deleted) {
-    bytes_.change([&](std::string& image) { image[recordOffset(row)] = deleted ? kDeletedFlag : kLiveFlag; });
+    char& flag = row >= fileRows_ ? added_[(row - fileRows_) * recordLength_] : ownRecord(row)[0];
+    flag = deleted ? kDeletedFlag : kLiveFlag;
 }
 
-void DbfTable::stampHeader(int year, int month, int day) {
-    bytes_.change([&](std::string& image) { writeDate(image, year, month, day); });
-}
+void DbfTable::stampHeader(int year, int month, int day) { writeDate(header_, year, month, day); }
 
 std::string DbfTable::headerFor(std::size_t rows, int year, int month, int day) const {
     std::string h(header());
@@ -574,7 +568,7 @@ DbfTable DbfTable::withAddedField(const DbfField& field) const {
     const std::size_t fieldsEnd = (layout_ == DbfLayout::DBase7 ? kDBase7HeaderSize : kDBase3HeaderSize) + fields_.size() * fieldSize;
     // New descriptor goes before the terminator; anything after the terminator (dBASE 7
     // field properties) refers to the old descriptors and is dropped.
-    std::string h(bytes_.view().substr(0, fieldsEnd));
+    std::string h = header_.substr(0, fieldsEnd);
     std::string d(fieldSize, '\0');
     const std::size_t nameSize = layout_ == DbfLayout::DBase7 ? 31 : 10;
     std::memcpy(&d[0], field.name.data(), std::min(field.name.size(), nameSize));
@@ -597,15 +591,16 @@ DbfTable DbfTable::withAddedField(const DbfField& field) const {
         h.append(record(r));
         h.append(blank);
     }
-    t.bytes_ = Bytes(std::move(h));
+    t.file_ = Bytes(std::move(h));
     t.parseImage();
     return t;
 }
 
 std::string DbfTable::fileImage() const {
     std::string out;
-    out.reserve(bytes_.view().size() + 1);
-    out.assign(bytes_.view());
+    out.reserve(header_.size() + rowCount_ * recordLength_ + 1);
+    out.assign(header_);
+    forEachRun([&](std::string_view records, std::size_t) { out.append(records); });
     out.push_back(kEndOfFile);
     return out;
 }
@@ -616,26 +611,52 @@ std::vector<std::string> DbfTable::problems() const {
     return all;
 }
 
-std::vector<std::string> DbfTable::valueProblems() const {
-    std::vector<std::string> problems;
-    auto note = [&](std::size_t row, const std::string& what) {
-        if (problems.size() < 20) problems.push_back("row " + std::to_string(row + 1) + ": " + what);
-    };
-    // Only numbers and dates can be unreadable; a large table's check walks its records once,
-    // looking at those cells alone.
+std::vector<const DbfField*> DbfTable::checkedFields() const {
     std::vector<const DbfField*> checked;
     for (const DbfField& f : fields_)
         if (f.type == 'N' || f.type == 'F' || f.type == 'D') checked.push_back(&f);
-    const std::string_view all = records();
-    for (std::size_t r = 0; r < rowCount_; ++r) {
-        const std::string_view rec = all.substr(r * recordLength_, recordLength_);
-        if (rec[0] != kLiveFlag && rec[0] != kDeletedFlag) note(r, "unknown deletion flag");
-        for (const DbfField* f : checked) {
-            const std::string_view raw = rec.substr(1 + f->offset, f->length);
-            const bool ok = f->type == 'D' ? dateReadable(raw) : numberReadable(raw, f->decimals);
-            if (!ok) note(r, "column " + f->name + " holds '" + std::string(raw) + "'");
-        }
+    return checked;
+}
+
+void DbfTable::noteRecordProblems(std::string_view record, std::size_t row, const std::vector<const DbfField*>& checked,
+                                  std::vector<std::string>& problems) const {
+    auto note = [&](const std::string& what) {
+        if (problems.size() < 20) problems.push_back("row " + std::to_string(row + 1) + ": " + what);
+    };
+    if (record[0] != kLiveFlag && record[0] != kDeletedFlag) note("unknown deletion flag");
+    for (const DbfField* f : checked) {
+        const std::string_view raw = record.substr(1 + f->offset, f->length);
+        const bool ok = f->type == 'D' ? dateReadable(raw) : numberReadable(raw, f->decimals);
+        if (!ok) note("column " + f->name + " holds '" + std::string(raw) + "'");
     }
+}
+
+std::vector<std::string> DbfTable::valueProblems() const {
+    // A large table's check walks its records once, looking at the checked cells alone.
+    const std::vector<const DbfField*> checked = checkedFields();
+    std::vector<std::string> problems;
+    forEachRun([&](std::string_view records, std::size_t first) {
+        for (std::size_t at = 0; at < records.size(); at += recordLength_)
+            noteRecordProblems(records.substr(at, recordLength_), first + at / recordLength_, checked, problems);
+    });
+    return problems;
+}
+
+std::vector<std::string> DbfTable::layoutProblems() const {
+    std::vector<std::string> problems = warnings_;
+    const auto checkFlag = [&](std::size_t row) {
+        const char flag = record(row)[0];
+        if (flag != kLiveFlag && flag != kDeletedFlag)
+            problems.push_back("row " + std::to_string(row + 1) + ": unknown deletion flag");
+    };
+    if (rowCount_ > 0) checkFlag(0);
+    if (rowCount_ > 1) checkFlag(rowCount_ - 1);
+    return problems;
+}
+
+std::vector<std::string> DbfTable::recordProblems(std::size_t row) const {
+    std::vector<std::string> problems;
+    noteRecordProblems(record(row), row, checkedFields(), problems);
     return problems;
 }
 

@@ -1,13 +1,15 @@
 // DbfTable: one dBASE table file held in memory, decoded and encoded field by field.
 //
-// The whole file image is one run of bytes: the header exactly as read (so that an update
-// keeps the file's own layout, dBASE III/IV/5 with 32-byte field descriptors or dBASE 7
-// with 48-byte ones), then the records, without the 0x1A end mark or trailing bytes. A loaded
-// table reads them where the file lies (fileio::FileView: the file's own pages on POSIX) until
-// its first change, which makes them a copy of the table's own; a statement that reads a few
-// rows of a large table pays for those rows alone. Whoever holds a loaded table touches it only
-// while the file is still the one it was loaded from (CachedTable.h). Nothing here touches the
-// disk except load(); writing a changed image back, atomically, is the engine's business.
+// A table is its header, exactly as read (so that an update keeps the file's own layout, dBASE
+// III/IV/5 with 32-byte field descriptors or dBASE 7 with 48-byte ones), and its records,
+// without the 0x1A end mark or trailing bytes. The header is always a copy of the table's own.
+// A loaded table reads its records where the file lies (fileio::FileView: the file's own pages
+// on POSIX), and a statement that reads a few rows of a large table pays for those rows alone;
+// a record changed or added here lives in an overlay of the table's own, one string per record,
+// so that a change pays for the records it changes, never for a copy of the whole file. Whoever
+// holds a loaded table touches it only while the file is still the one it was loaded from, or
+// the one its owner wrote from it (CachedTable.h). Nothing here touches the disk except load();
+// writing a changed table back, atomically, is the engine's business.
 //
 // Record layout: one flag byte (' ' live, '*' deleted) then the fields in order. Numbers
 // are right-aligned ASCII with their decimals, dates are yyyymmdd, text is blank-padded
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "CodePage.h"
@@ -68,7 +71,7 @@ public:
 
     const std::string& label() const { return label_; }
     DbfLayout layout() const { return layout_; }
-    std::uint8_t version() const { return static_cast<std::uint8_t>(bytes_.view()[0]); }
+    std::uint8_t version() const { return static_cast<std::uint8_t>(header_[0]); }
     const CodePage& codePage() const { return *codePage_; }
     const std::vector<DbfField>& fields() const { return fields_; }
     int fieldIndex(std::string_view name) const;  // -1 when absent; any letter case
@@ -84,10 +87,14 @@ public:
     static constexpr char kEndOfFile = 0x1A;
     bool isDeleted(std::size_t row) const { return record(row)[0] == kDeletedFlag; }
     std::string_view record(std::size_t row) const {
-        return bytes_.view().substr(headerLength_ + row * recordLength_, recordLength_);
+        if (row >= fileRows_) return std::string_view(added_).substr((row - fileRows_) * recordLength_, recordLength_);
+        if (!replaced_.empty() && isReplaced_[row]) return replaced_.find(row)->second;
+        return file_.view().substr(headerLength_ + row * recordLength_, recordLength_);
     }
-    // Every record, back to back.
-    std::string_view records() const { return bytes_.view().substr(headerLength_, rowCount_ * recordLength_); }
+    // Calls each(records, firstRow) with every record in order, in runs of records that lie
+    // back to back.
+    template <typename Each>
+    void forEachRun(Each&& each) const;
     std::string_view rawField(std::size_t row, int column) const {
         const DbfField& f = fields_[column];
         return record(row).substr(1 + f.offset, f.length);
@@ -115,21 +122,28 @@ public:
 
     // The file image as it is to be written: header, records, 0x1A.
     std::string fileImage() const;
-    std::string_view header() const { return bytes_.view().substr(0, headerLength_); }
+    std::string_view header() const { return header_; }
     std::size_t recordOffset(std::size_t row) const { return headerLength_ + row * recordLength_; }
 
     // Problems a careful reader would report about the stored values (bad numbers, bad
     // dates, unknown deletion flags); empty for a sound table.
     std::vector<std::string> valueProblems() const;
+    // The same for one record alone.
+    std::vector<std::string> recordProblems(std::size_t row) const;
+    // What is wrong with the header and the layout, found without reading the records: the
+    // warnings, and the deletion flags of the first and the last record (a header length that
+    // is off shifts every record, which shows there).
+    std::vector<std::string> layoutProblems() const;
     // Everything wrong with the table: the warnings, then the value problems. A table with
-    // any is damaged: it is read as well as it can be, and no statement writes it (a write
-    // would change bytes that could not be read). Pack, which copies records byte for byte,
-    // needs only the warnings and the deletion flags to be sound (see Database.h).
+    // any is damaged: it is read as well as it can be. No statement writes a table with
+    // warnings, nor a record with value problems (a write would change bytes that could not be
+    // read; see CachedTable.h). Pack, which copies records byte for byte, needs only the
+    // warnings and the deletion flags to be sound (see Database.h).
     std::vector<std::string> problems() const;
 
 private:
-    // The image: the file's bytes lent by a FileView, or a string of the table's own once it
-    // was made or changed here. A copy of a table is always one of its own.
+    // The bytes the table was loaded or made from: lent by a FileView, or a string of the
+    // table's own. A copy of a table is always one of its own.
     class Bytes {
     public:
         Bytes() = default;
@@ -146,18 +160,6 @@ private:
         }
 
         std::string_view view() const { return view_; }
-        // Drops the bytes from size on (the end mark, whatever follows the records).
-        void keepPrefix(std::size_t size);
-        // Runs change on the bytes, made the table's own first.
-        template <typename Change>
-        void change(Change&& change) {
-            if (file_) {
-                owned_ = std::move(*file_).ownedCopy(view_.size());
-                file_.reset();
-            }
-            change(owned_);
-            view_ = owned_;
-        }
 
     private:
         std::unique_ptr<fileio::FileView> file_;
@@ -169,8 +171,21 @@ private:
     void parseImage(bool headerOnly = false);
     Value cellValue(const DbfField& field, std::string_view raw) const;
 
+    // The overlay's record of a row of the file, made from the file's record at first.
+    std::string& ownRecord(std::size_t row);
+    // The number and date fields: the only cells that can be unreadable.
+    std::vector<const DbfField*> checkedFields() const;
+    // Adds to problems (the first 20 in all) what is unreadable in one record of the given row.
+    void noteRecordProblems(std::string_view record, std::size_t row, const std::vector<const DbfField*>& checked,
+                            std::vector<std::string>& problems) const;
+
     std::string label_;
-    Bytes bytes_;
+    Bytes file_;
+    std::string header_;
+    std::size_t fileRows_ = 0;  // the records of file_; those after them are in added_
+    std::string added_;
+    std::unordered_map<std::size_t, std::string> replaced_;  // rows of file_ changed here
+    std::vector<bool> isReplaced_;  // by row of file_, once replaced_ has any
     DbfLayout layout_ = DbfLayout::DBase3;
     const CodePage* codePage_ = &CodePage::windows1250();
     std::vector<DbfField> fields_;
@@ -179,6 +194,25 @@ private:
     std::size_t rowCount_ = 0;
     std::vector<std::string> warnings_;
 };
+
+template <typename Each>
+void DbfTable::forEachRun(Each&& each) const {
+    std::size_t row = 0;
+    const auto fileRun = [&](std::size_t end) {
+        if (end > row) each(file_.view().substr(headerLength_ + row * recordLength_, (end - row) * recordLength_), row);
+        row = end;
+    };
+    if (!replaced_.empty()) {
+        for (std::size_t r = 0; r < fileRows_; ++r) {
+            if (!isReplaced_[r]) continue;
+            fileRun(r);
+            each(record(r), r);
+            ++row;
+        }
+    }
+    fileRun(fileRows_);
+    if (!added_.empty()) each(std::string_view(added_), fileRows_);
+}
 
 template <typename ByteAt>
 std::size_t DbfTable::recordsHeld(std::uint32_t declared, std::size_t bodySize, int recordLength, ByteAt byteAt,

@@ -104,14 +104,6 @@ std::string readRegion(const std::string& path, std::uint64_t offset, std::size_
 
 std::string readWhole(const std::string& path) { return readRegion(path, 0, sizeOf(path)); }
 
-std::string readWholeWithRoom(const std::string& path, std::size_t (*spareFor)(std::size_t size)) {
-    const std::size_t size = sizeOf(path);
-    std::string bytes;
-    bytes.reserve(size + spareFor(size));
-    preferLargePages(bytes.data(), bytes.capacity());
-    return exactly(readInto(std::move(bytes), path, 0, size), path, size);
-}
-
 void writeWhole(const std::string& path, const std::string& bytes) {
     std::error_code ignored;
     fs::remove(fsPath(path), ignored);

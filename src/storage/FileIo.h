@@ -41,8 +41,6 @@ StorageError changedWhileRead(const std::string& path);
 StorageError notAFolderFile(const std::string& path, const std::string& detail);
 
 std::string readWhole(const std::string& path);  // throws when the file cannot be read
-// Same, with room reserved for spareFor(file size) more bytes: appending within it moves nothing.
-std::string readWholeWithRoom(const std::string& path, std::size_t (*spareFor)(std::size_t size));
 std::string readRegion(const std::string& path, std::uint64_t offset, std::size_t size);  // exactly size bytes
 std::string readPrefix(const std::string& path, std::size_t size);  // up to size bytes, fewer at the end
 enum class Flush { Now, Later };
@@ -54,9 +52,6 @@ void writeRegions(const std::string& path, const std::vector<FileRegion>& region
 void flushFiles(const std::vector<std::string>& paths, const std::string& folder = {});
 void writeWhole(const std::string& path, const std::string& bytes);  // a new file
 void syncFolder(const std::string& folder);
-// Asks for the memory of a large buffer to come in large pages where the system offers them:
-// filling a table's image page by page costs more than reading it.
-void preferLargePages(char* buffer, std::size_t size);
 void renameFile(const std::string& from, const std::string& to);  // atomic; flush the folder with syncFolder
 #ifndef _WIN32
 // Opens a file of a folder for writing (flags as open's) as the folder's own: never through a
@@ -82,22 +77,16 @@ inline constexpr bool kOpenFileMayBeReplaced = true;
 // file still has the size it was mapped with (CachedTable.h tells the whole story).
 class FileView {
 public:
-    // Throws when the file cannot be read. spareFor(file size) is the room ownedCopy() leaves
-    // for appending.
-    FileView(const std::string& path, std::size_t (*spareFor)(std::size_t size));
+    explicit FileView(const std::string& path);  // throws when the file cannot be read
     ~FileView();
     FileView(const FileView&) = delete;
     FileView& operator=(const FileView&) = delete;
 
     std::string_view bytes() const { return {data_, size_}; }
-    // The first `size` bytes as a string of one's own, with the room asked for; the view is
-    // spent.
-    std::string ownedCopy(std::size_t size) &&;
 
 private:
     const char* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t spare_ = 0;
     bool mapped_ = false;
     std::string copy_;  // the bytes themselves, where the file is not mapped
 };

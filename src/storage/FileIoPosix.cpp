@@ -106,24 +106,11 @@ void flushFiles(const std::vector<std::string>& paths, const std::string& folder
     if (folderFailure) throw *folderFailure;
 }
 
-void preferLargePages(char* buffer, std::size_t size) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kLargePage = 2u << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + kLargePage - 1) & ~(kLargePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(kLargePage - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // advice only
-#else
-    (void)buffer;
-    (void)size;
-#endif
-}
-
-FileView::FileView(const std::string& path, std::size_t (*spareFor)(std::size_t size)) {
+FileView::FileView(const std::string& path) {
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     struct stat file {};
     if (f.fd >= 0 && ::fstat(f.fd, &file) == 0 && S_ISREG(file.st_mode)) {
         size_ = static_cast<std::size_t>(file.st_size);
-        spare_ = spareFor(size_);
         if (size_ == 0) return;
         void* pages = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, f.fd, 0);
         if (pages != MAP_FAILED) {
@@ -142,25 +129,13 @@ FileView::FileView(const std::string& path, std::size_t (*spareFor)(std::size_t 
     }
     // Not a plain file, or one its file system does not map: read as any file is, which also
     // says what is wrong with it.
-    copy_ = readWholeWithRoom(path, spareFor);
+    copy_ = readWhole(path);
     data_ = copy_.data();
     size_ = copy_.size();
 }
 
 FileView::~FileView() {
     if (mapped_) ::munmap(const_cast<char*>(data_), size_);
-}
-
-std::string FileView::ownedCopy(std::size_t size) && {
-    if (!mapped_) {
-        copy_.resize(size);
-        return std::move(copy_);
-    }
-    std::string bytes;
-    bytes.reserve(size + spare_);
-    preferLargePages(bytes.data(), bytes.capacity());
-    bytes.assign(data_, size);
-    return bytes;
 }
 
 SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {

@@ -28,9 +28,6 @@ HANDLE openFolderFile(const std::string& path, DWORD share, DWORD disposition, D
 
 }  // namespace
 
-// Large pages need a privilege Windows gives few accounts: ordinary pages it is.
-void preferLargePages(char*, std::size_t) {}
-
 void writeRegions(const std::string& path, const std::vector<FileRegion>& regions, std::int64_t truncateTo, bool create,
                   Flush flush) {
     HANDLE h = openFolderFile(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -69,18 +66,12 @@ void flushFiles(const std::vector<std::string>& paths, const std::string&) {
 // mapped here between two statements would make another workstation's commit, or the rollback
 // of its journal, fail. A table is read into memory instead, with its room for appends, and a
 // change takes that copy as its own.
-FileView::FileView(const std::string& path, std::size_t (*spareFor)(std::size_t size))
-    : copy_(readWholeWithRoom(path, spareFor)) {
+FileView::FileView(const std::string& path) : copy_(readWhole(path)) {
     data_ = copy_.data();
     size_ = copy_.size();
 }
 
 FileView::~FileView() = default;
-
-std::string FileView::ownedCopy(std::size_t size) && {
-    copy_.resize(size);
-    return std::move(copy_);
-}
 
 SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {
     HANDLE h = openFolderFile(path, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN);

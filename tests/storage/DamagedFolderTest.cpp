@@ -46,34 +46,42 @@ void makeTable(const TestFolder& folder) {
 
 }  // namespace
 
-TEST(DamagedFolderTest, WritesToADamagedTableAreRefusedAndChangeNothing) {
+// A damaged table is never made worse. Damage of the header or the layout refuses every write;
+// an unreadable cell refuses every write of its record (and rewrites of the whole file), while
+// rows may still be added and the other records changed, which leave the damaged bytes as
+// they were.
+TEST(DamagedFolderTest, WritesThatWouldTouchDamageAreRefusedAndChangeNothing) {
+    constexpr std::size_t kLayout = 2;  // no one record: the header or the layout is damaged
     struct Case {
         const char* what;
         std::function<void(std::string&)> damage;
         const char* mentions;
+        std::size_t damagedRow;
     };
     const auto cell = [](std::size_t row, std::size_t at, const char* bytes) {
         return [=](std::string& image) { std::memcpy(&image[kHeader + row * kRecord + at], bytes, std::strlen(bytes)); };
     };
     const Case cases[] = {
-        {"decimal comma", cell(0, kCellN, "  123,45"), "column N holds '  123,45'"},
-        {"letter in a number", cell(1, kCellN, "   12A45"), "column N"},
-        {"not a number", cell(0, kCellN, "     nan"), "column N"},
-        {"infinity", cell(0, kCellN, "     inf"), "column N"},
-        {"exponent", cell(0, kCellN, "   1e300"), "column N"},
-        {"month 13", cell(1, kCellD, "20231345"), "column D"},
+        {"decimal comma", cell(0, kCellN, "  123,45"), "column N holds '  123,45'", 0},
+        {"letter in a number", cell(1, kCellN, "   12A45"), "column N", 1},
+        {"not a number", cell(0, kCellN, "     nan"), "column N", 0},
+        {"infinity", cell(0, kCellN, "     inf"), "column N", 0},
+        {"exponent", cell(0, kCellN, "   1e300"), "column N", 0},
+        {"month 13", cell(1, kCellD, "20231345"), "column D", 1},
+        {"unknown deletion flag of the last row", cell(1, 0, "#"), "row 2: unknown deletion flag", kLayout},
         {"more records than counted",
          [](std::string& image) {
              image.insert(image.size() - 1, image.substr(kHeader, 2 * kRecord));
              image[4] = 2;
          },
-         "header counts 2 rows, the file holds 4"},
-        {"header one byte longer", [](std::string& image) { image[8] = static_cast<char>(kHeader + 1); }, "deletion flag"},
-        {"header one byte shorter", [](std::string& image) { image[8] = static_cast<char>(kHeader - 1); }, "deletion flag"},
-        {"no room for the decimals", [](std::string& image) { image[32 + 32 + 17] = 7; }, "no room for its decimals"},
+         "header counts 2 rows, the file holds 4", kLayout},
+        {"header one byte longer", [](std::string& image) { image[8] = static_cast<char>(kHeader + 1); },
+         "deletion flag", kLayout},
+        {"header one byte shorter", [](std::string& image) { image[8] = static_cast<char>(kHeader - 1); },
+         "bytes after the last record", kLayout},
+        {"no room for the decimals", [](std::string& image) { image[32 + 32 + 17] = 7; }, "no room for its decimals",
+         kLayout},
     };
-    const char* writes[] = {"UPDATE T SET C = 'x'", "INSERT INTO T (C) VALUES ('y')", "DELETE FROM T",
-                            "ALTER TABLE T ADD E CHAR(1)"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestFolder folder;
@@ -84,18 +92,31 @@ TEST(DamagedFolderTest, WritesToADamagedTableAreRefusedAndChangeNothing) {
 
         Database db(folder.path());
         EXPECT_NO_THROW(db.query("SELECT * FROM T"));  // read as well as it can be
-        for (const char* sql : writes) {
+        std::vector<std::string> refused = {"UPDATE T SET C = 'x'", "DELETE FROM T", "ALTER TABLE T ADD E CHAR(1)"};
+        if (c.damagedRow == kLayout) refused.push_back("INSERT INTO T (C) VALUES ('y')");
+        for (const std::string& sql : refused) {
             const std::string why = errorText([&] { db.execute(sql); });
             EXPECT_NE(why.find("T.dbf: damaged table"), std::string::npos) << sql << ": " << why;
             EXPECT_NE(why.find(c.mentions), std::string::npos) << sql << ": " << why;
         }
         EXPECT_EQ(readFile(folder.file("T.dbf")), image);
+        if (c.damagedRow == kLayout) continue;
+
+        const std::string soundRow = c.damagedRow == 0 ? "def" : "abc";
+        EXPECT_EQ(db.execute("INSERT INTO T (C) VALUES ('y')"), 1);
+        EXPECT_EQ(db.execute("UPDATE T SET C = 'x' WHERE C = '" + soundRow + "'"), 1);
+        const std::string after = readFile(folder.file("T.dbf"));
+        ASSERT_EQ(after.size(), image.size() + kRecord);
+        const std::size_t damagedAt = kHeader + c.damagedRow * kRecord;
+        EXPECT_EQ(after.substr(damagedAt, kRecord), image.substr(damagedAt, kRecord));
+        EXPECT_EQ(Database(folder.path()).query("SELECT C FROM T WHERE C IN ('x', 'y') ORDER BY C").rows.size(), 2U);
     }
 }
 
-// A large table is read without looking at its cells; its first write looks at every one of
-// them, the last row's too, and a connection that only read leaves without that look.
-TEST(DamagedFolderTest, ALargeTableIsCheckedWhollyAtItsFirstWrite) {
+// A large table is read without looking at its cells, and a write looks at the records it
+// changes, the last row's too: one that does not touch the damaged row goes through, one that
+// does is refused naming the row and changes nothing.
+TEST(DamagedFolderTest, ALargeTableIsCheckedRecordByRecordAsItIsWritten) {
     constexpr std::size_t kRows = 60000;  // more than a megabyte of records
     for (const bool damaged : {true, false}) {
         SCOPED_TRACE(damaged ? "damaged last row" : "sound");
@@ -112,17 +133,16 @@ TEST(DamagedFolderTest, ALargeTableIsCheckedWhollyAtItsFirstWrite) {
         if (damaged) std::memcpy(&image[kHeader + (kRows - 1) * kRecord + kCellN], "     nan", 8);
         writeFile(folder.file("T.dbf"), image);
 
-        { Database(folder.path()).query("SELECT COUNT(*) FROM T"); }  // only read: no check
-
         Database db(folder.path());
         EXPECT_EQ(db.query("SELECT COUNT(*) FROM T").rows.at(0).at(0), Value::of(static_cast<std::int64_t>(kRows)));
         if (damaged) {
-            const std::string why = errorText([&] { db.execute("UPDATE T SET C = 'x' WHERE N = 1.5"); });
+            const std::string why = errorText([&] { db.execute("UPDATE T SET C = 'x' WHERE C = 'def'"); });
             EXPECT_NE(why.find("row " + std::to_string(kRows) + ": column N"), std::string::npos) << why;
             EXPECT_EQ(readFile(folder.file("T.dbf")), image);
-        } else {
-            EXPECT_EQ(db.execute("UPDATE T SET C = 'x' WHERE N = 1.5"), static_cast<int>(kRows / 2));
         }
+        EXPECT_EQ(db.execute("UPDATE T SET C = 'x' WHERE N = 1.5"), static_cast<int>(kRows / 2));
+        const std::size_t lastAt = kHeader + (kRows - 1) * kRecord;
+        EXPECT_EQ(readFile(folder.file("T.dbf")).substr(lastAt, kRecord), image.substr(lastAt, kRecord));
     }
 }
 

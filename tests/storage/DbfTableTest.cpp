@@ -12,6 +12,7 @@ using zarnic::storage::DbfLayout;
 using zarnic::storage::DbfTable;
 using zarnic::storage::StorageError;
 using zarnic::storage::Value;
+using zarnic::testing::readFile;
 using zarnic::testing::TestFolder;
 using zarnic::testing::writeFile;
 
@@ -320,7 +321,7 @@ TEST(DbfTableTest, NumbersAreReadOnlyInPlainDecimalNotation) {
         bool ok = true;
         EXPECT_EQ(zarnic::storage::dbf::decodeNumber(c.raw, c.decimals, &ok), c.value) << c.raw;
         EXPECT_EQ(ok, c.readable) << c.raw;
-        // The check of a whole table before its first change gives the same answer.
+        // The check of a whole table, and of the one record, gives the same answer.
         const int width = static_cast<int>(std::strlen(c.raw));
         DbfTable t = DbfTable::create(
             {DbfField::fromSql("N", "DECIMAL(" + std::to_string(width) + "," + std::to_string(c.decimals) + ")")}, "numbers");
@@ -328,6 +329,7 @@ TEST(DbfTableTest, NumbersAreReadOnlyInPlainDecimalNotation) {
         std::memcpy(&record[1], c.raw, static_cast<std::size_t>(width));
         t.appendRecord(record);
         EXPECT_EQ(t.valueProblems().empty(), c.readable) << c.raw;
+        EXPECT_EQ(t.recordProblems(0).empty(), c.readable) << c.raw;
     }
 }
 
@@ -357,6 +359,56 @@ TEST(DbfTableTest, LoadAndReadFieldsFromDisk) {
     EXPECT_EQ(DbfTable::load(folder.file("t.dbf")).value(0, 0), Value::of(5));
     EXPECT_EQ(DbfTable::readFields(folder.file("t.dbf")).size(), 5u);
     EXPECT_THROW(DbfTable::load(folder.file("missing.dbf")), StorageError);
+}
+
+// A loaded table keeps its changes beside the file's records, which it still reads where the
+// file lies: every row reads as changed, in order, the whole and the parts alike, and the file
+// itself is not touched.
+TEST(DbfTableTest, ChangesOfALoadedTableAreItsOwnAndReadInOrder) {
+    TestFolder folder;
+    DbfTable made = sample();
+    for (int i = 0; i < 5; ++i) made.appendRecord(made.encodeRecord({Value::of(i), Value::of("R"), {}, {}, {}}));
+    const std::string file = made.fileImage();
+    writeFile(folder.file("t.dbf"), file);
+    const auto at = [&](std::size_t row) { return static_cast<std::size_t>(made.recordOffset(row)); };
+    const auto length = static_cast<std::size_t>(made.recordLength());
+
+    DbfTable t = DbfTable::load(folder.file("t.dbf"));
+    std::string damaged = t.encodeRecord({Value::of(10), Value::of("S"), {}, {}, {}});
+    std::memcpy(&damaged[1 + 10 + 8], "     12,50", 10);  // VENIT with a decimal comma
+    t.replaceRecord(1, damaged);
+    t.setDeleted(3, true);
+    t.setDeleted(1, true);
+    const std::string added = t.encodeRecord({Value::of(20), Value::of("A"), {}, {}, {}});
+    EXPECT_EQ(t.appendRecord(added), 5u);
+    t.replaceRecord(5, t.encodeRecord({Value::of(21), Value::of("B"), {}, {}, {}}));
+
+    std::string expected = file;
+    expected[4] = 6;
+    expected.replace(at(1), length, damaged);
+    expected[at(1)] = '*';
+    expected[at(3)] = '*';
+    expected.insert(at(5), t.encodeRecord({Value::of(21), Value::of("B"), {}, {}, {}}));
+    EXPECT_EQ(t.fileImage(), expected);
+    EXPECT_EQ(readFile(folder.file("t.dbf")), file);
+    ASSERT_EQ(t.rowCount(), 6u);
+    for (std::size_t r = 0; r < t.rowCount(); ++r) EXPECT_EQ(t.record(r), expected.substr(at(r), length)) << r;
+    EXPECT_EQ(t.value(5, 0), Value::of(21));
+    EXPECT_TRUE(t.isDeleted(1));
+    EXPECT_FALSE(t.isDeleted(2));
+
+    std::string runs;
+    t.forEachRun([&](std::string_view records, std::size_t first) {
+        EXPECT_EQ(first * length, runs.size());
+        runs.append(records);
+    });
+    EXPECT_EQ(runs, expected.substr(at(0), 6 * length));
+    const std::vector<std::string> problems = t.valueProblems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "row 2: column VENIT holds '     12,50'");
+    EXPECT_EQ(t.recordProblems(1), problems);
+    EXPECT_TRUE(t.recordProblems(0).empty());
+    EXPECT_TRUE(t.layoutProblems().empty());
 }
 
 TEST(DbfTableTest, ColumnDeclarations) {
