@@ -928,7 +928,7 @@ void TEvidente::ListDispBClick() {
                                 MessageKind::Confirmation, MessageButton::Da | MessageButton::Nu) == MessageResult::Yes;
     const qint64 request = selectedRequest();
     if (isCommonDecision(kind)) {
-        runShowingErrors(erori_, [&] { reports::MakeCommonDecisionList(session_, decision, request, &progress_); });
+        reports::MakeCommonDecisionList(session_, decision, request, &progress_);
         return;
     }
     showDocument([&] {
@@ -966,9 +966,7 @@ void TEvidente::PrintCerereBClick() {
 }
 
 void TEvidente::ExpCereriBClick() {
-    runShowingErrors(erori_, [&] {
-        reports::ExportGrid(session_, reports::kRequestExportResource, shownRows(*filtered_, *requests_));
-    });
+    reports::ExportGrid(session_, reports::kRequestExportResource, shownRows(*filtered_, *requests_));
 }
 
 }  // namespace zarnic

@@ -229,9 +229,7 @@ void TFindCopilF::MemoButClick() {
 }
 
 void TFindCopilF::ExportBClick() {
-    runShowingErrors(erori_, [&] {
-        reports::ExportGrid(session_, reports::kChildExportResource, shownRows(*filtered_, *children_));
-    });
+    reports::ExportGrid(session_, reports::kChildExportResource, shownRows(*filtered_, *children_));
 }
 
 void TFindCopilF::CxAfterOpen() { MemoBut->setEnabled(filtered_->rowCount() > 0); }
