@@ -26,10 +26,12 @@
 #include "core/services/Schema.h"
 #include "core/services/Settings.h"
 #include "platform/CommandLine.h"
+#include "platform/MachineInfo.h"
 #include "storage/Database.h"
 #include "storage/DbfTable.h"
 #include "storage/FileIo.h"
 #include "storage/FolderFiles.h"
+#include "storage/IndexStore.h"
 #include "storage/SqlStatements.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +84,14 @@ std::string oneLine(std::string text) {
         else if (byte < 0x20 || byte == 0x7F) c = '?';
     }
     return text;
+}
+
+// The statements of sql and run find the indexes of large tables ready where the program keeps
+// them for this computer, and leave there those they built.
+Database::Options keepingIndexes() {
+    Database::Options options;
+    options.indexFolder = zarnic::storage::keptIndexesFolder(zarnic::platform::machineFolder().toStdString());
+    return options;
 }
 
 // A command that reads a data folder never makes one where a path was mistyped.
@@ -203,7 +213,7 @@ int runCommand(int argc, char** argv) {
             return 0;
         }
         if (command == "sql" && argc >= 4) {
-            Database db(folder);
+            Database db(folder, keepingIndexes());
             std::vector<Value> params;
             for (int i = 4; i < argc; ++i) params.push_back(Value::of(std::string(argv[i])));
             printRows(db, argv[3], params);
@@ -214,7 +224,7 @@ int runCommand(int argc, char** argv) {
             if (!in) throw StorageError(std::string(argv[3]) + ": cannot read the statement file");
             std::stringstream script;
             script << in.rdbuf();
-            Database db(folder);
+            Database db(folder, keepingIndexes());
             // Rows of queries are printed only once the whole operation has committed.
             std::ostringstream output;
             std::streambuf* console = std::cout.rdbuf(output.rdbuf());

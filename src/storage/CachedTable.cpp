@@ -38,8 +38,12 @@ FileSignature FileSignature::of(const std::string& path) {
     return s;
 }
 
-CachedTable::CachedTable(std::string name, std::string path, std::string stampKey)
-    : name_(std::move(name)), path_(std::move(path)), stampKey_(std::move(stampKey)) {}
+std::string tableMark(std::uint64_t stamp, const FileSignature& file) {
+    return std::to_string(stamp) + ":" + std::to_string(file.size) + ":" + std::to_string(file.modified);
+}
+
+CachedTable::CachedTable(std::string name, std::string path, std::string stampKey, const IndexStore& kept)
+    : name_(std::move(name)), path_(std::move(path)), stampKey_(std::move(stampKey)), kept_(kept) {}
 
 bool CachedTable::current(std::uint64_t stamp) const {
     return image_ && (changed_ || (stamp == stamp_ && FileSignature::of(path_) == signature_));
@@ -49,8 +53,7 @@ void CachedTable::refresh(std::uint64_t stamp) {
     const FileSignature now = FileSignature::of(path_);
     if (image_ && stamp == stamp_ && now == signature_) return;
     if (now.size < 0) throw missingTableError(path_, path_ + ": the table file is missing");
-    indexes_.clear();
-    sampledMatches_.clear();
+    dropIndexes();
     problems_.reset();
     image_.reset();
     image_ = DbfTable::load(path_);
@@ -70,8 +73,7 @@ void CachedTable::adoptNew(DbfTable table) {
 void CachedTable::replaceImage(DbfTable table) {
     requireSound();  // every record is written again
     beginChange();
-    indexes_.clear();
-    sampledMatches_.clear();
+    dropIndexes();
     image_ = std::move(table);
     wholeFile_ = true;
 }
@@ -112,6 +114,7 @@ void CachedTable::noteRowInIndexes(std::size_t row, const std::vector<bool>& kep
             continue;
         }
         indexes_[c]->noteChangedRow(row, HashIndex::keyOf(image_->value(row, static_cast<int>(c))));
+        unsavedIndexes_[c] = true;
     }
 }
 
@@ -196,24 +199,63 @@ void CachedTable::discard() {
     wholeFile_ = false;
     originalRecords_.clear();
     originalHeader_.clear();
-    indexes_.clear();
-    sampledMatches_.clear();
+    dropIndexes();
     problems_.reset();
     image_.reset();
     signature_ = FileSignature{};
 }
 
+void CachedTable::dropIndexes() {
+    indexes_.clear();
+    unsavedIndexes_.clear();
+    sampledMatches_.clear();
+}
+
+void CachedTable::makeIndexSlots() {
+    if (indexes_.size() < image_->fields().size()) {
+        indexes_.resize(image_->fields().size());
+        unsavedIndexes_.resize(image_->fields().size());
+    }
+}
+
+bool CachedTable::loadKeptIndex(int column) {
+    makeIndexSlots();
+    if (changed_ || !kept_.keeps()) return false;
+    std::unique_ptr<HashIndex> index = kept_.load(path_, tableMark(stamp_, signature_), *image_, column);
+    if (!index) return false;
+    indexes_[column] = std::move(index);
+    unsavedIndexes_[column] = false;
+    return true;
+}
+
 const HashIndex& CachedTable::index(int column) {
-    if (indexes_.size() < image_->fields().size()) indexes_.resize(image_->fields().size());
-    if (!indexes_[column]) indexes_[column] = std::make_unique<HashIndex>(*image_, column);
+    makeIndexSlots();
+    if (!indexes_[column] && !loadKeptIndex(column)) {
+        indexes_[column] = std::make_unique<HashIndex>(*image_, column);
+        unsavedIndexes_[column] = true;
+    }
     return *indexes_[column];
+}
+
+void CachedTable::keepIndexes() {
+    if (changed_ || !image_ || !kept_.keeps()) return;
+    const std::string mark = tableMark(stamp_, signature_);
+    for (std::size_t c = 0; c < indexes_.size(); ++c) {
+        if (!indexes_[c] || !unsavedIndexes_[c]) continue;
+        kept_.save(path_, mark, *image_, static_cast<int>(c), *indexes_[c]);
+        unsavedIndexes_[c] = false;
+    }
 }
 
 double CachedTable::expectedMatches(int column) {
     if (static_cast<std::size_t>(column) < indexes_.size() && indexes_[column]) return indexes_[column]->expectedMatches();
-    const auto [at, added] = sampledMatches_.try_emplace(column, 0.0);
-    if (added) at->second = HashIndex::estimateMatches(*image_, column);
-    return at->second;
+    if (const auto at = sampledMatches_.find(column); at != sampledMatches_.end()) return at->second;
+    // A kept index counts the keys at the cost of reading it, where a sample reads records
+    // all over the table.
+    if (loadKeptIndex(column)) return indexes_[column]->expectedMatches();
+    const double estimate = HashIndex::estimateMatches(*image_, column);
+    sampledMatches_.emplace(column, estimate);
+    return estimate;
 }
 
 }  // namespace zarnic::storage

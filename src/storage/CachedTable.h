@@ -9,7 +9,9 @@
 // and after that check: a writer of ours changes the file only under the exclusive lock, which
 // no statement of ours holds while another program has it, and the size it left is seen
 // before the mapping is read again; the image of a file that changed is dropped unread. Hash
-// indexes are built per column by the first lookup on it.
+// indexes are built per column by the first lookup on it, or read from an IndexStore that kept
+// one for the file as it is now (its mark: change stamp, size and time); keepIndexes() hands the
+// store those built or changed since, under the mark of the file the image is (IndexStore.h).
 //
 // A change goes to the image's overlay (the header and the changed and added records, each a
 // copy of the image's own), and the unchanged records are still read from the mapping; commit
@@ -46,6 +48,7 @@
 
 #include "DbfTable.h"
 #include "HashIndex.h"
+#include "IndexStore.h"
 #include "Journal.h"
 
 namespace zarnic::storage {
@@ -57,12 +60,16 @@ struct FileSignature {
     static FileSignature of(const std::string& path);
 };
 
+// A table's mark as text: while it stays the same, so do the table's rows (Database::tableMark).
+std::string tableMark(std::uint64_t stamp, const FileSignature& file);
+
 // The error of a table whose file is not there (any more).
 StorageError missingTableError(const std::string& path, const std::string& detail);
 
 class CachedTable {
 public:
-    CachedTable(std::string name, std::string path, std::string stampKey);
+    // kept: where indexes are kept between sessions; it outlives the table.
+    CachedTable(std::string name, std::string path, std::string stampKey, const IndexStore& kept);
     CachedTable(const CachedTable&) = delete;
     CachedTable& operator=(const CachedTable&) = delete;
 
@@ -99,8 +106,11 @@ public:
     std::uint64_t stamp() const { return stamp_; }
     std::uint64_t validatedEpoch = 0;
 
-    // Index of one column, built on first use over the current image.
+    // Index of one column, built on first use over the current image (or read from the store).
     const HashIndex& index(int column);
+    // Gives the store the indexes built or changed since they were read or last given, while
+    // the image is the file as last read or committed (no change of a running operation).
+    void keepIndexes();
     // Rows an equality on the column is expected to match: counted by its index when one is
     // built, else estimated from a sample once per image.
     double expectedMatches(int column);
@@ -113,6 +123,10 @@ private:
     void beginChange();
     void keepOriginal(std::size_t row);
     void noteRowInIndexes(std::size_t row, const std::vector<bool>& kept = {});
+    // The index the store keeps for a column of the image, if the image is the file unchanged.
+    bool loadKeptIndex(int column);
+    void makeIndexSlots();  // one per column of the image
+    void dropIndexes();
 
     std::string name_;
     std::string path_;
@@ -120,7 +134,9 @@ private:
     std::optional<DbfTable> image_;
     FileSignature signature_;
     std::uint64_t stamp_ = 0;
+    const IndexStore& kept_;
     std::vector<std::unique_ptr<HashIndex>> indexes_;
+    std::vector<bool> unsavedIndexes_;  // by column, with indexes_
     std::map<int, double> sampledMatches_;  // goes with the image, as the indexes do
     std::optional<std::vector<std::string>> problems_;  // of the image, once asked
 

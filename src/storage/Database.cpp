@@ -65,6 +65,7 @@ private:
 struct Database::Impl final : TableHost {
     std::string folder;
     Options options;
+    IndexStore keptIndexes;
     FolderLock lock;
     Journal journal;
     sqlite3* db = nullptr;
@@ -89,7 +90,7 @@ struct Database::Impl final : TableHost {
     static constexpr unsigned kPackThreads = 4;
 
     Impl(const std::string& dataFolder, Options opts)
-        : folder(utf8Path(fs::absolute(fsPath(dataFolder)).lexically_normal())), options(std::move(opts)), lock(folder), journal(folder) {
+        : folder(utf8Path(fs::absolute(fsPath(dataFolder)).lexically_normal())), options(std::move(opts)), keptIndexes(options.indexFolder), lock(folder), journal(folder) {
         if (!folder.empty() && folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
         lock.setTimeout(options.lockTimeout);
         constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -108,6 +109,15 @@ struct Database::Impl final : TableHost {
 
     ~Impl() override {
         if (closingReplaced.joinable()) closingReplaced.join();
+        // Each image's mark is the file's as this connection last read or wrote it: an index
+        // kept under it is never read for a file another program changed since.
+        for (const auto& table : tables) {
+            if (!table) continue;  // no longer registered
+            try {
+                table->keepIndexes();
+            } catch (const std::exception&) {  // a cache left unwritten, as a failed write leaves it
+            }
+        }
         for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
         sqlite3_close(db);
     }
@@ -221,7 +231,7 @@ struct Database::Impl final : TableHost {
     void registerFile(const std::string& path) {
         const std::string name = utf8Path(fsPath(path).stem());
         try {
-            registerTable(std::make_unique<CachedTable>(name, path, stampKeyOf(path)));
+            registerTable(std::make_unique<CachedTable>(name, path, stampKeyOf(path), keptIndexes));
         } catch (const StorageError& e) {
             damaged.insert_or_assign(lower(name), e);
         }
@@ -535,7 +545,7 @@ struct Database::Impl final : TableHost {
             throw StorageError("Tabela " + fileInFolder(utf8Path(path)) + " exista deja, deci nu a fost creata din nou.",
                                "table " + name + " already exists\n  in: " + sql);
         if (path.parent_path() != fsPath(folder)) Journal(utf8Path(path.parent_path())).rollbackIfPresent();
-        auto table = std::make_unique<CachedTable>(name, utf8Path(path), stampKeyOf(utf8Path(path)));
+        auto table = std::make_unique<CachedTable>(name, utf8Path(path), stampKeyOf(utf8Path(path)), keptIndexes);
         table->adoptNew(DbfTable::create(statement.fields, utf8Path(path)));
         table->validatedEpoch = epoch;
         createdInOperation.push_back(registerTable(std::move(table)));
@@ -625,9 +635,7 @@ struct Database::Impl final : TableHost {
 
     // A table file as this pack sees it: its change stamp, size and time.
     std::string contentMark(const CachedTable& table) {
-        const FileSignature file = FileSignature::of(table.path());
-        return std::to_string(currentStamp(table)) + ":" + std::to_string(file.size) + ":" +
-               std::to_string(file.modified);
+        return storage::tableMark(currentStamp(table), FileSignature::of(table.path()));
     }
 
     std::string tableMark(const std::string& name) {
@@ -795,7 +803,7 @@ void Database::attachTable(const std::string& path) {
     const std::string name = utf8Path(p.stem());
     if (d_->find(name)) throw programFault("a table named " + name + " is already open");
     if (p.parent_path() != fsPath(d_->folder)) Journal(utf8Path(p.parent_path())).rollbackIfPresent();
-    d_->registerTable(std::make_unique<CachedTable>(name, utf8Path(p), d_->stampKeyOf(utf8Path(p))));
+    d_->registerTable(std::make_unique<CachedTable>(name, utf8Path(p), d_->stampKeyOf(utf8Path(p)), d_->keptIndexes));
 }
 
 std::int64_t Database::execute(const std::string& sql, const std::vector<Value>& params) {

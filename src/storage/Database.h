@@ -55,6 +55,9 @@ public:
         // pack ("pack writing <name>", "pack written <name>", "pack replaced <name>"): a
         // seam for tests that stop a writer between two steps.
         std::function<void(const std::string& step)> commitStep;
+        // Where the hash indexes of large tables are kept between sessions (IndexStore.h):
+        // keptIndexesFolder() of the per-machine folder; empty, none are kept.
+        std::string indexFolder;
     };
 
     explicit Database(const std::string& folder);

@@ -110,8 +110,7 @@ double passingShare(DbfVtab& vtab, sqlite3_index_info* info, int i, double rows,
     }
 }
 
-int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
-    auto* vtab = reinterpret_cast<DbfVtab*>(base);
+int planLookup(DbfVtab* vtab, sqlite3_index_info* info) {
     CachedTable& table = *vtab->table;
     // Without a current image (a damaged file, whose scan will say so) the guesses are those
     // of a table of a thousand rows whose equalities match ten.
@@ -148,6 +147,15 @@ int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
         info->estimatedCost = 10.0 + rows;
     }
     return SQLITE_OK;
+}
+
+int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
+    try {
+        return planLookup(reinterpret_cast<DbfVtab*>(base), info);
+    } catch (const std::exception& e) {  // the table's counts could not be read
+        keepFailure(reinterpret_cast<DbfVtab*>(base)->host, e);
+        return fail(base, e.what());
+    }
 }
 
 int open(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
@@ -208,30 +216,34 @@ int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
     DbfVtab* vtab = vtabOf(base);
     try {
         vtab->host->prepareRead(*vtab->table);
+        CachedTable& table = *vtab->table;
+        const DbfTable& image = table.image();
+        cursor->position = 0;
+        cursor->indexed = idxNum > 0 && argc == 1;
+        // Every record the cursor will visit is brought in here, where a failure can still be
+        // reported: next() and column() read them without a way to say that a read failed.
+        if (cursor->indexed) {
+            const int column = idxNum - 1;
+            cursor->candidates.clear();
+            const Value wanted = lookupValue(image.fields()[column], argv[0]);
+            if (const auto key = HashIndex::keyOf(wanted)) {
+                table.index(column).candidates(*key, cursor->candidates);
+                std::erase_if(cursor->candidates, [&](std::uint32_t row) { return row >= image.rowCount(); });
+                for (const std::uint32_t row : cursor->candidates) image.bringIn(row, row + 1);
+                // Drop hash collisions and rows whose value changed since the index was built.
+                std::erase_if(cursor->candidates,
+                              [&](std::uint32_t row) { return !sameKey(image.value(row, column), wanted); });
+            }
+            cursor->end = cursor->candidates.size();
+        } else {
+            cursor->end = image.rowCount();  // rows appended by this statement are not revisited
+            image.bringIn(0, cursor->end);
+        }
+        settle(cursor, image);
     } catch (const std::exception& e) {
         keepFailure(vtab->host, e);
         return fail(&vtab->base, e.what());
     }
-    CachedTable& table = *vtab->table;
-    const DbfTable& image = table.image();
-    cursor->position = 0;
-    cursor->indexed = idxNum > 0 && argc == 1;
-    if (cursor->indexed) {
-        const int column = idxNum - 1;
-        cursor->candidates.clear();
-        const Value wanted = lookupValue(image.fields()[column], argv[0]);
-        if (const auto key = HashIndex::keyOf(wanted)) {
-            table.index(column).candidates(*key, cursor->candidates);
-            // Drop hash collisions and rows whose value changed since the index was built.
-            std::erase_if(cursor->candidates, [&](std::uint32_t row) {
-                return row >= image.rowCount() || !sameKey(image.value(row, column), wanted);
-            });
-        }
-        cursor->end = cursor->candidates.size();
-    } else {
-        cursor->end = image.rowCount();  // rows appended by this statement are not revisited
-    }
-    settle(cursor, image);
     return SQLITE_OK;
 }
 

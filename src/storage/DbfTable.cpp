@@ -362,6 +362,7 @@ void DbfTable::parseImage(bool headerOnly) {
                            label_ + ": damaged table: " + why);
     };
     const std::string_view image = file_.view();
+    file_.bringIn(0, kDBase7HeaderSize);
     if (image.size() < kDBase3HeaderSize) fail("the header is truncated");
     layout_ = layoutOf(static_cast<std::uint8_t>(image[0]));
     const std::size_t headerSize = layout_ == DbfLayout::DBase7 ? kDBase7HeaderSize : kDBase3HeaderSize;
@@ -373,6 +374,7 @@ void DbfTable::parseImage(bool headerOnly) {
     if (static_cast<std::size_t>(headerLength_) < headerSize + 1) fail("header length " + std::to_string(headerLength_) + " is too small");
     if (image.size() < static_cast<std::size_t>(headerLength_)) fail("the header is truncated");
     if (recordLength_ < 1) fail("record length is zero");
+    file_.bringIn(0, static_cast<std::size_t>(headerLength_));
 
     int offset = 0;
     for (std::size_t at = headerSize; at < static_cast<std::size_t>(headerLength_) && image[at] != kFieldTerminator; at += fieldSize) {
@@ -530,6 +532,7 @@ std::string& DbfTable::ownRecord(std::size_t row) {
     if (isReplaced_.empty()) isReplaced_.resize(fileRows_);
     const auto [at, added] = replaced_.try_emplace(row);
     if (added) {
+        bringIn(row, row + 1);
         at->second = std::string(file_.view().substr(headerLength_ + row * recordLength_, recordLength_));
         isReplaced_[row] = true;
     }
@@ -587,6 +590,7 @@ DbfTable DbfTable::withAddedField(const DbfField& field) const {
     t.label_ = label_;
     h.reserve(h.size() + rowCount_ * (recordLength_ + field.length));
     const std::string blank(field.length, ' ');
+    bringIn(0, rowCount_);
     for (std::size_t r = 0; r < rowCount_; ++r) {
         h.append(record(r));
         h.append(blank);
@@ -594,6 +598,11 @@ DbfTable DbfTable::withAddedField(const DbfField& field) const {
     t.file_ = Bytes(std::move(h));
     t.parseImage();
     return t;
+}
+
+void DbfTable::bringIn(std::size_t first, std::size_t end) const {
+    end = std::min(end, fileRows_);
+    if (first < end) file_.bringIn(headerLength_ + first * recordLength_, (end - first) * recordLength_);
 }
 
 std::string DbfTable::fileImage() const {
@@ -645,6 +654,7 @@ std::vector<std::string> DbfTable::valueProblems() const {
 std::vector<std::string> DbfTable::layoutProblems() const {
     std::vector<std::string> problems = warnings_;
     const auto checkFlag = [&](std::size_t row) {
+        bringIn(row, row + 1);
         const char flag = record(row)[0];
         if (flag != kLiveFlag && flag != kDeletedFlag)
             problems.push_back("row " + std::to_string(row + 1) + ": unknown deletion flag");
@@ -656,6 +666,7 @@ std::vector<std::string> DbfTable::layoutProblems() const {
 
 std::vector<std::string> DbfTable::recordProblems(std::size_t row) const {
     std::vector<std::string> problems;
+    bringIn(row, row + 1);
     noteRecordProblems(record(row), row, checkedFields(), problems);
     return problems;
 }

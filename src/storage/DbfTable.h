@@ -91,8 +91,12 @@ public:
         if (!replaced_.empty() && isReplaced_[row]) return replaced_.find(row)->second;
         return file_.view().substr(headerLength_ + row * recordLength_, recordLength_);
     }
+    // Brings the records of rows [first, end) in from the file (FileView::bringIn): a reader
+    // that must fail as a read fails, not as a fault, asks for the rows before it reads them.
+    // Throws as a read of the file would.
+    void bringIn(std::size_t first, std::size_t end) const;
     // Calls each(records, firstRow) with every record in order, in runs of records that lie
-    // back to back.
+    // back to back; brings them all in first.
     template <typename Each>
     void forEachRun(Each&& each) const;
     std::string_view rawField(std::size_t row, int column) const {
@@ -149,7 +153,7 @@ private:
         Bytes() = default;
         explicit Bytes(std::string owned) : owned_(std::move(owned)), view_(owned_) {}
         explicit Bytes(std::unique_ptr<fileio::FileView> file) : file_(std::move(file)), view_(file_->bytes()) {}
-        Bytes(const Bytes& other) : owned_(other.view_), view_(owned_) {}
+        Bytes(const Bytes& other) : owned_(other.whole()), view_(owned_) {}
         Bytes(Bytes&& other) noexcept
             : file_(std::move(other.file_)), owned_(std::move(other.owned_)), view_(file_ ? other.view_ : owned_) {}
         Bytes& operator=(Bytes other) noexcept {
@@ -160,6 +164,14 @@ private:
         }
 
         std::string_view view() const { return view_; }
+        // The whole view, brought in.
+        std::string_view whole() const {
+            if (file_) file_->bringIn(0, view_.size());
+            return view_;
+        }
+        void bringIn(std::size_t offset, std::size_t size) const {
+            if (file_) file_->bringIn(offset, size);
+        }
 
     private:
         std::unique_ptr<fileio::FileView> file_;
@@ -197,6 +209,7 @@ private:
 
 template <typename Each>
 void DbfTable::forEachRun(Each&& each) const {
+    bringIn(0, fileRows_);
     std::size_t row = 0;
     const auto fileRun = [&](std::size_t end) {
         if (end > row) each(file_.view().substr(headerLength_ + row * recordLength_, (end - row) * recordLength_), row);

@@ -10,9 +10,11 @@
 // the last stretch.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,13 +70,15 @@ inline constexpr bool kOpenFileMayBeReplaced = true;
 #endif
 
 // A whole file lent for reading at the lowest cost the system offers. On POSIX: the file's own
-// pages, mapped read-only and brought in at once, so that a page that cannot be read fails here,
-// as a read would, and not later as a fault. On Windows: a copy in memory, as before mapping,
-// since Windows refuses to shorten a file that any program maps, and a commit or a rollback of
-// another program must be able to (see FileIoWindows.cpp). A mapping shows the file as it is
-// now and faults (SIGBUS) on any page a shorter file no longer has: its holder touches it only
-// while the folder lock keeps every writer out, having checked since taking the lock that the
-// file still has the size it was mapped with (CachedTable.h tells the whole story).
+// pages, mapped read-only and brought in a stretch at a time as they are first asked for
+// (bringIn), so that a statement that reads a few records of a large table pays for those alone,
+// and a page that cannot be read fails there, as a read would, and not later as a fault. On
+// Windows: a copy in memory, as before mapping, since Windows refuses to shorten a file that any
+// program maps, and a commit or a rollback of another program must be able to (see
+// FileIoWindows.cpp). A mapping shows the file as it is now and faults (SIGBUS) on any page a
+// shorter file no longer has: its holder touches it only while the folder lock keeps every
+// writer out, having checked since taking the lock that the file still has the size it was
+// mapped with (CachedTable.h tells the whole story).
 class FileView {
 public:
     explicit FileView(const std::string& path);  // throws when the file cannot be read
@@ -82,12 +86,19 @@ public:
     FileView(const FileView&) = delete;
     FileView& operator=(const FileView&) = delete;
 
+    // Every byte of the file; read only those brought in (the first and the last stretch are).
     std::string_view bytes() const { return {data_, size_}; }
+    // Brings the pages of bytes [offset, offset + size) in; throws as a read of them would.
+    // Safe to call from several threads at once.
+    void bringIn(std::size_t offset, std::size_t size) const;
 
 private:
+    static constexpr std::size_t kStretch = 256 * 1024;  // a multiple of every page size
+    std::string path_;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
     bool mapped_ = false;
+    std::unique_ptr<std::atomic<bool>[]> present_;  // by stretch, while the file is mapped
     std::string copy_;  // the bytes themselves, where the file is not mapped
 };
 

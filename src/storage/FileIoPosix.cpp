@@ -1,6 +1,7 @@
 // The POSIX half of the engine's file I/O: positioned writes, then fdatasync (at once, or for
 // several files together on threads of their own), new files written front to back, and table
 // files mapped for reading.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -106,7 +107,7 @@ void flushFiles(const std::vector<std::string>& paths, const std::string& folder
     if (folderFailure) throw *folderFailure;
 }
 
-FileView::FileView(const std::string& path) {
+FileView::FileView(const std::string& path) : path_(path) {
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     struct stat file {};
     if (f.fd >= 0 && ::fstat(f.fd, &file) == 0 && S_ISREG(file.st_mode)) {
@@ -114,16 +115,18 @@ FileView::FileView(const std::string& path) {
         if (size_ == 0) return;
         void* pages = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, f.fd, 0);
         if (pages != MAP_FAILED) {
-#ifdef MADV_POPULATE_READ
-            // A kernel without it (EINVAL) brings the pages in as they are touched.
-            if (::madvise(pages, size_, MADV_POPULATE_READ) != 0 && errno != EINVAL) {
-                const int error = errno == EFAULT ? EIO : errno;  // EFAULT: a page past a shortened end, or unreadable
-                ::munmap(pages, size_);
-                throw readFailure(path, path + ": read error: " + std::strerror(error));
-            }
-#endif
             data_ = static_cast<const char*>(pages);
             mapped_ = true;
+            const std::size_t stretches = (size_ + kStretch - 1) / kStretch;
+            present_ = std::make_unique<std::atomic<bool>[]>(stretches);
+            // The header and the end, which every reader of a table looks at.
+            try {
+                bringIn(0, 1);
+                bringIn(size_ - 1, 1);
+            } catch (...) {
+                ::munmap(pages, size_);
+                throw;
+            }
             return;
         }
     }
@@ -132,6 +135,30 @@ FileView::FileView(const std::string& path) {
     copy_ = readWhole(path);
     data_ = copy_.data();
     size_ = copy_.size();
+}
+
+void FileView::bringIn(std::size_t offset, std::size_t size) const {
+    if (!mapped_ || size == 0 || offset >= size_) return;
+    const std::size_t last = (std::min(size_, offset + size) - 1) / kStretch;
+    std::size_t s = offset / kStretch;
+    while (s <= last) {
+        if (present_[s].load(std::memory_order_acquire)) {
+            ++s;
+            continue;
+        }
+        std::size_t end = s + 1;  // the stretches still out from s on, brought in with one call
+        while (end <= last && !present_[end].load(std::memory_order_acquire)) ++end;
+#ifdef MADV_POPULATE_READ
+        const std::size_t from = s * kStretch;
+        const std::size_t length = std::min(size_, end * kStretch) - from;
+        // A kernel without it (EINVAL) brings the pages in as they are touched.
+        if (::madvise(const_cast<char*>(data_) + from, length, MADV_POPULATE_READ) != 0 && errno != EINVAL) {
+            const int error = errno == EFAULT ? EIO : errno;  // EFAULT: a page past a shortened end, or unreadable
+            throw readFailure(path_, path_ + ": read error: " + std::strerror(error));
+        }
+#endif
+        for (; s < end; ++s) present_[s].store(true, std::memory_order_release);
+    }
 }
 
 FileView::~FileView() {

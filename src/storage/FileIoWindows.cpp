@@ -73,6 +73,8 @@ FileView::FileView(const std::string& path) : copy_(readWhole(path)) {
 
 FileView::~FileView() = default;
 
+void FileView::bringIn(std::size_t, std::size_t) const {}  // a copy is all in
+
 SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {
     HANDLE h = openFolderFile(path, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN);
     handle_ = reinterpret_cast<std::intptr_t>(h);

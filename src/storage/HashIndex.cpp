@@ -59,7 +59,94 @@ std::optional<std::uint64_t> cellKey(const DbfTable& table, std::size_t row, int
     return HashIndex::keyOf(table.value(row, column));
 }
 
+template <typename T>
+void appendWord(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+void appendWords(std::string& out, const std::vector<T>& values) {
+    out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
+
+// Reads words front to back; fails (ok() false) rather than read past the end.
+class WordReader {
+public:
+    explicit WordReader(std::string_view bytes) : bytes_(bytes) {}
+    bool ok() const { return ok_; }
+    bool atEnd() const { return ok_ && bytes_.empty(); }
+    template <typename T>
+    T word() {
+        T value{};
+        take(&value, sizeof value);
+        return value;
+    }
+    template <typename T>
+    void words(std::vector<T>& into, std::uint64_t count) {
+        if (!ok_ || count > bytes_.size() / sizeof(T)) {
+            ok_ = false;
+            return;
+        }
+        into.resize(static_cast<std::size_t>(count));
+        take(into.data(), into.size() * sizeof(T));
+    }
+
+private:
+    void take(void* into, std::size_t size) {
+        if (!ok_ || size > bytes_.size()) {
+            ok_ = false;
+            return;
+        }
+        std::memcpy(into, bytes_.data(), size);
+        bytes_.remove_prefix(size);
+    }
+    std::string_view bytes_;
+    bool ok_ = true;
+};
+
 }  // namespace
+
+std::string HashIndex::toBytes() const {
+    std::string out;
+    out.reserve(32 + 4 * (bucketStart_.size() + rows_.size()) + 12 * changed_.size());
+    appendWord<std::uint64_t>(out, mask_);
+    appendWord<std::uint64_t>(out, distinct_);
+    appendWord<std::uint64_t>(out, rows_.size());
+    appendWord<std::uint64_t>(out, changed_.size());
+    appendWords(out, bucketStart_);
+    appendWords(out, rows_);
+    for (const auto& [key, row] : changed_) {
+        appendWord(out, key);
+        appendWord(out, row);
+    }
+    return out;
+}
+
+std::optional<HashIndex> HashIndex::fromBytes(std::string_view bytes, std::size_t rowCount) {
+    WordReader in(bytes);
+    HashIndex index;
+    index.mask_ = in.word<std::uint64_t>();
+    index.distinct_ = static_cast<std::size_t>(in.word<std::uint64_t>());
+    const auto rows = in.word<std::uint64_t>();
+    const auto changed = in.word<std::uint64_t>();
+    const std::uint64_t buckets = index.mask_ + 1;
+    if (!in.ok() || buckets < 16 || (buckets & index.mask_) != 0 || rows > rowCount || buckets > 4 * rowCount + 16) return std::nullopt;
+    in.words(index.bucketStart_, buckets + 1);
+    in.words(index.rows_, rows);
+    if (!in.ok() || index.bucketStart_.front() != 0 || index.bucketStart_.back() != rows) return std::nullopt;
+    for (std::size_t b = 0; b < buckets; ++b)
+        if (index.bucketStart_[b] > index.bucketStart_[b + 1]) return std::nullopt;
+    for (const std::uint32_t row : index.rows_)
+        if (row >= rowCount) return std::nullopt;
+    for (std::uint64_t i = 0; i < changed && in.ok(); ++i) {
+        const auto key = in.word<std::uint64_t>();
+        const auto row = in.word<std::uint32_t>();
+        if (row >= rowCount) return std::nullopt;
+        index.changed_.emplace(key, row);
+    }
+    if (!in.atEnd() || index.distinct_ > rows) return std::nullopt;
+    return index;
+}
 
 std::optional<std::uint64_t> HashIndex::keyOf(const Value& v) {
     switch (v.kind) {
@@ -81,33 +168,44 @@ std::optional<std::uint64_t> HashIndex::keyOf(const Value& v) {
 
 HashIndex::HashIndex(const DbfTable& table, int column) {
     const std::size_t n = table.rowCount();
-    std::size_t buckets = 16;
-    while (buckets < 2 * n) buckets <<= 1;
-    mask_ = buckets - 1;
+    table.bringIn(0, n);
     std::vector<std::uint64_t> keys(n);
     std::vector<bool> present(n);
-    bucketStart_.assign(buckets + 1, 0);
     for (std::size_t r = 0; r < n; ++r) {
         const auto key = cellKey(table, r, column);
         present[r] = key.has_value();
-        if (!key) continue;
-        keys[r] = *key;
-        ++bucketStart_[bucketOf(*key) + 1];
+        if (key) keys[r] = *key;
     }
-    for (std::size_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
-    rows_.resize(bucketStart_[buckets]);
-    std::vector<std::uint32_t> fill(bucketStart_.begin(), bucketStart_.end() - 1);
-    for (std::size_t r = 0; r < n; ++r)
-        if (present[r]) rows_[fill[bucketOf(keys[r])]++] = static_cast<std::uint32_t>(r);
-    // Keys that share a bucket are few (twice as many buckets as rows), except where one
-    // value repeats: a short list of the keys seen per bucket counts them in linear time.
+    // Twice as many buckets as rows, until the keys are counted; a column whose values repeat
+    // (a child's request, a school year) then gets twice as many as it has keys, so that its
+    // index takes the room of its rows and little more.
+    fill(keys, present, bucketsFor(n));
     std::vector<std::uint64_t> seen;
-    for (std::size_t b = 0; b < buckets; ++b) {
+    for (std::size_t b = 0; b + 1 < bucketStart_.size(); ++b) {
         seen.clear();
         for (std::uint32_t at = bucketStart_[b]; at < bucketStart_[b + 1]; ++at)
             if (std::find(seen.begin(), seen.end(), keys[rows_[at]]) == seen.end()) seen.push_back(keys[rows_[at]]);
         distinct_ += seen.size();
     }
+    if (const std::size_t fewer = bucketsFor(distinct_); fewer < mask_ + 1) fill(keys, present, fewer);
+}
+
+std::size_t HashIndex::bucketsFor(std::size_t keys) {
+    std::size_t buckets = 16;
+    while (buckets < 2 * keys) buckets <<= 1;
+    return buckets;
+}
+
+void HashIndex::fill(const std::vector<std::uint64_t>& keys, const std::vector<bool>& present, std::size_t buckets) {
+    mask_ = buckets - 1;
+    bucketStart_.assign(buckets + 1, 0);
+    for (std::size_t r = 0; r < keys.size(); ++r)
+        if (present[r]) ++bucketStart_[bucketOf(keys[r]) + 1];
+    for (std::size_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
+    rows_.resize(bucketStart_[buckets]);
+    std::vector<std::uint32_t> next(bucketStart_.begin(), bucketStart_.end() - 1);
+    for (std::size_t r = 0; r < keys.size(); ++r)
+        if (present[r]) rows_[next[bucketOf(keys[r])]++] = static_cast<std::uint32_t>(r);
 }
 
 double HashIndex::estimateMatches(const DbfTable& table, int column) {
@@ -117,6 +215,7 @@ double HashIndex::estimateMatches(const DbfTable& table, int column) {
     std::unordered_map<std::uint64_t, std::size_t> seen;
     std::size_t sampled = 0;
     for (std::size_t r = 0; r < n; r += step) {
+        table.bringIn(r, r + 1);
         if (const auto key = keyOf(table.value(r, column))) ++seen[*key];
         ++sampled;
     }

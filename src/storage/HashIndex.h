@@ -1,17 +1,20 @@
 // HashIndex: equality lookups on one column of a cached table, so that joins stay linear.
 //
 // Built from a snapshot of the table in one pass: rows are bucketed by the hash of their
-// column value into two flat arrays (8 bytes a row), and the distinct keys are counted, so
-// that the planner knows how many rows an equality is expected to match (what SQLite's
+// column value into two flat arrays (4 bytes a row, 8 to 16 a distinct key), and the distinct
+// keys are counted, so that the planner knows how many rows an equality is expected to match (what SQLite's
 // sqlite_stat1 tells its own planner; estimateMatches() guesses the same from a sample
 // where no index is built yet). Rows changed after the build are
 // kept in a small side map until it grows large enough to make a rebuild cheaper. The
 // index may return rows that no longer match (a changed value, a hash collision); the
-// caller checks every candidate, so the index only has to never miss a match.
+// caller checks every candidate, so the index only has to never miss a match. An index can be
+// written out as bytes and read back (IndexStore.h keeps them between sessions).
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -37,8 +40,18 @@ public:
     static double estimateMatches(const DbfTable& table, int column);
     bool worthRebuilding() const { return changed_.size() > 1024 + rows_.size() / 8; }
 
+    // The index as bytes, side map included.
+    std::string toBytes() const;
+    // An index read back from toBytes() of a table of rowCount rows; nullopt when the bytes are
+    // not such an index (every row it names must be one of the table's).
+    static std::optional<HashIndex> fromBytes(std::string_view bytes, std::size_t rowCount);
+
 private:
+    HashIndex() = default;
     std::size_t bucketOf(std::uint64_t key) const { return static_cast<std::size_t>(key & mask_); }
+    static std::size_t bucketsFor(std::size_t keys);
+    // Buckets the rows whose key is present by their keys.
+    void fill(const std::vector<std::uint64_t>& keys, const std::vector<bool>& present, std::size_t buckets);
 
     std::uint64_t mask_ = 0;
     std::vector<std::uint32_t> bucketStart_;

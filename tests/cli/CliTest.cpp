@@ -10,6 +10,7 @@
 #include "storage/DbfTable.h"
 #include "support/JournalFixture.h"
 #include "support/LinuxOnly.h"
+#include "support/EnvironmentVariable.h"
 #include "support/TestFolder.h"
 
 using zarnic::storage::DbfField;
@@ -20,6 +21,7 @@ using zarnic::testing::journalNaming;
 using zarnic::testing::onAFillingDevice;
 using zarnic::testing::readFile;
 using zarnic::testing::CommandResult;
+using zarnic::testing::EnvironmentVariable;
 using zarnic::testing::runCommandCapturing;
 using zarnic::testing::shellQuote;
 using zarnic::testing::TestFolder;
@@ -35,6 +37,10 @@ protected:
 
     TestFolder data;
     TestFolder scratch;
+    // The per-machine folder of the commands this test runs, where sql and run keep indexes.
+    TestFolder machine;
+    const EnvironmentVariable config{"XDG_CONFIG_HOME", machine.path().c_str()};
+    const EnvironmentVariable local{"LOCALAPPDATA", machine.path().c_str()};
 };
 
 // A one-row table of two columns, N N(8,2) holding raw and C CHAR(3); patch changes the
@@ -111,6 +117,23 @@ TEST_F(CliTest, RunIsAllOrNothing) {
     EXPECT_NE(bad.err.find("NRBENEF = 9999999"), std::string::npos) << bad.err;
     EXPECT_EQ(readFile(data.file("Cereri.dbf")), cereri);
     EXPECT_EQ(readFile(data.file("Benef.dbf")), benef);
+}
+
+TEST_F(CliTest, StatementsKeepTheirIndexesForTheNextCommandWhichFindsTheRowsAddedSince) {
+    ASSERT_EQ(cli("init " + dir()).status, 0);
+    for (const char* child : {"10", "11", "12"})
+        ASSERT_EQ(cli(sql("INSERT INTO Benef (IDCERERE, IDBENEF) VALUES (2, ?)") + " " + child).status, 0);
+    const std::string lookup = sql("SELECT COUNT(*) FROM Benef WHERE IDCERERE = ?") + " 2";
+    EXPECT_EQ(cli(lookup).out, "COUNT(*)\n3\n");
+    EXPECT_FALSE(std::filesystem::is_empty(machine.path() + "/Zarnic/Indexes"));
+
+    writeFile(scratch.file("add.sql"),
+              "SELECT COUNT(*) FROM Benef WHERE IDCERERE = 2;\n"
+              "INSERT INTO Benef (IDCERERE, IDBENEF) VALUES (2, 13);\n");
+    const CommandResult add = cli("run " + dir() + " " + shellQuote(scratch.file("add.sql")));
+    ASSERT_EQ(add.status, 0) << add.err;
+    EXPECT_EQ(add.out, "COUNT(*)\n3\n");
+    EXPECT_EQ(cli(lookup).out, "COUNT(*)\n4\n");
 }
 
 TEST_F(CliTest, PackAndCheck) {

@@ -12,9 +12,11 @@
 #include <optional>
 
 #include "platform/MachineInfo.h"
+#include "support/EnvironmentVariable.h"
 #include "support/TestFolder.h"
 
 using namespace zarnic;
+using zarnic::testing::EnvironmentVariable;
 
 namespace {
 
@@ -29,21 +31,6 @@ QString accountFromTheSystem() {
     if (!id.waitForFinished(5000)) return {};
     return QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed().section('\\', -1);
 }
-
-// Sets or unsets one environment variable for the life of the object.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const char* value)
-        : name_(name), saved_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        value ? qputenv(name, value) : qunsetenv(name);
-    }
-    ~EnvironmentVariable() { had_ ? qputenv(name_, saved_) : qunsetenv(name_); }
-
-private:
-    const char* name_;
-    QByteArray saved_;
-    bool had_;
-};
 
 struct EnvironmentCase {
     const char* name;

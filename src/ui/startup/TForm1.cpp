@@ -22,6 +22,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileAssociation.h"
 #include "platform/MachineInfo.h"
+#include "storage/IndexStore.h"
 #include "ui/kit/Handlers.h"
 #include "ui/kit/TContor.h"
 #include "ui/kit/TErori.h"
@@ -172,7 +173,9 @@ bool TForm1::RunStartup() {
 
     showStep("Verific baza de date ...");
     Bar1->setValue(0);
-    sx_ = std::make_unique<storage::Database>(state_.dataFolder.toStdString());
+    storage::Database::Options options;
+    options.indexFolder = storage::keptIndexesFolder(state_.machineFolder.toStdString());
+    sx_ = std::make_unique<storage::Database>(state_.dataFolder.toStdString(), std::move(options));
     session_.db = sx_.get();
     schema::CreateTables(*sx_, schema::DamagedTableFiles::LeaveAlone);
     const QStringList damaged = reportDamagedTables();

@@ -1,0 +1,109 @@
+#include "IndexStore.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "FileIo.h"
+
+namespace zarnic::storage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMagic = "Zarnic kept index 1\n";
+
+// Four independent multiply-mix lanes over 8-byte words: a damaged or torn file is caught, and
+// a large index is checked at memory speed.
+std::uint64_t checksum(std::string_view bytes) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t lanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    const auto mixIn = [&](std::uint64_t& lane, std::uint64_t word) {
+        lane = (lane ^ word) * kMultiplier;
+        lane ^= lane >> 29;
+    };
+    std::size_t at = 0;
+    for (; at + 32 <= bytes.size(); at += 32)
+        for (int l = 0; l < 4; ++l) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + at + 8 * l, 8);
+            mixIn(lanes[l], word);
+        }
+    for (; at < bytes.size(); ++at) mixIn(lanes[0], static_cast<unsigned char>(bytes[at]));
+    std::uint64_t h = bytes.size();
+    for (const std::uint64_t lane : lanes) mixIn(h, lane);
+    return h;
+}
+
+// What a kept index must have been made for: the table's state and the column's layout.
+std::string describe(const std::string& tablePath, const std::string& mark, const DbfTable& table, int column) {
+    const DbfField& f = table.fields()[static_cast<std::size_t>(column)];
+    std::string d(kMagic);
+    for (const std::string& part : {tablePath, mark, f.name, std::string(1, f.type), std::to_string(f.length),
+                                    std::to_string(f.decimals), std::to_string(f.offset), std::to_string(table.rowCount())})
+        d += part + '\n';
+    return d;
+}
+
+}  // namespace
+
+std::string keptIndexesFolder(const std::string& machineFolder) { return utf8Path(fsPath(machineFolder) / "Indexes"); }
+
+IndexStore::IndexStore(std::string folder) : folder_(std::move(folder)) {}
+
+std::string IndexStore::fileFor(const std::string& tablePath, const DbfTable& table, int column) const {
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(*HashIndex::keyOf(Value::of(tablePath))));
+    return utf8Path(fsPath(folder_) / (std::string(name) + "-" + table.fields()[static_cast<std::size_t>(column)].name + ".idx"));
+}
+
+std::unique_ptr<HashIndex> IndexStore::load(const std::string& tablePath, const std::string& mark, const DbfTable& table,
+                                            int column) const {
+    if (!keeps() || mark.empty()) return nullptr;
+    std::ifstream in(fsPath(fileFor(tablePath, table, column)), std::ios::binary | std::ios::ate);
+    if (!in) return nullptr;
+    const std::streamoff size = in.tellg();
+    const std::string expected = describe(tablePath, mark, table, column);
+    if (size < static_cast<std::streamoff>(expected.size() + sizeof(std::uint64_t))) return nullptr;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return nullptr;
+    std::string_view body(bytes);
+    body.remove_suffix(sizeof(std::uint64_t));
+    std::uint64_t stored = 0;
+    std::memcpy(&stored, bytes.data() + body.size(), sizeof stored);
+    if (body.substr(0, expected.size()) != expected || stored != checksum(body)) return nullptr;
+    std::optional<HashIndex> index = HashIndex::fromBytes(body.substr(expected.size()), table.rowCount());
+    return index ? std::make_unique<HashIndex>(std::move(*index)) : nullptr;
+}
+
+void IndexStore::save(const std::string& tablePath, const std::string& mark, const DbfTable& table, int column,
+                      const HashIndex& index) const {
+    if (!keeps() || mark.empty()) return;
+    std::string bytes = describe(tablePath, mark, table, column) + index.toBytes();
+    const std::uint64_t sum = checksum(bytes);
+    bytes.append(reinterpret_cast<const char*>(&sum), sizeof sum);
+    const std::string file = fileFor(tablePath, table, column);
+    const std::string scratch = file + ".tmp" + std::to_string(std::random_device{}());
+    std::error_code ec;
+    fs::create_directories(fsPath(folder_), ec);
+    {
+        std::ofstream out(fsPath(scratch), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            fs::remove(fsPath(scratch), ec);
+            return;
+        }
+    }
+    try {
+        fileio::renameFile(scratch, file);
+    } catch (const StorageError&) {
+        fs::remove(fsPath(scratch), ec);
+    }
+}
+
+}  // namespace zarnic::storage
