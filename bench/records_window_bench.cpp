@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "BenchFolder.h"
 #include "NativeDatabase.h"
 #include "ProcessMemory.h"
+#include "storage/IndexStore.h"
 #include "storage/RomanianCollation.h"
 #include "ui/kit/TContor.h"
 #include "ui/kit/TErori.h"
@@ -38,6 +40,8 @@ namespace {
 using zarnic::bench::median;
 
 constexpr int kRepetitions = 9;
+// The argument that makes the benchmark the first session of a folder (firstSessionOn).
+constexpr const char* kFirstSession = "--first-session";
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -86,11 +90,62 @@ double nativeListsMs(sqlite3* native, int schoolYear, long long* rowCount) {
     return ms;
 }
 
+// A session of the program on the work folder, its records window ready to open: the engine
+// keeps its hash indexes in the work folder's "machine" folder, as the program keeps them in
+// the per-machine folder.
+struct WindowSession {
+    explicit WindowSession(const QString& folder)
+        : settings(folder, folder), db(folder.toStdString(), keepingIndexes(folder)), windows(session(folder), erori, contor) {}
+
+    static storage::Database::Options keepingIndexes(const QString& folder) {
+        storage::Database::Options options;
+        options.indexFolder = storage::keptIndexesFolder((folder + "/machine").toStdString());
+        return options;
+    }
+    Session& session(const QString& folder) {
+        settings.WriteMachineSetting("CALESALVARI", folder);
+        state.state.dataFolder = state.state.localDataFolder = folder;
+        state.settings = &settings;
+        state.db = &db;
+        state.schoolYear = bench::kBenchSchoolYear;
+        state.loadAuthority();
+        return state;
+    }
+
+    Settings settings;
+    storage::Database db;
+    Session state;
+    TErori erori;
+    TContor contor;
+    RecordsWindowSet windows;
+};
+
+// Opens the window once and closes it: the time to its four lists shown and painted, and the
+// resident memory with it open.
+void openOnce(TEvidente& evidente, const std::function<void(double openedMs)>& whileOpen) {
+    const auto start = Clock::now();
+    QTimer::singleShot(0, &evidente, [&] {
+        QApplication::processEvents();
+        whileOpen(millisecondsSince(start));
+        evidente.reject();
+    });
+    evidente.OpenRecords();
+}
+
+// The first opening in a new session that finds no kept index, as a process of its own: it
+// prints "<ms> <resident KiB>" and leaves the indexes it built kept for the next session.
+int firstSessionOn(const QString& folder) {
+    WindowSession first(folder);
+    openOnce(first.windows.evidente, [](double ms) { std::printf("%.2f %ld\n", ms, bench::residentKiB()); });
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == kFirstSession) return firstSessionOn(QString::fromLocal8Bit(argv[2]));
     const QString source = qEnvironmentVariable("ZARNIC_BENCH_DIR", "/tmp/zarnic-bench");
     QTemporaryDir work;
     // A copy of the tables the window reads keeps the folder untouched.
@@ -102,19 +157,19 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    Settings settings(work.path(), work.path());
-    settings.WriteMachineSetting("CALESALVARI", work.path());
-    storage::Database db(work.path().toStdString());
-    Session session;
-    session.state.dataFolder = session.state.localDataFolder = work.path();
-    session.settings = &settings;
-    session.db = &db;
-    session.schoolYear = bench::kBenchSchoolYear;
-    session.loadAuthority();
-    TErori erori;
-    TContor contor;
-    RecordsWindowSet windows(session, erori, contor);
-    TEvidente& evidente = windows.evidente;
+    QProcess firstSession;
+    firstSession.start(QCoreApplication::applicationFilePath(), {kFirstSession, work.path()});
+    if (!firstSession.waitForFinished(120000) || firstSession.exitCode() != 0) {
+        std::fprintf(stderr, "the first session failed: %s\n", firstSession.readAllStandardError().constData());
+        return 1;
+    }
+    const QStringList firstFigures = QString::fromLocal8Bit(firstSession.readAllStandardOutput()).split(' ');
+    const double firstSessionMs = firstFigures.value(0).toDouble();
+    const double firstSessionRssKiB = firstFigures.value(1).toDouble();
+
+    WindowSession next(work.path());
+    storage::Database& db = next.db;
+    TEvidente& evidente = next.windows.evidente;
     auto* search = evidente.findChild<QLineEdit*>("NumeS");
     auto* requests = evidente.findChild<QTableView*>("CereriGrid");
 
@@ -122,14 +177,13 @@ int main(int argc, char** argv) {
     QString shownCount, afterFirstKey, afterSecondKey;
     double firstOpenMs = 0;
     long firstOpenRssKiB = 0, lastOpenRssKiB = 0;
+    long firstOpenFileKiB = 0;  // of it, pages of files: the tables' and the program's own
     for (int i = 0; i <= kRepetitions; ++i) {
-        const auto start = Clock::now();
-        QTimer::singleShot(0, &evidente, [&] {
-            QApplication::processEvents();
-            const double opened = millisecondsSince(start);
+        openOnce(evidente, [&](double opened) {
             if (i == 0) {
                 firstOpenMs = opened;
                 firstOpenRssKiB = bench::residentKiB();
+                firstOpenFileKiB = bench::statusKiB("RssFile");
             }
             lastOpenRssKiB = bench::residentKiB();
             shownCount = evidente.findChild<QWidget*>("NrCereriL")->property("text").toString();
@@ -159,9 +213,7 @@ int main(int argc, char** argv) {
                 secondKeyMs.push_back(secondKey);
                 moveMs.push_back(move);
             }
-            evidente.reject();
         });
-        evidente.OpenRecords();
     }
 
     std::vector<double> nativeMs;
@@ -192,9 +244,14 @@ int main(int argc, char** argv) {
     qint64 tableBytes = 0;
     for (const std::string& table : kTables)
         tableBytes += QFile(work.path() + "/" + QString::fromStdString(table) + ".dbf").size();
-    std::printf("  first open in this process %8.2f ms; resident with the window open: first %.1f MiB, last %.1f MiB;"
-                " the %zu tables %.1f MiB; ratio %.2f / %.2f\n",
+    std::printf("  first open in a new session, no index kept  %8.2f ms; resident %.1f MiB\n", firstSessionMs,
+                firstSessionRssKiB / 1024.0);
+    std::printf("  first open in the next session, indexes kept %8.2f ms; resident with the window open: first %.1f "
+                "MiB, last %.1f MiB; the %zu tables %.1f MiB; ratio %.2f / %.2f\n",
                 firstOpenMs, firstOpenRssKiB / 1024.0, lastOpenRssKiB / 1024.0, kTables.size(),
                 tableBytes / 1048576.0, firstOpenRssKiB * 1024.0 / tableBytes, lastOpenRssKiB * 1024.0 / tableBytes);
+    std::printf("  of the first: pages of files (the tables read, the program and its libraries) %.1f MiB, the rest "
+                "(the lists in memory, the windows) %.1f MiB\n",
+                firstOpenFileKiB / 1024.0, (firstOpenRssKiB - firstOpenFileKiB) / 1024.0);
     return 0;
 }

@@ -92,10 +92,11 @@ struct Statement {
 // The columns the statements join and filter on: what a native copy kept for reports would index.
 const std::vector<std::string> kKeyColumns = {"IDCERERE", "IDBENEF", "IDDISP", "ANSCOLAR"};
 
-// The figures of one side, cold and warm, in milliseconds.
+// The figures of one side, cold and warm, in milliseconds; the engine's cold runs also without
+// the indexes kept by the run before (first).
 struct Side {
     std::string file;  // the native file; empty for the engine
-    std::vector<double> cold, warm;
+    std::vector<double> cold, warm, first;
 };
 
 std::vector<Statement> statements(Database& db) {
@@ -151,6 +152,11 @@ int main(int argc, char** argv) {
 
     try {
         const zarnic::bench::ScratchFolder scratch("zarnic-bench-reports");
+        // zarnic-cli keeps the indexes it builds in the per-machine folder: one of the scratch
+        // folder's own (on Linux, XDG_CONFIG_HOME/Zarnic), emptied before each "first" run.
+        const std::string machineHome = scratch.path() + "/config";
+        const std::string keptIndexes = machineHome + "/Zarnic/Indexes";
+        ::setenv("XDG_CONFIG_HOME", machineHome.c_str(), 1);
         Database db(folder);
         const std::vector<Statement> list = statements(db);
         const std::vector<std::string> tables = {"Cereri", "Benef", "Absente", "Dispozitii", "DispBenef"};
@@ -161,22 +167,26 @@ int main(int argc, char** argv) {
         scratch.flushToDisk();
 
         std::printf("report statements on %s: median of %d runs, milliseconds; cold = a fresh process each run "
-                    "(zarnic-cli sql / sqlite3 shell on the native file), warm = the statement again in one process; "
+                    "(zarnic-cli sql / sqlite3 shell on the native file), the engine finding the indexes the run "
+                    "before kept; first = the same with no index kept; warm = the statement again in one process; "
                     "sqlite3 = no index, +idx = an index on each of IDCERERE, IDBENEF, IDDISP, ANSCOLAR; ratios are "
                     "engine / sqlite3\n",
                     folder.c_str(), runs);
-        std::printf("%-62s %7s | %8s %8s %8s %6s %6s | %8s %8s %8s %6s %6s\n", "statement", "rows", "cold eng",
-                    "sqlite3", "+idx", "ratio", "r.idx", "warm eng", "sqlite3", "+idx", "ratio", "r.idx");
+        std::printf("%-62s %7s | %8s %6s | %8s %8s %8s %6s %6s | %8s %8s %8s %6s %6s\n", "statement", "rows",
+                    "first", "f.idx", "cold eng", "sqlite3", "+idx", "ratio", "r.idx", "warm eng", "sqlite3", "+idx",
+                    "ratio", "r.idx");
         for (const Statement& s : list) {
             const std::string engineOut = scratch.path() + "/engine.out";
             const std::string shellOut = scratch.path() + "/shell.out";
             Side engine;
-            Side plain{plainFile, {}, {}};
-            Side indexed{indexedFile, {}, {}};
+            Side plain{plainFile, {}, {}, {}};
+            Side indexed{indexedFile, {}, {}, {}};
             bool same = true;
+            const std::string engineCommand = shellQuote(cli) + " sql " + shellQuote(folder) + " " + shellQuote(s.sql);
             for (int run = 0; run < runs; ++run) {
-                engine.cold.push_back(
-                    timedCommandMs(shellQuote(cli) + " sql " + shellQuote(folder) + " " + shellQuote(s.sql), engineOut));
+                fs::remove_all(keptIndexes);
+                engine.first.push_back(timedCommandMs(engineCommand, engineOut));
+                engine.cold.push_back(timedCommandMs(engineCommand, engineOut));
                 const std::vector<std::string> engineRows = sortedLines(engineOut, 1);  // after the header line
                 for (Side* shell : {&plain, &indexed}) {
                     shell->cold.push_back(timedCommandMs(
@@ -199,7 +209,8 @@ int main(int argc, char** argv) {
                 const double i = median(indexed.*of);
                 std::printf(" | %8.1f %8.1f %8.1f %6.2f %6.2f", e, p, i, e / p, e / i);
             };
-            std::printf("%-62s %7zu", s.name.c_str(), rows);
+            std::printf("%-62s %7zu | %8.1f %6.2f", s.name.c_str(), rows, median(engine.first),
+                        median(engine.first) / median(indexed.cold));
             figures(&Side::cold);
             figures(&Side::warm);
             std::printf("%s\n", same ? "" : "   (DIFFERENT rows from sqlite3)");

@@ -108,13 +108,14 @@ private:
 
 std::string HashIndex::toBytes() const {
     std::string out;
-    out.reserve(32 + 4 * (bucketStart_.size() + rows_.size()) + 12 * changed_.size());
+    out.reserve(32 + 4 * (bucketStart_.size() + 2 * rows_.size()) + 12 * changed_.size());
     appendWord<std::uint64_t>(out, mask_);
     appendWord<std::uint64_t>(out, distinct_);
     appendWord<std::uint64_t>(out, rows_.size());
     appendWord<std::uint64_t>(out, changed_.size());
     appendWords(out, bucketStart_);
     appendWords(out, rows_);
+    appendWords(out, tags_);
     for (const auto& [key, row] : changed_) {
         appendWord(out, key);
         appendWord(out, row);
@@ -133,6 +134,7 @@ std::optional<HashIndex> HashIndex::fromBytes(std::string_view bytes, std::size_
     if (!in.ok() || buckets < 16 || (buckets & index.mask_) != 0 || rows > rowCount || buckets > 4 * rowCount + 16) return std::nullopt;
     in.words(index.bucketStart_, buckets + 1);
     in.words(index.rows_, rows);
+    in.words(index.tags_, rows);
     if (!in.ok() || index.bucketStart_.front() != 0 || index.bucketStart_.back() != rows) return std::nullopt;
     for (std::size_t b = 0; b < buckets; ++b)
         if (index.bucketStart_[b] > index.bucketStart_[b + 1]) return std::nullopt;
@@ -203,9 +205,14 @@ void HashIndex::fill(const std::vector<std::uint64_t>& keys, const std::vector<b
         if (present[r]) ++bucketStart_[bucketOf(keys[r]) + 1];
     for (std::size_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
     rows_.resize(bucketStart_[buckets]);
+    tags_.resize(rows_.size());
     std::vector<std::uint32_t> next(bucketStart_.begin(), bucketStart_.end() - 1);
-    for (std::size_t r = 0; r < keys.size(); ++r)
-        if (present[r]) rows_[next[bucketOf(keys[r])]++] = static_cast<std::uint32_t>(r);
+    for (std::size_t r = 0; r < keys.size(); ++r) {
+        if (!present[r]) continue;
+        const std::uint32_t at = next[bucketOf(keys[r])]++;
+        rows_[at] = static_cast<std::uint32_t>(r);
+        tags_[at] = tagOf(keys[r]);
+    }
 }
 
 double HashIndex::estimateMatches(const DbfTable& table, int column) {
@@ -242,7 +249,9 @@ void HashIndex::noteChangedRow(std::size_t row, std::optional<std::uint64_t> key
 void HashIndex::candidates(std::uint64_t key, std::vector<std::uint32_t>& out) const {
     out.clear();
     const std::size_t b = bucketOf(key);
-    out.insert(out.end(), rows_.begin() + bucketStart_[b], rows_.begin() + bucketStart_[b + 1]);
+    const std::uint32_t tag = tagOf(key);
+    for (std::uint32_t at = bucketStart_[b]; at < bucketStart_[b + 1]; ++at)
+        if (tags_[at] == tag) out.push_back(rows_[at]);
     if (!changed_.empty()) {
         const auto [first, last] = changed_.equal_range(key);
         for (auto it = first; it != last; ++it) out.push_back(it->second);

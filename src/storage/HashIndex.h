@@ -1,7 +1,7 @@
 // HashIndex: equality lookups on one column of a cached table, so that joins stay linear.
 //
 // Built from a snapshot of the table in one pass: rows are bucketed by the hash of their
-// column value into two flat arrays (4 bytes a row, 8 to 16 a distinct key), and the distinct
+// column value into flat arrays (8 bytes a row, 8 to 16 a distinct key), and the distinct
 // keys are counted, so that the planner knows how many rows an equality is expected to match (what SQLite's
 // sqlite_stat1 tells its own planner; estimateMatches() guesses the same from a sample
 // where no index is built yet). Rows changed after the build are
@@ -49,6 +49,9 @@ public:
 private:
     HashIndex() = default;
     std::size_t bucketOf(std::uint64_t key) const { return static_cast<std::size_t>(key & mask_); }
+    // The bits of a key its bucket does not give: keys that share a bucket are told apart
+    // without reading their rows, so a lookup reads the table's records of its own key alone.
+    static std::uint32_t tagOf(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
     static std::size_t bucketsFor(std::size_t keys);
     // Buckets the rows whose key is present by their keys.
     void fill(const std::vector<std::uint64_t>& keys, const std::vector<bool>& present, std::size_t buckets);
@@ -56,6 +59,7 @@ private:
     std::uint64_t mask_ = 0;
     std::vector<std::uint32_t> bucketStart_;
     std::vector<std::uint32_t> rows_;
+    std::vector<std::uint32_t> tags_;  // of each of rows_
     std::unordered_multimap<std::uint64_t, std::uint32_t> changed_;
     std::size_t distinct_ = 0;
 };

@@ -121,13 +121,26 @@ QVariant RecordListModel::valueOf(const std::vector<QVariant>& values, std::size
     return calculate_(*this, values).at(field - readCount_);
 }
 
-int RecordListModel::widestText(int column, const QFontMetrics& metrics, int sampleRows) const {
+int RecordListModel::widestText(int column, const QFontMetrics& metrics, int enough, int sampleRows) const {
     const std::size_t field = columnIndex_.at(column);
     const char* name = columns_.at(column).field;
     const std::size_t step = std::max<std::size_t>(1, rows_.size() / std::max(1, sampleRows));
+    std::vector<QString> texts;
+    texts.reserve(rows_.size() / step + 1);
+    for (std::size_t i = 0; i < rows_.size(); i += step) texts.push_back(displayed(valueOf(rows_[i], field), name));
+    // Measuring a text shapes it, which is slow: each text is measured once, longest first, and
+    // the measuring stops where no shorter text could be wider (no character is wider than the
+    // font's widest) or a text is wide enough.
+    std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    const qsizetype widestCharacter = std::max(1, metrics.maxWidth());
     int widest = 0;
-    for (std::size_t i = 0; i < rows_.size(); i += step)
-        widest = std::max(widest, metrics.horizontalAdvance(displayed(valueOf(rows_[i], field), name)));
+    for (const QString& text : texts) {
+        if (widest >= enough || widest >= text.size() * widestCharacter) break;
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
     return widest;
 }
 

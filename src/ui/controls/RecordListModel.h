@@ -7,6 +7,7 @@
 // binary search: moving through the lists runs no statement and scans no table.
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -58,8 +59,9 @@ public:
     int fieldIndex(const char* field) const;
     // How wide, in `metrics`, the widest text of `column` is over every row read (not only the
     // rows of the current parent, so that a grid's columns keep their widths as the selection
-    // moves), looking at no more than sampleRows rows spread evenly through a long list.
-    int widestText(int column, const QFontMetrics& metrics, int sampleRows = 2000) const;
+    // moves), looking at no more than sampleRows rows spread evenly through a long list; at
+    // least `enough` when a text is that wide, whatever the others.
+    int widestText(int column, const QFontMetrics& metrics, int enough = INT_MAX, int sampleRows = 2000) const;
     // Every field of a row, read and calculated, in their order.
     const std::vector<const char*>& fields() const { return fields_; }
     QVariant valueAt(int row, std::size_t field) const;

@@ -78,7 +78,8 @@ void fitColumns(QTableView* grid, const RecordListModel& list) {
     const int columns = list.columnCount();
     for (int column = 0; column < columns; ++column)
         grid->setColumnWidth(column, std::max(header->titleWidth(column),
-                                              std::min(widest, list.widestText(column, metrics) + cellMargins)));
+                                              std::min(widest, list.widestText(column, metrics, widest - cellMargins) +
+                                                                   cellMargins)));
     for (int column = 0; column < columns; ++column) {
         const QList<int> band = header->bandColumns(column);
         if (band.isEmpty() || band.last() != column) continue;
