@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
 #include <QDate>
 
@@ -16,21 +19,19 @@ using storage::Value;
 
 namespace {
 
-// Dates arrive as ISO text; numbers as they are stored.
-QVariant variantOf(const Value& value) {
-    switch (value.kind) {
-    case Value::Kind::Integer: return QVariant::fromValue<qlonglong>(value.integer);
-    case Value::Kind::Real: return value.real;
-    case Value::Kind::Text: {
-        const QString text = QString::fromStdString(value.text);
-        if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
-            const QDate date = QDate::fromString(text, Qt::ISODate);
-            if (date.isValid()) return date;
+// An ISO date ("2017-09-15") as a day, or nothing when the text is not one.
+std::optional<QDate> isoDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    const std::size_t starts[3] = {0, 5, 8};
+    const std::size_t sizes[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p)
+        for (std::size_t i = starts[p]; i < starts[p] + sizes[p]; ++i) {
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+            parts[p] = parts[p] * 10 + (text[i] - '0');
         }
-        return text;
-    }
-    default: return {};
-    }
+    const QDate date(parts[0], parts[1], parts[2]);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 QString displayed(const QVariant& value, const char* field) {
@@ -47,6 +48,22 @@ bool isNumber(const QVariant& value) {
 
 qint64 keyOf(const QVariant& value) {
     return value.typeId() == QMetaType::Double ? std::llround(value.toDouble()) : value.toLongLong();
+}
+
+// The first of [0, count) for which before(i) is false, before being true up to some point.
+template <typename Before>
+std::size_t firstNotBefore(std::size_t count, Before before) {
+    std::size_t low = 0;
+    while (count > 0) {
+        const std::size_t half = count / 2;
+        if (before(low + half)) {
+            low += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return low;
 }
 
 }  // namespace
@@ -72,62 +89,118 @@ int RecordListModel::fieldIndex(const char* field) const {
 
 void RecordListModel::load(storage::Database& db, const std::string& sql, const std::vector<Value>& params) {
     beginResetModel();
-    rows_.clear();
+    clearRows();
     db.forEachRow(sql, params, [](const std::vector<std::string>&) {},
                   [&](const std::vector<Value>& read) {
-                      std::vector<QVariant> row;
-                      row.reserve(fields_.size());
-                      for (std::size_t i = 0; i < readCount_; ++i) row.push_back(variantOf(read.at(i)));
-                      rows_.push_back(std::move(row));
+                      for (std::size_t i = 0; i < readCount_; ++i) appendCell(read.at(i));
+                      ++rowsRead_;
                   });
     first_ = 0;
-    last_ = parentIndex_ < 0 ? rows_.size() : 0;
+    last_ = parentIndex_ < 0 ? rowsRead_ : 0;
     endResetModel();
+}
+
+void RecordListModel::appendCell(const Value& value) {
+    Cell cell{};
+    switch (value.kind) {
+    case Value::Kind::Integer:
+        cell.kind = CellKind::Integer;
+        cell.number = value.integer;
+        break;
+    case Value::Kind::Real:
+        cell.kind = CellKind::Real;
+        std::memcpy(&cell.number, &value.real, sizeof value.real);
+        break;
+    case Value::Kind::Text:
+        // Dates arrive as ISO text.
+        if (const std::optional<QDate> date = isoDate(value.text)) {
+            cell.kind = CellKind::Date;
+            cell.number = date->toJulianDay();
+        } else {
+            cell.kind = CellKind::Text;
+            cell.number = static_cast<std::int64_t>(texts_.size());
+            cell.size = static_cast<std::uint32_t>(value.text.size());
+            texts_.append(value.text);
+        }
+        break;
+    default: break;
+    }
+    cells_.push_back(cell);
+}
+
+void RecordListModel::clearRows() {
+    cells_ = {};
+    texts_ = {};
+    rowsRead_ = 0;
 }
 
 void RecordListModel::clear() {
     beginResetModel();
-    rows_.clear();
+    clearRows();
     first_ = last_ = 0;
     endResetModel();
 }
 
+QVariant RecordListModel::cellValue(std::size_t storedRow, std::size_t field) const {
+    const Cell& cell = cells_[storedRow * readCount_ + field];
+    switch (cell.kind) {
+    case CellKind::Integer: return QVariant::fromValue<qlonglong>(cell.number);
+    case CellKind::Real: {
+        double real = 0;
+        std::memcpy(&real, &cell.number, sizeof real);
+        return real;
+    }
+    case CellKind::Date: return QDate::fromJulianDay(cell.number);
+    case CellKind::Text: return QString::fromUtf8(texts_.data() + cell.number, cell.size);
+    default: return {};
+    }
+}
+
+qint64 RecordListModel::storedKey(std::size_t storedRow, std::size_t field) const {
+    const Cell& cell = cells_[storedRow * readCount_ + field];
+    if (cell.kind == CellKind::Integer) return cell.number;
+    return keyOf(cellValue(storedRow, field));
+}
+
 void RecordListModel::setParentKey(qint64 key) {
     if (parentIndex_ < 0) return;
-    const auto parentOf = [this](const std::vector<QVariant>& row) { return keyOf(row[parentIndex_]); };
-    const auto lower = std::partition_point(rows_.begin(), rows_.end(),
-                                            [&](const std::vector<QVariant>& row) { return parentOf(row) < key; });
-    const auto upper = std::partition_point(lower, rows_.end(),
-                                            [&](const std::vector<QVariant>& row) { return parentOf(row) == key; });
+    const auto parent = static_cast<std::size_t>(parentIndex_);
+    const std::size_t lower = firstNotBefore(rowsRead_, [&](std::size_t row) { return storedKey(row, parent) < key; });
+    const std::size_t upper = firstNotBefore(rowsRead_, [&](std::size_t row) { return storedKey(row, parent) <= key; });
     beginResetModel();
-    first_ = static_cast<std::size_t>(lower - rows_.begin());
-    last_ = static_cast<std::size_t>(upper - rows_.begin());
+    first_ = lower;
+    last_ = upper;
     endResetModel();
 }
 
-qint64 RecordListModel::keyAt(int row) const { return keyOf(shown(row).at(0)); }
+qint64 RecordListModel::keyAt(int row) const { return storedKey(first_ + static_cast<std::size_t>(row), 0); }
 
 int RecordListModel::rowOfKey(qint64 key) const {
     for (std::size_t i = first_; i < last_; ++i)
-        if (keyOf(rows_[i][0]) == key) return static_cast<int>(i - first_);
+        if (storedKey(i, 0) == key) return static_cast<int>(i - first_);
     return -1;
 }
 
-QVariant RecordListModel::valueAt(int row, std::size_t field) const { return valueOf(shown(row), field); }
+QVariant RecordListModel::valueAt(int row, std::size_t field) const {
+    return valueOf(first_ + static_cast<std::size_t>(row), field);
+}
 
-QVariant RecordListModel::valueOf(const std::vector<QVariant>& values, std::size_t field) const {
-    if (field < readCount_) return values.at(field);
+QVariant RecordListModel::valueOf(std::size_t storedRow, std::size_t field) const {
+    if (field < readCount_) return cellValue(storedRow, field);
     // Calculated when shown or asked for: a list holds many more rows than anyone looks at.
-    return calculate_(*this, values).at(field - readCount_);
+    std::vector<QVariant> read;
+    read.reserve(readCount_);
+    for (std::size_t i = 0; i < readCount_; ++i) read.push_back(cellValue(storedRow, i));
+    return calculate_(*this, read).at(field - readCount_);
 }
 
 int RecordListModel::widestText(int column, const QFontMetrics& metrics, int enough, int sampleRows) const {
     const std::size_t field = columnIndex_.at(column);
     const char* name = columns_.at(column).field;
-    const std::size_t step = std::max<std::size_t>(1, rows_.size() / std::max(1, sampleRows));
+    const std::size_t step = std::max<std::size_t>(1, rowsRead_ / std::max(1, sampleRows));
     std::vector<QString> texts;
-    texts.reserve(rows_.size() / step + 1);
-    for (std::size_t i = 0; i < rows_.size(); i += step) texts.push_back(displayed(valueOf(rows_[i], field), name));
+    texts.reserve(rowsRead_ / step + 1);
+    for (std::size_t i = 0; i < rowsRead_; i += step) texts.push_back(displayed(valueOf(i, field), name));
     // Measuring a text shapes it, which is slow: each text is measured once, longest first, and
     // the measuring stops where no shorter text could be wider (no character is wider than the
     // font's widest) or a text is wide enough.

@@ -1,4 +1,6 @@
-// The rows of one list of the records window, read once per (re)opening and kept in memory.
+// The rows of one list of the records window, read once per (re)opening and kept in memory:
+// each cell as a kind and eight bytes (a number, a day, or where its text lies in the list's
+// own text), so that a school year's lists take a fraction of the room of one QVariant a cell.
 //
 // A list reads a set of fields (the columns shown, its key, the key it is narrowed by, and any
 // field its calculated columns need) in a fixed order. A list narrowed by a parent key (the
@@ -8,6 +10,8 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -72,8 +76,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    const std::vector<QVariant>& shown(int row) const { return rows_.at(first_ + row); }
-    QVariant valueOf(const std::vector<QVariant>& values, std::size_t field) const;
+    enum class CellKind : std::uint8_t { Null, Integer, Real, Date, Text };
+    struct Cell {
+        std::int64_t number;  // an integer, a real's bits, a Julian day, or where a text starts
+        std::uint32_t size;   // of a text
+        CellKind kind;
+    };
+
+    void appendCell(const storage::Value& value);
+    void clearRows();
+    // Rows are counted over every row read; those shown are [first_, last_).
+    QVariant cellValue(std::size_t storedRow, std::size_t field) const;
+    QVariant valueOf(std::size_t storedRow, std::size_t field) const;
+    qint64 storedKey(std::size_t storedRow, std::size_t field) const;
 
     std::vector<ListColumn> columns_;
     std::vector<const char*> fields_;  // read fields, then calculated fields
@@ -81,7 +96,9 @@ private:
     int parentIndex_;                  // in fields_, -1 without a parent field
     std::vector<int> columnIndex_;     // field index of each column
     Calculator calculate_;
-    std::vector<std::vector<QVariant>> rows_;
+    std::vector<Cell> cells_;          // readCount_ a row, row after row
+    std::string texts_;                // the text cells, in UTF-8, one after another
+    std::size_t rowsRead_ = 0;
     std::size_t first_ = 0;            // the rows shown: [first_, last_)
     std::size_t last_ = 0;
 };
