@@ -605,6 +605,12 @@ void DbfTable::bringIn(std::size_t first, std::size_t end) const {
     if (first < end) file_.bringIn(headerLength_ + first * recordLength_, (end - first) * recordLength_);
 }
 
+void DbfTable::passOverRows(std::size_t first, std::size_t end, const std::function<void()>& read) const {
+    end = std::min(end, fileRows_);
+    if (first < end) file_.passOver(headerLength_ + first * recordLength_, (end - first) * recordLength_, read);
+    else read();
+}
+
 std::string DbfTable::fileImage() const {
     std::string out;
     out.reserve(header_.size() + rowCount_ * recordLength_ + 1);

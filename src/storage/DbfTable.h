@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,6 +96,9 @@ public:
     // that must fail as a read fails, not as a fault, asks for the rows before it reads them.
     // Throws as a read of the file would.
     void bringIn(std::size_t first, std::size_t end) const;
+    // Runs read with the records of rows [first, end) brought in, letting those it brought in go
+    // afterwards (FileView::passOver).
+    void passOverRows(std::size_t first, std::size_t end, const std::function<void()>& read) const;
     // Calls each(records, firstRow) with every record in order, in runs of records that lie
     // back to back; brings them all in first.
     template <typename Each>
@@ -171,6 +175,10 @@ private:
         }
         void bringIn(std::size_t offset, std::size_t size) const {
             if (file_) file_->bringIn(offset, size);
+        }
+        void passOver(std::size_t offset, std::size_t size, const std::function<void()>& read) const {
+            if (file_) file_->passOver(offset, size, read);
+            else read();
         }
 
     private:

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,11 @@ public:
     // Brings the pages of bytes [offset, offset + size) in; throws as a read of them would.
     // Safe to call from several threads at once.
     void bringIn(std::size_t offset, std::size_t size) const;
+    // Runs read with bytes [offset, offset + size) brought in, then lets the pages it had to bring
+    // in go out of this process's memory (the system's cache of the file keeps them): a pass over
+    // a whole table, to build an index, leaves resident only what statements read themselves.
+    // Not while another thread reads the same bytes.
+    void passOver(std::size_t offset, std::size_t size, const std::function<void()>& read) const;
 
 private:
     static constexpr std::size_t kStretch = 256 * 1024;  // a multiple of every page size

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -159,6 +160,31 @@ void FileView::bringIn(std::size_t offset, std::size_t size) const {
 #endif
         for (; s < end; ++s) present_[s].store(true, std::memory_order_release);
     }
+}
+
+void FileView::passOver(std::size_t offset, std::size_t size, const std::function<void()>& read) const {
+    if (!mapped_ || size == 0 || offset >= size_) return read();
+    const std::size_t first = offset / kStretch;
+    const std::size_t last = (std::min(size_, offset + size) - 1) / kStretch;
+    std::vector<bool> wasOut(last + 1 - first);
+    for (std::size_t s = first; s <= last; ++s) wasOut[s - first] = !present_[s].load(std::memory_order_acquire);
+    const auto letGo = [&] {
+        for (std::size_t s = first; s <= last; ++s) {
+            if (!wasOut[s - first]) continue;
+            const std::size_t from = s * kStretch;
+            // Brought in again, from the system's cache, when next asked for.
+            present_[s].store(false, std::memory_order_release);
+            ::madvise(const_cast<char*>(data_) + from, std::min(size_, from + kStretch) - from, MADV_DONTNEED);
+        }
+    };
+    try {
+        bringIn(offset, size);
+        read();
+    } catch (...) {
+        letGo();
+        throw;
+    }
+    letGo();
 }
 
 FileView::~FileView() {

@@ -75,6 +75,8 @@ FileView::~FileView() = default;
 
 void FileView::bringIn(std::size_t, std::size_t) const {}  // a copy is all in
 
+void FileView::passOver(std::size_t, std::size_t, const std::function<void()>& read) const { read(); }
+
 SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {
     HANDLE h = openFolderFile(path, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN);
     handle_ = reinterpret_cast<std::intptr_t>(h);

@@ -170,14 +170,15 @@ std::optional<std::uint64_t> HashIndex::keyOf(const Value& v) {
 
 HashIndex::HashIndex(const DbfTable& table, int column) {
     const std::size_t n = table.rowCount();
-    table.bringIn(0, n);
     std::vector<std::uint64_t> keys(n);
     std::vector<bool> present(n);
-    for (std::size_t r = 0; r < n; ++r) {
-        const auto key = cellKey(table, r, column);
-        present[r] = key.has_value();
-        if (key) keys[r] = *key;
-    }
+    table.passOverRows(0, n, [&] {
+        for (std::size_t r = 0; r < n; ++r) {
+            const auto key = cellKey(table, r, column);
+            present[r] = key.has_value();
+            if (key) keys[r] = *key;
+        }
+    });
     // Twice as many buckets as rows, until the keys are counted; a column whose values repeat
     // (a child's request, a school year) then gets twice as many as it has keys, so that its
     // index takes the room of its rows and little more.
@@ -221,11 +222,13 @@ double HashIndex::estimateMatches(const DbfTable& table, int column) {
     const std::size_t step = std::max<std::size_t>(1, n / kSample);
     std::unordered_map<std::uint64_t, std::size_t> seen;
     std::size_t sampled = 0;
-    for (std::size_t r = 0; r < n; r += step) {
-        table.bringIn(r, r + 1);
-        if (const auto key = keyOf(table.value(r, column))) ++seen[*key];
-        ++sampled;
-    }
+    // A sample is spread through the whole file.
+    table.passOverRows(0, n, [&] {
+        for (std::size_t r = 0; r < n; r += step) {
+            if (const auto key = keyOf(table.value(r, column))) ++seen[*key];
+            ++sampled;
+        }
+    });
     if (seen.empty()) return 0.0;
     std::size_t once = 0;
     std::size_t present = 0;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "FileIo.h"
 
@@ -87,7 +86,9 @@ void IndexStore::save(const std::string& tablePath, const std::string& mark, con
     const std::uint64_t sum = checksum(bytes);
     bytes.append(reinterpret_cast<const char*>(&sum), sizeof sum);
     const std::string file = fileFor(tablePath, table, column);
-    const std::string scratch = file + ".tmp" + std::to_string(std::random_device{}());
+    // One scratch name per file, so that a program stopped while writing leaves one at most; two
+    // programs writing it at once make a file that fails its checksum, and is written anew.
+    const std::string scratch = file + ".tmp";
     std::error_code ec;
     fs::create_directories(fsPath(folder_), ec);
     {

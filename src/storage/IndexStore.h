@@ -9,10 +9,10 @@
 // that is still so: the mark moves with every commit of ours and with any other writer's change
 // of the file, so an index kept for another state of the table is never read. A file cut short,
 // damaged, or left half-written by a program that was stopped fails its checks and is built
-// anew, then written over. Writing is a cache's: to a scratch name, renamed over the old file,
-// never flushed (a torn file fails its checksum), and a failure to write keeps nothing and is
-// not reported. The folder holds at most one file per column of each table used here; a table
-// that changed leaves its file until it is written again.
+// anew, then written over. Writing is a cache's: to a scratch name beside the file, renamed over
+// it, never flushed (a torn file fails its checksum), and a failure to write keeps nothing and is
+// not reported. The folder holds at most one file (and one scratch file) per column of each
+// table used here; a table that changed leaves its file until it is written again.
 #pragma once
 
 #include <memory>

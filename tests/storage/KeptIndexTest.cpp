@@ -129,15 +129,16 @@ TEST_F(KeptIndexTest, LookupsUseTheIndexKeptForTheTableAsItIsAndNoOther) {
     // An index kept for this very file, made from other rows: lookups that use it miss the
     // rows it does not name, which shows it is read rather than built again.
     makeTable();
-    std::string mark;
+    std::string mark, path;
     {
         Database db(data.path());
         mark = db.tableMark("T");
+        path = db.tablePath("T");  // as the engine names the file, which a kept index names too
     }
     DbfTable other = DbfTable::create({DbfField::fromSql("ID", "DECIMAL(6,0)"), DbfField::fromSql("NAME", "CHAR(10)")}, "other");
     for (int r = 0; r < kRows; ++r) other.appendRecord(other.encodeRecord({Value::of(std::int64_t{r == 7 ? 7 : 1}), Value::of("x")}));
     const IndexStore store(keptIndexesFolder(machine.path()));
-    store.save(tablePath(), mark, other, 0, HashIndex(other, 0));
+    store.save(path, mark, other, 0, HashIndex(other, 0));
     EXPECT_EQ(sevensInASession(), 1) << "row 7 alone, as the planted index says";
 
     Database(data.path()).execute("INSERT INTO T VALUES (1, 'new')");
