@@ -114,7 +114,7 @@ void CachedTable::noteRowInIndexes(std::size_t row, const std::vector<bool>& kep
             continue;
         }
         indexes_[c]->noteChangedRow(row, HashIndex::keyOf(image_->value(row, static_cast<int>(c))));
-        unsavedIndexes_[c] = true;
+        keptMarks_[c].clear();
     }
 }
 
@@ -207,24 +207,25 @@ void CachedTable::discard() {
 
 void CachedTable::dropIndexes() {
     indexes_.clear();
-    unsavedIndexes_.clear();
+    keptMarks_.clear();
     sampledMatches_.clear();
 }
 
 void CachedTable::makeIndexSlots() {
     if (indexes_.size() < image_->fields().size()) {
         indexes_.resize(image_->fields().size());
-        unsavedIndexes_.resize(image_->fields().size());
+        keptMarks_.resize(image_->fields().size());
     }
 }
 
 bool CachedTable::loadKeptIndex(int column) {
     makeIndexSlots();
     if (changed_ || !kept_.keeps()) return false;
-    std::unique_ptr<HashIndex> index = kept_.load(path_, tableMark(stamp_, signature_), *image_, column);
+    const std::string mark = tableMark(stamp_, signature_);
+    std::unique_ptr<HashIndex> index = kept_.load(path_, mark, *image_, column);
     if (!index) return false;
     indexes_[column] = std::move(index);
-    unsavedIndexes_[column] = false;
+    keptMarks_[column] = mark;
     return true;
 }
 
@@ -232,7 +233,7 @@ const HashIndex& CachedTable::index(int column) {
     makeIndexSlots();
     if (!indexes_[column] && !loadKeptIndex(column)) {
         indexes_[column] = std::make_unique<HashIndex>(*image_, column);
-        unsavedIndexes_[column] = true;
+        keptMarks_[column].clear();
     }
     return *indexes_[column];
 }
@@ -241,9 +242,11 @@ void CachedTable::keepIndexes() {
     if (changed_ || !image_ || !kept_.keeps()) return;
     const std::string mark = tableMark(stamp_, signature_);
     for (std::size_t c = 0; c < indexes_.size(); ++c) {
-        if (!indexes_[c] || !unsavedIndexes_[c]) continue;
+        // An index whose rows did not change is kept again all the same when the table's mark
+        // moved (a commit that changed other columns).
+        if (!indexes_[c] || keptMarks_[c] == mark) continue;
         kept_.save(path_, mark, *image_, static_cast<int>(c), *indexes_[c]);
-        unsavedIndexes_[c] = false;
+        keptMarks_[c] = mark;
     }
 }
 
@@ -251,9 +254,10 @@ double CachedTable::expectedMatches(int column) {
     if (static_cast<std::size_t>(column) < indexes_.size() && indexes_[column]) return indexes_[column]->expectedMatches();
     if (const auto at = sampledMatches_.find(column); at != sampledMatches_.end()) return at->second;
     // A kept index counts the keys at the cost of reading it, where a sample reads records
-    // all over the table.
+    // all over the table; one kept for an earlier state of the table tells about as much.
     if (loadKeptIndex(column)) return indexes_[column]->expectedMatches();
-    const double estimate = HashIndex::estimateMatches(*image_, column);
+    const std::optional<double> kept = kept_.keptMatches(path_, *image_, column);
+    const double estimate = kept ? *kept : HashIndex::estimateMatches(*image_, column);
     sampledMatches_.emplace(column, estimate);
     return estimate;
 }

@@ -108,8 +108,8 @@ public:
 
     // Index of one column, built on first use over the current image (or read from the store).
     const HashIndex& index(int column);
-    // Gives the store the indexes built or changed since they were read or last given, while
-    // the image is the file as last read or committed (no change of a running operation).
+    // Gives the store the indexes not kept under the image's mark yet, while the image is the
+    // file as last read or committed (no change of a running operation).
     void keepIndexes();
     // Rows an equality on the column is expected to match: counted by its index when one is
     // built, else estimated from a sample once per image.
@@ -136,7 +136,7 @@ private:
     std::uint64_t stamp_ = 0;
     const IndexStore& kept_;
     std::vector<std::unique_ptr<HashIndex>> indexes_;
-    std::vector<bool> unsavedIndexes_;  // by column, with indexes_
+    std::vector<std::string> keptMarks_;  // by column, with indexes_: the mark each is kept under, if any
     std::map<int, double> sampledMatches_;  // goes with the image, as the indexes do
     std::optional<std::vector<std::string>> problems_;  // of the image, once asked
 

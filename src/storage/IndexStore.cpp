@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "FileIo.h"
 
@@ -37,14 +38,19 @@ std::uint64_t checksum(std::string_view bytes) {
     return h;
 }
 
-// What a kept index must have been made for: the table's state and the column's layout.
-std::string describe(const std::string& tablePath, const std::string& mark, const DbfTable& table, int column) {
+// What a kept index must have been made for: the table's file and the column's layout, then the
+// table's state (its mark and row count), each on a line of its own.
+std::string describeColumn(const std::string& tablePath, const DbfTable& table, int column) {
     const DbfField& f = table.fields()[static_cast<std::size_t>(column)];
     std::string d(kMagic);
-    for (const std::string& part : {tablePath, mark, f.name, std::string(1, f.type), std::to_string(f.length),
-                                    std::to_string(f.decimals), std::to_string(f.offset), std::to_string(table.rowCount())})
+    for (const std::string& part : {tablePath, f.name, std::string(1, f.type), std::to_string(f.length),
+                                    std::to_string(f.decimals), std::to_string(f.offset)})
         d += part + '\n';
     return d;
+}
+
+std::string describe(const std::string& tablePath, const std::string& mark, const DbfTable& table, int column) {
+    return describeColumn(tablePath, table, column) + mark + '\n' + std::to_string(table.rowCount()) + '\n';
 }
 
 }  // namespace
@@ -69,14 +75,35 @@ std::unique_ptr<HashIndex> IndexStore::load(const std::string& tablePath, const 
     if (size < static_cast<std::streamoff>(expected.size() + sizeof(std::uint64_t))) return nullptr;
     std::string bytes(static_cast<std::size_t>(size), '\0');
     in.seekg(0);
-    if (!in.read(bytes.data(), size)) return nullptr;
+    // The description first: an index kept for another state of the table is not read further.
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(expected.size())) ||
+        std::string_view(bytes).substr(0, expected.size()) != expected)
+        return nullptr;
+    if (!in.read(bytes.data() + expected.size(), size - static_cast<std::streamoff>(expected.size()))) return nullptr;
     std::string_view body(bytes);
     body.remove_suffix(sizeof(std::uint64_t));
     std::uint64_t stored = 0;
     std::memcpy(&stored, bytes.data() + body.size(), sizeof stored);
-    if (body.substr(0, expected.size()) != expected || stored != checksum(body)) return nullptr;
+    if (stored != checksum(body)) return nullptr;
     std::optional<HashIndex> index = HashIndex::fromBytes(body.substr(expected.size()), table.rowCount());
     return index ? std::make_unique<HashIndex>(std::move(*index)) : nullptr;
+}
+
+std::optional<double> IndexStore::keptMatches(const std::string& tablePath, const DbfTable& table, int column) const {
+    if (!keeps()) return std::nullopt;
+    std::ifstream in(fsPath(fileFor(tablePath, table, column)), std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const std::string expected = describeColumn(tablePath, table, column);
+    if (head.compare(0, expected.size(), expected) != 0) return std::nullopt;
+    const std::size_t markEnd = head.find('\n', expected.size());
+    const std::size_t rowsEnd = markEnd == std::string::npos ? markEnd : head.find('\n', markEnd + 1);
+    if (rowsEnd == std::string::npos || head.size() < rowsEnd + 1 + 3 * sizeof(std::uint64_t)) return std::nullopt;
+    std::uint64_t counts[3] = {};  // the index's bucket mask, distinct keys and rows (HashIndex::toBytes)
+    std::memcpy(counts, head.data() + rowsEnd + 1, sizeof counts);
+    if (counts[1] > counts[2]) return std::nullopt;
+    return counts[1] == 0 ? 0.0 : static_cast<double>(counts[2]) / static_cast<double>(counts[1]);
 }
 
 void IndexStore::save(const std::string& tablePath, const std::string& mark, const DbfTable& table, int column,

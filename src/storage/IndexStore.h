@@ -16,6 +16,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DbfTable.h"
@@ -35,6 +36,11 @@ public:
     // kept for it, or the kept one fails its checks.
     std::unique_ptr<HashIndex> load(const std::string& tablePath, const std::string& mark, const DbfTable& table,
                                     int column) const;
+    // The rows an equality on the column matched on average when its index was last kept, whatever
+    // the table's state now: the planner's guess (HashIndex::expectedMatches), which any state of
+    // the table gives about as well, and reading it costs a few bytes where a sample reads records
+    // all over the table. Nothing when no index was kept for the column.
+    std::optional<double> keptMatches(const std::string& tablePath, const DbfTable& table, int column) const;
     void save(const std::string& tablePath, const std::string& mark, const DbfTable& table, int column,
               const HashIndex& index) const;
 

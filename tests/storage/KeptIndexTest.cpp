@@ -125,6 +125,23 @@ TEST_F(KeptIndexTest, ALookupFindsEveryMatchWhateverHappenedBetweenSessions) {
     }
 }
 
+TEST_F(KeptIndexTest, AnIndexIsKeptAgainWhenACommitChangedOnlyOtherColumns) {
+    makeTable();
+    ASSERT_EQ(sevensInASession(), 10);
+    ASSERT_EQ(keptFiles().size(), 1u);
+    const std::string keptBefore = readFile(keptFiles().front());
+    {
+        Database db(data.path(), keeping());
+        db.atomically([&] {
+            db.query("SELECT COUNT(*) FROM T WHERE ID = 7");
+            db.execute("UPDATE T SET NAME = 'renamed' WHERE ID = 7");
+        });
+    }
+    // Kept under the table's new mark, so that the next session reads it instead of building it.
+    EXPECT_NE(readFile(keptFiles().front()), keptBefore);
+    EXPECT_EQ(sevensInASession(), 10);
+}
+
 TEST_F(KeptIndexTest, LookupsUseTheIndexKeptForTheTableAsItIsAndNoOther) {
     // An index kept for this very file, made from other rows: lookups that use it miss the
     // rows it does not name, which shows it is read rather than built again.
