@@ -90,7 +90,11 @@ struct Database::Impl final : TableHost {
     static constexpr unsigned kPackThreads = 4;
 
     Impl(const std::string& dataFolder, Options opts)
-        : folder(utf8Path(fs::absolute(fsPath(dataFolder)).lexically_normal())), options(std::move(opts)), keptIndexes(options.indexFolder), lock(folder), journal(folder) {
+        : folder(utf8Path(fs::absolute(fsPath(dataFolder)).lexically_normal())),
+          options(std::move(opts)),
+          keptIndexes(options.indexFolder),
+          lock(folder),
+          journal(folder) {
         if (!folder.empty() && folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
         lock.setTimeout(options.lockTimeout);
         constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
