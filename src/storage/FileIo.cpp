@@ -1,9 +1,11 @@
 #include "FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -103,6 +105,45 @@ std::string readRegion(const std::string& path, std::uint64_t offset, std::size_
 }
 
 std::string readWhole(const std::string& path) { return readRegion(path, 0, sizeOf(path)); }
+
+void FileView::bringIn(std::size_t offset, std::size_t size) const {
+    if (!stretched_ || size == 0 || offset >= size_) return;
+    const std::size_t last = (std::min(size_, offset + size) - 1) / kStretch;
+    std::size_t s = offset / kStretch;
+    while (s <= last) {
+        if (present_[s].load(std::memory_order_acquire)) {
+            ++s;
+            continue;
+        }
+        std::size_t end = s + 1;  // the stretches still out from s on, brought in at once
+        while (end <= last && !present_[end].load(std::memory_order_acquire)) ++end;
+        fill(s * kStretch, std::min(size_, end * kStretch) - s * kStretch);
+        for (; s < end; ++s) present_[s].store(true, std::memory_order_release);
+    }
+}
+
+void FileView::passOver(std::size_t offset, std::size_t size, const std::function<void()>& read) const {
+    if (!stretched_ || size == 0 || offset >= size_) return read();
+    const std::size_t first = offset / kStretch;
+    const std::size_t last = (std::min(size_, offset + size) - 1) / kStretch;
+    std::vector<bool> wasOut(last + 1 - first);
+    for (std::size_t s = first; s <= last; ++s) wasOut[s - first] = !present_[s].load(std::memory_order_acquire);
+    const auto letGo = [&] {
+        for (std::size_t s = first; s <= last; ++s) {
+            if (!wasOut[s - first]) continue;
+            present_[s].store(false, std::memory_order_release);  // brought in again when next asked for
+            release(s * kStretch, std::min(size_, (s + 1) * kStretch) - s * kStretch);
+        }
+    };
+    try {
+        bringIn(offset, size);
+        read();
+    } catch (...) {
+        letGo();
+        throw;
+    }
+    letGo();
+}
 
 void writeWhole(const std::string& path, const std::string& bytes) {
     std::error_code ignored;

@@ -70,16 +70,16 @@ inline constexpr bool kOpenFileMayBeReplaced = false;
 inline constexpr bool kOpenFileMayBeReplaced = true;
 #endif
 
-// A whole file lent for reading at the lowest cost the system offers. On POSIX: the file's own
-// pages, mapped read-only and brought in a stretch at a time as they are first asked for
-// (bringIn), so that a statement that reads a few records of a large table pays for those alone,
-// and a page that cannot be read fails there, as a read would, and not later as a fault. On
-// Windows: a copy in memory, as before mapping, since Windows refuses to shorten a file that any
-// program maps, and a commit or a rollback of another program must be able to (see
-// FileIoWindows.cpp). A mapping shows the file as it is now and faults (SIGBUS) on any page a
-// shorter file no longer has: its holder touches it only while the folder lock keeps every
-// writer out, having checked since taking the lock that the file still has the size it was
-// mapped with (CachedTable.h tells the whole story).
+// A whole file lent for reading at the lowest cost the system offers, a stretch at a time as
+// stretches are first asked for (bringIn), so that a statement that reads a few records of a
+// large table pays for those alone, and a stretch that cannot be read fails there, as a read
+// would, and not later as a fault. On POSIX: the file's own pages, mapped read-only and brought
+// in. On Windows: read into memory set aside for the whole file, since Windows refuses to
+// shorten a file that any program maps, and a commit or a rollback of another program must be
+// able to (see FileIoWindows.cpp). Either shows the file as it is when the stretch comes in, and
+// a mapping faults (SIGBUS) on any page a shorter file no longer has: its holder touches it only
+// while the folder lock keeps every writer out, having checked since taking the lock that the
+// file still has the size and time it was first read with (CachedTable.h tells the whole story).
 class FileView {
 public:
     explicit FileView(const std::string& path);  // throws when the file cannot be read
@@ -100,12 +100,17 @@ public:
 
 private:
     static constexpr std::size_t kStretch = 256 * 1024;  // a multiple of every page size
+    // The system's halves: bring bytes [from, from + length) in, a run of whole stretches (the
+    // last may end with the file); let them go again.
+    void fill(std::size_t from, std::size_t length) const;
+    void release(std::size_t from, std::size_t length) const;
+
     std::string path_;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
-    bool mapped_ = false;
-    std::unique_ptr<std::atomic<bool>[]> present_;  // by stretch, while the file is mapped
-    std::string copy_;  // the bytes themselves, where the file is not mapped
+    bool stretched_ = false;  // the stretches come in as asked for (else: all of it is in copy_)
+    std::unique_ptr<std::atomic<bool>[]> present_;  // by stretch, while stretched_
+    std::string copy_;
 };
 
 class SequentialReader {

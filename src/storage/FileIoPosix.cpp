@@ -1,12 +1,10 @@
 // The POSIX half of the engine's file I/O: positioned writes, then fdatasync (at once, or for
 // several files together on threads of their own), new files written front to back, and table
 // files mapped for reading.
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <thread>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -117,7 +115,7 @@ FileView::FileView(const std::string& path) : path_(path) {
         void* pages = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, f.fd, 0);
         if (pages != MAP_FAILED) {
             data_ = static_cast<const char*>(pages);
-            mapped_ = true;
+            stretched_ = true;
             const std::size_t stretches = (size_ + kStretch - 1) / kStretch;
             present_ = std::make_unique<std::atomic<bool>[]>(stretches);
             // The header and the end, which every reader of a table looks at.
@@ -138,57 +136,25 @@ FileView::FileView(const std::string& path) : path_(path) {
     size_ = copy_.size();
 }
 
-void FileView::bringIn(std::size_t offset, std::size_t size) const {
-    if (!mapped_ || size == 0 || offset >= size_) return;
-    const std::size_t last = (std::min(size_, offset + size) - 1) / kStretch;
-    std::size_t s = offset / kStretch;
-    while (s <= last) {
-        if (present_[s].load(std::memory_order_acquire)) {
-            ++s;
-            continue;
-        }
-        std::size_t end = s + 1;  // the stretches still out from s on, brought in with one call
-        while (end <= last && !present_[end].load(std::memory_order_acquire)) ++end;
+void FileView::fill(std::size_t from, std::size_t length) const {
 #ifdef MADV_POPULATE_READ
-        const std::size_t from = s * kStretch;
-        const std::size_t length = std::min(size_, end * kStretch) - from;
-        // A kernel without it (EINVAL) brings the pages in as they are touched.
-        if (::madvise(const_cast<char*>(data_) + from, length, MADV_POPULATE_READ) != 0 && errno != EINVAL) {
-            const int error = errno == EFAULT ? EIO : errno;  // EFAULT: a page past a shortened end, or unreadable
-            throw readFailure(path_, path_ + ": read error: " + std::strerror(error));
-        }
-#endif
-        for (; s < end; ++s) present_[s].store(true, std::memory_order_release);
+    // A kernel without it (EINVAL) brings the pages in as they are touched.
+    if (::madvise(const_cast<char*>(data_) + from, length, MADV_POPULATE_READ) != 0 && errno != EINVAL) {
+        const int error = errno == EFAULT ? EIO : errno;  // EFAULT: a page past a shortened end, or unreadable
+        throw readFailure(path_, path_ + ": read error: " + std::strerror(error));
     }
+#else
+    static_cast<void>(from);
+    static_cast<void>(length);
+#endif
 }
 
-void FileView::passOver(std::size_t offset, std::size_t size, const std::function<void()>& read) const {
-    if (!mapped_ || size == 0 || offset >= size_) return read();
-    const std::size_t first = offset / kStretch;
-    const std::size_t last = (std::min(size_, offset + size) - 1) / kStretch;
-    std::vector<bool> wasOut(last + 1 - first);
-    for (std::size_t s = first; s <= last; ++s) wasOut[s - first] = !present_[s].load(std::memory_order_acquire);
-    const auto letGo = [&] {
-        for (std::size_t s = first; s <= last; ++s) {
-            if (!wasOut[s - first]) continue;
-            const std::size_t from = s * kStretch;
-            // Brought in again, from the system's cache, when next asked for.
-            present_[s].store(false, std::memory_order_release);
-            ::madvise(const_cast<char*>(data_) + from, std::min(size_, from + kStretch) - from, MADV_DONTNEED);
-        }
-    };
-    try {
-        bringIn(offset, size);
-        read();
-    } catch (...) {
-        letGo();
-        throw;
-    }
-    letGo();
+void FileView::release(std::size_t from, std::size_t length) const {
+    ::madvise(const_cast<char*>(data_) + from, length, MADV_DONTNEED);  // read again from the system's cache
 }
 
 FileView::~FileView() {
-    if (mapped_) ::munmap(const_cast<char*>(data_), size_);
+    if (stretched_) ::munmap(const_cast<char*>(data_), size_);
 }
 
 SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {

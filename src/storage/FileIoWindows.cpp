@@ -64,18 +64,42 @@ void flushFiles(const std::vector<std::string>& paths, const std::string&) {
 
 // Windows refuses to shorten a file that any program maps (ERROR_USER_MAPPED_FILE): a table
 // mapped here between two statements would make another workstation's commit, or the rollback
-// of its journal, fail. A table is read into memory instead, with its room for appends, and a
-// change takes that copy as its own.
-FileView::FileView(const std::string& path) : copy_(readWhole(path)) {
-    data_ = copy_.data();
-    size_ = copy_.size();
+// of its journal, fail. Nor is the file kept open, which would make another workstation's pack
+// fail to rename its copy over it. A table is read instead, a stretch at a time as it is first
+// asked for, into memory set aside for the whole file (the system gives it pages only as they
+// are written), each stretch through a reading of its own.
+FileView::FileView(const std::string& path) : path_(path) {
+    size_ = SequentialReader(path).size();
+    if (size_ == 0) return;
+    void* memory = VirtualAlloc(nullptr, size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!memory) throw readFailure(path, path + ": no memory to read the file into");
+    data_ = static_cast<const char*>(memory);
+    stretched_ = true;
+    present_ = std::make_unique<std::atomic<bool>[]>((size_ + kStretch - 1) / kStretch);
+    try {
+        bringIn(0, 1);
+        bringIn(size_ - 1, 1);
+    } catch (...) {
+        VirtualFree(memory, 0, MEM_RELEASE);
+        throw;
+    }
 }
 
-FileView::~FileView() = default;
+FileView::~FileView() {
+    if (stretched_) VirtualFree(const_cast<char*>(data_), 0, MEM_RELEASE);
+}
 
-void FileView::bringIn(std::size_t, std::size_t) const {}  // a copy is all in
+void FileView::fill(std::size_t from, std::size_t length) const {
+    SequentialReader in(path_);
+    in.seek(from);
+    if (in.read(const_cast<char*>(data_) + from, length) != length) throw changedWhileRead(path_);
+}
 
-void FileView::passOver(std::size_t, std::size_t, const std::function<void()>& read) const { read(); }
+void FileView::release(std::size_t from, std::size_t length) const {
+    // Whole pages only (a stretch starts on one); their bytes are read again before any is used.
+    const std::size_t pages = length / 4096 * 4096;
+    if (pages > 0) VirtualAlloc(const_cast<char*>(data_) + from, pages, MEM_RESET, PAGE_READWRITE);
+}
 
 SequentialWriter::SequentialWriter(const std::string& path) : path_(path) {
     HANDLE h = openFolderFile(path, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN);
