@@ -4,11 +4,13 @@
 // The image is trusted only while the file's change stamp, size and time are the ones it
 // was read with (checked once per lock acquisition by the connection, before any statement
 // of that acquisition touches the image). A loaded image reads the file where it lies
-// (DbfTable.h, fileio::FileView): on POSIX its pages are mapped, and a mapping faults on any
-// page a shortened file no longer has. That is why it is touched only under the folder lock
-// and after that check: a writer of ours changes the file only under the exclusive lock, which
-// no statement of ours holds while another program has it, and the size it left is seen
-// before the mapping is read again; the image of a file that changed is dropped unread. Hash
+// (DbfTable.h, fileio::FileView): each stretch of it comes in when a statement first needs it
+// (on POSIX from the file's mapped pages, on Windows read then), so it shows the file as it is
+// at that moment, and a mapping faults on any page a shortened file no longer has. That is why
+// it is touched only under the folder lock and after that check: a writer of ours changes the
+// file only under the exclusive lock, which no statement of ours holds while another program
+// has it, and the size and time it left are seen before the image is read again; the image of
+// a file that changed is dropped unread. Hash
 // indexes are built per column by the first lookup on it, or read from an IndexStore that kept
 // one for the file as it is now (its mark: change stamp, size and time); keepIndexes() hands the
 // store those built or changed since, under the mark of the file the image is (IndexStore.h).
