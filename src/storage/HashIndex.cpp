@@ -65,7 +65,7 @@ void appendWord(std::string& out, T value) {
 }
 
 template <typename T>
-void appendWords(std::string& out, const std::vector<T>& values) {
+void appendWords(std::string& out, std::span<const T> values) {
     out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
 }
 
@@ -81,14 +81,20 @@ public:
         take(&value, sizeof value);
         return value;
     }
+    // count words where they lie, when they start on a word; else a copy of them in copy.
     template <typename T>
-    void words(std::vector<T>& into, std::uint64_t count) {
+    std::span<const T> words(std::uint64_t count, std::vector<T>& copy) {
         if (!ok_ || count > bytes_.size() / sizeof(T)) {
             ok_ = false;
-            return;
+            return {};
         }
-        into.resize(static_cast<std::size_t>(count));
-        take(into.data(), into.size() * sizeof(T));
+        const char* at = bytes_.data();
+        const auto size = static_cast<std::size_t>(count);
+        bytes_.remove_prefix(size * sizeof(T));
+        if (reinterpret_cast<std::uintptr_t>(at) % alignof(T) == 0) return {reinterpret_cast<const T*>(at), size};
+        copy.resize(size);
+        std::memcpy(copy.data(), at, size * sizeof(T));
+        return copy;
     }
 
 private:
@@ -123,7 +129,8 @@ std::string HashIndex::toBytes() const {
     return out;
 }
 
-std::optional<HashIndex> HashIndex::fromBytes(std::string_view bytes, std::size_t rowCount) {
+std::optional<HashIndex> HashIndex::fromBytes(std::string_view bytes, std::size_t rowCount,
+                                              std::shared_ptr<const void> owner) {
     WordReader in(bytes);
     HashIndex index;
     index.mask_ = in.word<std::uint64_t>();
@@ -131,22 +138,21 @@ std::optional<HashIndex> HashIndex::fromBytes(std::string_view bytes, std::size_
     const auto rows = in.word<std::uint64_t>();
     const auto changed = in.word<std::uint64_t>();
     const std::uint64_t buckets = index.mask_ + 1;
-    if (!in.ok() || buckets < 16 || (buckets & index.mask_) != 0 || rows > rowCount || buckets > 4 * rowCount + 16) return std::nullopt;
-    in.words(index.bucketStart_, buckets + 1);
-    in.words(index.rows_, rows);
-    in.words(index.tags_, rows);
+    if (!in.ok() || buckets < 16 || (buckets & index.mask_) != 0 || rows > rowCount || buckets > 4 * rowCount + 16 ||
+        index.distinct_ > rows)
+        return std::nullopt;
+    index.bucketStart_ = in.words(buckets + 1, index.ownBuckets_);
+    index.rows_ = in.words(rows, index.ownRows_);
+    index.tags_ = in.words(rows, index.ownTags_);
     if (!in.ok() || index.bucketStart_.front() != 0 || index.bucketStart_.back() != rows) return std::nullopt;
-    for (std::size_t b = 0; b < buckets; ++b)
-        if (index.bucketStart_[b] > index.bucketStart_[b + 1]) return std::nullopt;
-    for (const std::uint32_t row : index.rows_)
-        if (row >= rowCount) return std::nullopt;
     for (std::uint64_t i = 0; i < changed && in.ok(); ++i) {
         const auto key = in.word<std::uint64_t>();
         const auto row = in.word<std::uint32_t>();
         if (row >= rowCount) return std::nullopt;
         index.changed_.emplace(key, row);
     }
-    if (!in.atEnd() || index.distinct_ > rows) return std::nullopt;
+    if (!in.atEnd()) return std::nullopt;
+    index.keptBytes_ = std::move(owner);
     return index;
 }
 
@@ -201,19 +207,22 @@ std::size_t HashIndex::bucketsFor(std::size_t keys) {
 
 void HashIndex::fill(const std::vector<std::uint64_t>& keys, const std::vector<bool>& present, std::size_t buckets) {
     mask_ = buckets - 1;
-    bucketStart_.assign(buckets + 1, 0);
+    ownBuckets_.assign(buckets + 1, 0);
     for (std::size_t r = 0; r < keys.size(); ++r)
-        if (present[r]) ++bucketStart_[bucketOf(keys[r]) + 1];
-    for (std::size_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
-    rows_.resize(bucketStart_[buckets]);
-    tags_.resize(rows_.size());
-    std::vector<std::uint32_t> next(bucketStart_.begin(), bucketStart_.end() - 1);
+        if (present[r]) ++ownBuckets_[bucketOf(keys[r]) + 1];
+    for (std::size_t b = 0; b < buckets; ++b) ownBuckets_[b + 1] += ownBuckets_[b];
+    ownRows_.resize(ownBuckets_[buckets]);
+    ownTags_.resize(ownRows_.size());
+    std::vector<std::uint32_t> next(ownBuckets_.begin(), ownBuckets_.end() - 1);
     for (std::size_t r = 0; r < keys.size(); ++r) {
         if (!present[r]) continue;
         const std::uint32_t at = next[bucketOf(keys[r])]++;
-        rows_[at] = static_cast<std::uint32_t>(r);
-        tags_[at] = tagOf(keys[r]);
+        ownRows_[at] = static_cast<std::uint32_t>(r);
+        ownTags_[at] = tagOf(keys[r]);
     }
+    bucketStart_ = ownBuckets_;
+    rows_ = ownRows_;
+    tags_ = ownTags_;
 }
 
 double HashIndex::estimateMatches(const DbfTable& table, int column) {
@@ -253,7 +262,8 @@ void HashIndex::candidates(std::uint64_t key, std::vector<std::uint32_t>& out) c
     out.clear();
     const std::size_t b = bucketOf(key);
     const std::uint32_t tag = tagOf(key);
-    for (std::uint32_t at = bucketStart_[b]; at < bucketStart_[b + 1]; ++at)
+    const std::uint32_t end = std::min<std::uint32_t>(bucketStart_[b + 1], static_cast<std::uint32_t>(rows_.size()));
+    for (std::uint32_t at = bucketStart_[b]; at < end; ++at)
         if (tags_[at] == tag) out.push_back(rows_[at]);
     if (!changed_.empty()) {
         const auto [first, last] = changed_.equal_range(key);

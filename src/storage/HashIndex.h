@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +27,10 @@ namespace zarnic::storage {
 class HashIndex {
 public:
     HashIndex(const DbfTable& table, int column);
+    HashIndex(HashIndex&&) = default;
+    HashIndex& operator=(HashIndex&&) = default;
+    HashIndex(const HashIndex&) = delete;  // its arrays may be views of its own vectors
+    HashIndex& operator=(const HashIndex&) = delete;
 
     // Hash of a value in the form SQL compares it: integral reals equal integers.
     static std::optional<std::uint64_t> keyOf(const Value& v);
@@ -42,9 +48,13 @@ public:
 
     // The index as bytes, side map included.
     std::string toBytes() const;
-    // An index read back from toBytes() of a table of rowCount rows; nullopt when the bytes are
-    // not such an index (every row it names must be one of the table's).
-    static std::optional<HashIndex> fromBytes(std::string_view bytes, std::size_t rowCount);
+    // An index read back from toBytes() of a table of rowCount rows, its arrays left where the
+    // bytes lie when they start on a word (owner, if given, keeps them there as long as the index
+    // lives; otherwise the caller does); nullopt when the bytes are not such an index. Only what
+    // costs nothing to check is checked: the bytes must come from toBytes() (a kept index is
+    // checksummed), and the caller of candidates() drops any row past the table's end.
+    static std::optional<HashIndex> fromBytes(std::string_view bytes, std::size_t rowCount,
+                                              std::shared_ptr<const void> owner = {});
 
 private:
     HashIndex() = default;
@@ -57,9 +67,13 @@ private:
     void fill(const std::vector<std::uint64_t>& keys, const std::vector<bool>& present, std::size_t buckets);
 
     std::uint64_t mask_ = 0;
-    std::vector<std::uint32_t> bucketStart_;
-    std::vector<std::uint32_t> rows_;
-    std::vector<std::uint32_t> tags_;  // of each of rows_
+    // Where each bucket's rows start (one more: where the last ends), the rows, and the tag of
+    // each: views of the vectors below, or of the bytes an index was read from.
+    std::span<const std::uint32_t> bucketStart_;
+    std::span<const std::uint32_t> rows_;
+    std::span<const std::uint32_t> tags_;
+    std::vector<std::uint32_t> ownBuckets_, ownRows_, ownTags_;
+    std::shared_ptr<const void> keptBytes_;
     std::unordered_multimap<std::uint64_t, std::uint32_t> changed_;
     std::size_t distinct_ = 0;
 };

@@ -49,8 +49,14 @@ std::string describeColumn(const std::string& tablePath, const DbfTable& table, 
     return d;
 }
 
+// Blanks after the state fill the description to a multiple of eight bytes, so that the index's
+// words that follow it lie on word boundaries of the file's image and are used in place.
+std::size_t paddedToWords(std::size_t size) { return (size + 7) / 8 * 8; }
+
 std::string describe(const std::string& tablePath, const std::string& mark, const DbfTable& table, int column) {
-    return describeColumn(tablePath, table, column) + mark + '\n' + std::to_string(table.rowCount()) + '\n';
+    std::string d = describeColumn(tablePath, table, column) + mark + '\n' + std::to_string(table.rowCount()) + '\n';
+    d.resize(paddedToWords(d.size()), ' ');
+    return d;
 }
 
 }  // namespace
@@ -68,24 +74,29 @@ std::string IndexStore::fileFor(const std::string& tablePath, const DbfTable& ta
 std::unique_ptr<HashIndex> IndexStore::load(const std::string& tablePath, const std::string& mark, const DbfTable& table,
                                             int column) const {
     if (!keeps() || mark.empty()) return nullptr;
-    std::ifstream in(fsPath(fileFor(tablePath, table, column)), std::ios::binary | std::ios::ate);
-    if (!in) return nullptr;
-    const std::streamoff size = in.tellg();
+    const std::string file = fileFor(tablePath, table, column);
+    std::error_code ec;
+    if (!fs::is_regular_file(fsPath(file), ec)) return nullptr;
     const std::string expected = describe(tablePath, mark, table, column);
-    if (size < static_cast<std::streamoff>(expected.size() + sizeof(std::uint64_t))) return nullptr;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    // The description first: an index kept for another state of the table is not read further.
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(expected.size())) ||
-        std::string_view(bytes).substr(0, expected.size()) != expected)
+    // The file lent where it lies (mapped on POSIX): the index is used in place, not copied.
+    std::shared_ptr<const fileio::FileView> kept;
+    std::string_view bytes;
+    try {
+        kept = std::make_shared<const fileio::FileView>(file);
+        bytes = kept->bytes();
+        if (bytes.size() < expected.size() + sizeof(std::uint64_t)) return nullptr;
+        // The description first: an index kept for another state of the table is not read further.
+        kept->bringIn(0, expected.size());
+        if (bytes.substr(0, expected.size()) != expected) return nullptr;
+        kept->bringIn(0, bytes.size());
+    } catch (const StorageError&) {
         return nullptr;
-    if (!in.read(bytes.data() + expected.size(), size - static_cast<std::streamoff>(expected.size()))) return nullptr;
-    std::string_view body(bytes);
-    body.remove_suffix(sizeof(std::uint64_t));
+    }
+    const std::string_view body = bytes.substr(0, bytes.size() - sizeof(std::uint64_t));
     std::uint64_t stored = 0;
     std::memcpy(&stored, bytes.data() + body.size(), sizeof stored);
     if (stored != checksum(body)) return nullptr;
-    std::optional<HashIndex> index = HashIndex::fromBytes(body.substr(expected.size()), table.rowCount());
+    std::optional<HashIndex> index = HashIndex::fromBytes(body.substr(expected.size()), table.rowCount(), kept);
     return index ? std::make_unique<HashIndex>(std::move(*index)) : nullptr;
 }
 
@@ -99,9 +110,11 @@ std::optional<double> IndexStore::keptMatches(const std::string& tablePath, cons
     if (head.compare(0, expected.size(), expected) != 0) return std::nullopt;
     const std::size_t markEnd = head.find('\n', expected.size());
     const std::size_t rowsEnd = markEnd == std::string::npos ? markEnd : head.find('\n', markEnd + 1);
-    if (rowsEnd == std::string::npos || head.size() < rowsEnd + 1 + 3 * sizeof(std::uint64_t)) return std::nullopt;
+    if (rowsEnd == std::string::npos) return std::nullopt;
     std::uint64_t counts[3] = {};  // the index's bucket mask, distinct keys and rows (HashIndex::toBytes)
-    std::memcpy(counts, head.data() + rowsEnd + 1, sizeof counts);
+    const std::size_t countsAt = paddedToWords(rowsEnd + 1);
+    if (head.size() < countsAt + sizeof counts) return std::nullopt;
+    std::memcpy(counts, head.data() + countsAt, sizeof counts);
     if (counts[1] > counts[2]) return std::nullopt;
     return counts[1] == 0 ? 0.0 : static_cast<double>(counts[2]) / static_cast<double>(counts[1]);
 }
