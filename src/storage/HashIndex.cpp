@@ -185,18 +185,52 @@ HashIndex::HashIndex(const DbfTable& table, int column) {
             if (key) keys[r] = *key;
         }
     });
-    // Twice as many buckets as rows, until the keys are counted; a column whose values repeat
-    // (a child's request, a school year) then gets twice as many as it has keys, so that its
-    // index takes the room of its rows and little more.
-    fill(keys, present, bucketsFor(n));
-    std::vector<std::uint64_t> seen;
+    // A bucket for every four rows or so, until the keys are counted (a lookup tells the keys of
+    // a bucket apart by their tags); a column whose values repeat (a child's request, a school
+    // year) then gets twice as many as it has keys, so that its index takes the room of its rows
+    // and little more.
+    fill(keys, present, bucketsFor(n / 8));
+    distinct_ = countKeys();
+    if (const std::size_t fewer = bucketsFor(distinct_); fewer < mask_ + 1) merge(fewer);
+}
+
+std::size_t HashIndex::countKeys() const {
+    // Keys that share a bucket share their low bits: their tags tell them apart. The lists are
+    // short (a few rows a bucket), except where one value repeats.
+    std::size_t keys = 0;
+    std::vector<std::uint32_t> seen;
     for (std::size_t b = 0; b + 1 < bucketStart_.size(); ++b) {
         seen.clear();
         for (std::uint32_t at = bucketStart_[b]; at < bucketStart_[b + 1]; ++at)
-            if (std::find(seen.begin(), seen.end(), keys[rows_[at]]) == seen.end()) seen.push_back(keys[rows_[at]]);
-        distinct_ += seen.size();
+            if (std::find(seen.begin(), seen.end(), tags_[at]) == seen.end()) seen.push_back(tags_[at]);
+        keys += seen.size();
     }
-    if (const std::size_t fewer = bucketsFor(distinct_); fewer < mask_ + 1) fill(keys, present, fewer);
+    return keys;
+}
+
+void HashIndex::merge(std::size_t buckets) {
+    // A bucket of fewer is the low bits of a key's bucket now: each bucket's rows move whole, in
+    // order, so a key's rows stay together and ascending.
+    const std::uint64_t mask = buckets - 1;
+    std::vector<std::uint32_t> starts(buckets + 1, 0);
+    for (std::size_t b = 0; b + 1 < bucketStart_.size(); ++b) starts[(b & mask) + 1] += bucketStart_[b + 1] - bucketStart_[b];
+    for (std::size_t b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
+    std::vector<std::uint32_t> rows(rows_.size());
+    std::vector<std::uint32_t> tags(rows_.size());
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t b = 0; b + 1 < bucketStart_.size(); ++b)
+        for (std::uint32_t at = bucketStart_[b]; at < bucketStart_[b + 1]; ++at) {
+            const std::uint32_t to = next[b & mask]++;
+            rows[to] = rows_[at];
+            tags[to] = tags_[at];
+        }
+    mask_ = mask;
+    ownBuckets_ = std::move(starts);
+    ownRows_ = std::move(rows);
+    ownTags_ = std::move(tags);
+    bucketStart_ = ownBuckets_;
+    rows_ = ownRows_;
+    tags_ = ownTags_;
 }
 
 std::size_t HashIndex::bucketsFor(std::size_t keys) {
@@ -213,13 +247,15 @@ void HashIndex::fill(const std::vector<std::uint64_t>& keys, const std::vector<b
     for (std::size_t b = 0; b < buckets; ++b) ownBuckets_[b + 1] += ownBuckets_[b];
     ownRows_.resize(ownBuckets_[buckets]);
     ownTags_.resize(ownRows_.size());
-    std::vector<std::uint32_t> next(ownBuckets_.begin(), ownBuckets_.end() - 1);
+    // Each bucket's start moves up as its rows are placed, ending where the next one starts.
     for (std::size_t r = 0; r < keys.size(); ++r) {
         if (!present[r]) continue;
-        const std::uint32_t at = next[bucketOf(keys[r])]++;
+        const std::uint32_t at = ownBuckets_[bucketOf(keys[r])]++;
         ownRows_[at] = static_cast<std::uint32_t>(r);
         ownTags_[at] = tagOf(keys[r]);
     }
+    for (std::size_t b = buckets; b > 0; --b) ownBuckets_[b] = ownBuckets_[b - 1];
+    ownBuckets_[0] = 0;
     bucketStart_ = ownBuckets_;
     rows_ = ownRows_;
     tags_ = ownTags_;
@@ -265,6 +301,8 @@ void HashIndex::candidates(std::uint64_t key, std::vector<std::uint32_t>& out) c
     const std::uint32_t end = std::min<std::uint32_t>(bucketStart_[b + 1], static_cast<std::uint32_t>(rows_.size()));
     for (std::uint32_t at = bucketStart_[b]; at < end; ++at)
         if (tags_[at] == tag) out.push_back(rows_[at]);
+    // Two keys of one tag, from buckets merged into one, may come in two runs.
+    if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
     if (!changed_.empty()) {
         const auto [first, last] = changed_.equal_range(key);
         for (auto it = first; it != last; ++it) out.push_back(it->second);

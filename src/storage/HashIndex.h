@@ -65,6 +65,9 @@ private:
     static std::size_t bucketsFor(std::size_t keys);
     // Buckets the rows whose key is present by their keys.
     void fill(const std::vector<std::uint64_t>& keys, const std::vector<bool>& present, std::size_t buckets);
+    std::size_t countKeys() const;
+    // The same rows in fewer buckets (a power of two below the count now).
+    void merge(std::size_t buckets);
 
     std::uint64_t mask_ = 0;
     // Where each bucket's rows start (one more: where the last ends), the rows, and the tag of
