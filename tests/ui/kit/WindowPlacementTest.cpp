@@ -1,6 +1,7 @@
 // Where windows open on a 1366x768 screen with the main strip docked at its top: inside the
 // area below the strip, shrunk when larger than it, at the same place at every opening.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -18,6 +19,28 @@ namespace {
 constexpr int kStripHeight = 120;
 
 bool inside(const QRect& area, const QRect& frame) { return area.contains(frame); }
+
+// A shown window's frame once the window manager is done with it: under X, after its frame's
+// size has arrived (a loaded machine may take its time), and the same for 200 ms running. The
+// window system's own figure: a widget's frameGeometry() may still lack margins that arrived.
+QRect settledFrame(const QWidget& widget) {
+    const QWindow& window = *widget.windowHandle();
+    QElapsedTimer waited;
+    waited.start();
+    if (QGuiApplication::platformName() == "xcb")
+        while (window.frameMargins().isNull() && waited.elapsed() < 5000) QTest::qWait(20);
+    QRect frame = window.frameGeometry();
+    QElapsedTimer unchanged;
+    unchanged.start();
+    while (unchanged.elapsed() < 200 && waited.elapsed() < 5000) {
+        QTest::qWait(20);
+        if (window.frameGeometry() != frame) {
+            frame = window.frameGeometry();
+            unchanged.restart();
+        }
+    }
+    return frame;
+}
 
 }  // namespace
 
@@ -97,14 +120,14 @@ private slots:
         dialog.resize(420, 260);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const QRect first = dialog.frameGeometry();
+        const QRect first = settledFrame(dialog);
         for (int opening = 0; opening < 3; ++opening) {
             dialog.hide();
             // Where a window system may leave a hidden window: a title bar lower.
             dialog.move(dialog.pos() + QPoint(0, 20));
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            QCOMPARE(dialog.frameGeometry(), first);
+            QCOMPARE(settledFrame(dialog), first);
         }
     }
 
@@ -125,10 +148,7 @@ private slots:
         QList<QRect> frames;
         for (int opening = 0; opening < 3; ++opening) {
             QTimer::singleShot(0, &dialog, [&] {
-                if (QTest::qWaitForWindowExposed(&dialog)) {
-                    QTest::qWait(100);  // the window manager's own move, if it makes one
-                    frames << dialog.frameGeometry();
-                }
+                if (QTest::qWaitForWindowExposed(&dialog)) frames << settledFrame(dialog);
                 dialog.reject();
             });
             dialog.exec();
