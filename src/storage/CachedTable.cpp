@@ -208,6 +208,7 @@ void CachedTable::discard() {
 void CachedTable::dropIndexes() {
     indexes_.clear();
     keptMarks_.clear();
+    keptRead_.clear();
     sampledMatches_.clear();
 }
 
@@ -215,23 +216,28 @@ void CachedTable::makeIndexSlots() {
     if (indexes_.size() < image_->fields().size()) {
         indexes_.resize(image_->fields().size());
         keptMarks_.resize(image_->fields().size());
+        keptRead_.resize(image_->fields().size());
     }
 }
 
-bool CachedTable::loadKeptIndex(int column) {
+void CachedTable::readKept(int column) {
     makeIndexSlots();
-    if (changed_ || !kept_.keeps()) return false;
+    if (keptRead_[column] || changed_ || !kept_.keeps()) return;
+    keptRead_[column] = true;
     const std::string mark = tableMark(stamp_, signature_);
-    std::unique_ptr<HashIndex> index = kept_.load(path_, mark, *image_, column);
-    if (!index) return false;
-    indexes_[column] = std::move(index);
-    keptMarks_[column] = mark;
-    return true;
+    IndexStore::Kept kept = kept_.load(path_, mark, *image_, column);
+    if (kept.index) {
+        indexes_[column] = std::move(kept.index);
+        keptMarks_[column] = mark;
+    } else if (kept.expectedMatches) {
+        sampledMatches_.emplace(column, *kept.expectedMatches);
+    }
 }
 
 const HashIndex& CachedTable::index(int column) {
     makeIndexSlots();
-    if (!indexes_[column] && !loadKeptIndex(column)) {
+    if (!indexes_[column]) readKept(column);
+    if (!indexes_[column]) {
         indexes_[column] = std::make_unique<HashIndex>(*image_, column);
         keptMarks_[column].clear();
     }
@@ -251,15 +257,13 @@ void CachedTable::keepIndexes() {
 }
 
 double CachedTable::expectedMatches(int column) {
-    if (static_cast<std::size_t>(column) < indexes_.size() && indexes_[column]) return indexes_[column]->expectedMatches();
-    if (const auto at = sampledMatches_.find(column); at != sampledMatches_.end()) return at->second;
     // A kept index counts the keys at the cost of reading it, where a sample reads records
     // all over the table; one kept for an earlier state of the table tells about as much.
-    if (loadKeptIndex(column)) return indexes_[column]->expectedMatches();
-    const std::optional<double> kept = kept_.keptMatches(path_, *image_, column);
-    const double estimate = kept ? *kept : HashIndex::estimateMatches(*image_, column);
-    sampledMatches_.emplace(column, estimate);
-    return estimate;
+    readKept(column);
+    if (indexes_[column]) return indexes_[column]->expectedMatches();
+    const auto [at, added] = sampledMatches_.try_emplace(column, 0.0);
+    if (added) at->second = HashIndex::estimateMatches(*image_, column);
+    return at->second;
 }
 
 }  // namespace zarnic::storage

@@ -10,10 +10,10 @@
 // it is touched only under the folder lock and after that check: a writer of ours changes the
 // file only under the exclusive lock, which no statement of ours holds while another program
 // has it, and the size and time it left are seen before the image is read again; the image of
-// a file that changed is dropped unread. Hash
-// indexes are built per column by the first lookup on it, or read from an IndexStore that kept
-// one for the file as it is now (its mark: change stamp, size and time); keepIndexes() hands the
-// store those built or changed since, under the mark of the file the image is (IndexStore.h).
+// a file that changed is dropped unread. Hash indexes are built per column by the first lookup
+// on it, or read from an IndexStore that kept one for the file as it is now (its mark: change
+// stamp, size and time); keepIndexes() hands the store those not kept under the mark of the
+// file the image is yet (IndexStore.h).
 //
 // A change goes to the image's overlay (the header and the changed and added records, each a
 // copy of the image's own), and the unchanged records are still read from the mapping; commit
@@ -125,8 +125,9 @@ private:
     void beginChange();
     void keepOriginal(std::size_t row);
     void noteRowInIndexes(std::size_t row, const std::vector<bool>& kept = {});
-    // The index the store keeps for a column of the image, if the image is the file unchanged.
-    bool loadKeptIndex(int column);
+    // What the store keeps for a column, read once per image: its index, when kept for the file
+    // the image is, else its count of the rows an equality matches (into sampledMatches_).
+    void readKept(int column);
     void makeIndexSlots();  // one per column of the image
     void dropIndexes();
 
@@ -139,7 +140,8 @@ private:
     const IndexStore& kept_;
     std::vector<std::unique_ptr<HashIndex>> indexes_;
     std::vector<std::string> keptMarks_;  // by column, with indexes_: the mark each is kept under, if any
-    std::map<int, double> sampledMatches_;  // goes with the image, as the indexes do
+    std::vector<bool> keptRead_;          // by column: the store was asked (readKept)
+    std::map<int, double> sampledMatches_;  // goes with the image, as the indexes do; sampled or kept
     std::optional<std::vector<std::string>> problems_;  // of the image, once asked
 
     // The running operation's changes.

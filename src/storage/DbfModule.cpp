@@ -228,11 +228,12 @@ int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
             const Value wanted = lookupValue(image.fields()[column], argv[0]);
             if (const auto key = HashIndex::keyOf(wanted)) {
                 table.index(column).candidates(*key, cursor->candidates);
-                std::erase_if(cursor->candidates, [&](std::uint32_t row) { return row >= image.rowCount(); });
-                for (const std::uint32_t row : cursor->candidates) image.bringIn(row, row + 1);
                 // Drop hash collisions and rows whose value changed since the index was built.
-                std::erase_if(cursor->candidates,
-                              [&](std::uint32_t row) { return !sameKey(image.value(row, column), wanted); });
+                std::erase_if(cursor->candidates, [&](std::uint32_t row) {
+                    if (row >= image.rowCount()) return true;
+                    image.bringIn(row, row + 1);
+                    return !sameKey(image.value(row, column), wanted);
+                });
             }
             cursor->end = cursor->candidates.size();
         } else {

@@ -361,8 +361,8 @@ void DbfTable::parseImage(bool headerOnly) {
         throw StorageError("Tabela " + fileInFolder(label_) + " este deteriorata si nu poate fi citita. " + kDamagedTableRemedy,
                            label_ + ": damaged table: " + why);
     };
+    // The header (at most 64 KiB) lies in the file's first stretch, which a FileView has in.
     const std::string_view image = file_.view();
-    file_.bringIn(0, kDBase7HeaderSize);
     if (image.size() < kDBase3HeaderSize) fail("the header is truncated");
     layout_ = layoutOf(static_cast<std::uint8_t>(image[0]));
     const std::size_t headerSize = layout_ == DbfLayout::DBase7 ? kDBase7HeaderSize : kDBase3HeaderSize;
@@ -374,7 +374,6 @@ void DbfTable::parseImage(bool headerOnly) {
     if (static_cast<std::size_t>(headerLength_) < headerSize + 1) fail("header length " + std::to_string(headerLength_) + " is too small");
     if (image.size() < static_cast<std::size_t>(headerLength_)) fail("the header is truncated");
     if (recordLength_ < 1) fail("record length is zero");
-    file_.bringIn(0, static_cast<std::size_t>(headerLength_));
 
     int offset = 0;
     for (std::size_t at = headerSize; at < static_cast<std::size_t>(headerLength_) && image[at] != kFieldTerminator; at += fieldSize) {

@@ -5,13 +5,12 @@
 // without the 0x1A end mark or trailing bytes. The header is always a copy of the table's own.
 // A loaded table reads its records where the file lies (fileio::FileView: a stretch of the file
 // at a time, as first needed), and a statement that reads a few rows of a large table pays for
-// those rows alone;
-// a record changed or added here lives in an overlay of the table's own, one string per record,
-// so that a change pays for the records it changes, never for a copy of the whole file. Whoever
-// holds a loaded table touches it only while the file is still the one it was loaded from, or
-// the one its owner wrote from it (CachedTable.h). Nothing here writes to the disk; it reads the
-// file at load() and as stretches are brought in. Writing a changed table back, atomically, is
-// the engine's business.
+// those rows alone; a record changed or added here lives in an overlay of the table's own, one
+// string per record, so that a change pays for the records it changes, never for a copy of the
+// whole file. Whoever holds a loaded table touches it only while the file is still the one it
+// was loaded from, or the one its owner wrote from it (CachedTable.h). Nothing here writes to
+// the disk; it reads the file at load() and as stretches are brought in. Writing a changed table
+// back, atomically, is the engine's business.
 //
 // Record layout: one flag byte (' ' live, '*' deleted) then the fields in order. Numbers
 // are right-aligned ASCII with their decimals, dates are yyyymmdd, text is blank-padded

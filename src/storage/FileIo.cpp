@@ -106,6 +106,14 @@ std::string readRegion(const std::string& path, std::uint64_t offset, std::size_
 
 std::string readWhole(const std::string& path) { return readRegion(path, 0, sizeOf(path)); }
 
+void FileView::startStretches() {
+    stretched_ = true;
+    present_ = std::make_unique<std::atomic<bool>[]>((size_ + kStretch - 1) / kStretch);
+    // The header and the end, which every reader of a table looks at.
+    bringIn(0, 1);
+    bringIn(size_ - 1, 1);
+}
+
 void FileView::bringIn(std::size_t offset, std::size_t size) const {
     if (!stretched_ || size == 0 || offset >= size_) return;
     const std::size_t last = (std::min(size_, offset + size) - 1) / kStretch;

@@ -104,6 +104,8 @@ private:
     // last may end with the file); let them go again.
     void fill(std::size_t from, std::size_t length) const;
     void release(std::size_t from, std::size_t length) const;
+    // Once data_ holds room for the whole file: the stretches start out, but the first and last.
+    void startStretches();
 
     std::string path_;
     const char* data_ = nullptr;

@@ -115,13 +115,8 @@ FileView::FileView(const std::string& path) : path_(path) {
         void* pages = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, f.fd, 0);
         if (pages != MAP_FAILED) {
             data_ = static_cast<const char*>(pages);
-            stretched_ = true;
-            const std::size_t stretches = (size_ + kStretch - 1) / kStretch;
-            present_ = std::make_unique<std::atomic<bool>[]>(stretches);
-            // The header and the end, which every reader of a table looks at.
             try {
-                bringIn(0, 1);
-                bringIn(size_ - 1, 1);
+                startStretches();
             } catch (...) {
                 ::munmap(pages, size_);
                 throw;

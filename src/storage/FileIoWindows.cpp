@@ -74,11 +74,8 @@ FileView::FileView(const std::string& path) : path_(path) {
     void* memory = VirtualAlloc(nullptr, size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!memory) throw readFailure(path, path + ": no memory to read the file into");
     data_ = static_cast<const char*>(memory);
-    stretched_ = true;
-    present_ = std::make_unique<std::atomic<bool>[]>((size_ + kStretch - 1) / kStretch);
     try {
-        bringIn(0, 1);
-        bringIn(size_ - 1, 1);
+        startStretches();
     } catch (...) {
         VirtualFree(memory, 0, MEM_RELEASE);
         throw;

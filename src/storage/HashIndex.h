@@ -2,13 +2,13 @@
 //
 // Built from a snapshot of the table in one pass: rows are bucketed by the hash of their
 // column value into flat arrays (8 bytes a row, 8 to 16 a distinct key), and the distinct
-// keys are counted, so that the planner knows how many rows an equality is expected to match (what SQLite's
-// sqlite_stat1 tells its own planner; estimateMatches() guesses the same from a sample
-// where no index is built yet). Rows changed after the build are
-// kept in a small side map until it grows large enough to make a rebuild cheaper. The
-// index may return rows that no longer match (a changed value, a hash collision); the
-// caller checks every candidate, so the index only has to never miss a match. An index can be
-// written out as bytes and read back (IndexStore.h keeps them between sessions).
+// keys are counted, so that the planner knows how many rows an equality is expected to match
+// (what SQLite's sqlite_stat1 tells its own planner; estimateMatches() guesses the same from a
+// sample where no index is built yet). Rows changed after the build are kept in a small side
+// map until it grows large enough to make a rebuild cheaper. The index may return rows that no
+// longer match (a changed value, a hash collision); the caller checks every candidate, so the
+// index only has to never miss a match. An index can be written out as bytes and read back
+// (IndexStore.h keeps them between sessions).
 #pragma once
 
 #include <cstdint>

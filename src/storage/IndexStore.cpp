@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 #include "FileIo.h"
 
@@ -71,52 +70,46 @@ std::string IndexStore::fileFor(const std::string& tablePath, const DbfTable& ta
     return utf8Path(fsPath(folder_) / (std::string(name) + "-" + table.fields()[static_cast<std::size_t>(column)].name + ".idx"));
 }
 
-std::unique_ptr<HashIndex> IndexStore::load(const std::string& tablePath, const std::string& mark, const DbfTable& table,
-                                            int column) const {
-    if (!keeps() || mark.empty()) return nullptr;
+IndexStore::Kept IndexStore::load(const std::string& tablePath, const std::string& mark, const DbfTable& table,
+                                  int column) const {
+    Kept found;
+    if (!keeps()) return found;
     const std::string file = fileFor(tablePath, table, column);
     std::error_code ec;
-    if (!fs::is_regular_file(fsPath(file), ec)) return nullptr;
+    if (!fs::is_regular_file(fsPath(file), ec)) return found;
     const std::string expected = describe(tablePath, mark, table, column);
     // The file lent where it lies (mapped on POSIX): the index is used in place, not copied.
     std::shared_ptr<const fileio::FileView> kept;
     std::string_view bytes;
     try {
-        kept = std::make_shared<const fileio::FileView>(file);
+        kept = std::make_shared<const fileio::FileView>(file);  // its first stretch in: the description and counts
         bytes = kept->bytes();
-        if (bytes.size() < expected.size() + sizeof(std::uint64_t)) return nullptr;
-        // The description first: an index kept for another state of the table is not read further.
-        kept->bringIn(0, expected.size());
-        if (bytes.substr(0, expected.size()) != expected) return nullptr;
+        const std::string columnPart = describeColumn(tablePath, table, column);
+        if (bytes.substr(0, columnPart.size()) != columnPart) return found;
+        // The counts after the state's two lines, whatever that state: the planner's guess.
+        const std::string_view head = bytes.substr(0, 4096);
+        const std::size_t markEnd = head.find('\n', columnPart.size());
+        const std::size_t rowsEnd = markEnd == std::string_view::npos ? markEnd : head.find('\n', markEnd + 1);
+        std::uint64_t counts[3] = {};  // the index's bucket mask, distinct keys and rows (HashIndex::toBytes)
+        const std::size_t countsAt = rowsEnd == std::string_view::npos ? bytes.size() : paddedToWords(rowsEnd + 1);
+        if (bytes.size() < countsAt + sizeof counts) return found;
+        std::memcpy(counts, bytes.data() + countsAt, sizeof counts);
+        if (counts[1] <= counts[2])
+            found.expectedMatches = counts[1] == 0 ? 0.0 : static_cast<double>(counts[2]) / static_cast<double>(counts[1]);
+        // The index itself only for the table as it is now.
+        if (bytes.size() < expected.size() + sizeof(std::uint64_t) || bytes.substr(0, expected.size()) != expected)
+            return found;
         kept->bringIn(0, bytes.size());
     } catch (const StorageError&) {
-        return nullptr;
+        return found;
     }
     const std::string_view body = bytes.substr(0, bytes.size() - sizeof(std::uint64_t));
     std::uint64_t stored = 0;
     std::memcpy(&stored, bytes.data() + body.size(), sizeof stored);
-    if (stored != checksum(body)) return nullptr;
-    std::optional<HashIndex> index = HashIndex::fromBytes(body.substr(expected.size()), table.rowCount(), kept);
-    return index ? std::make_unique<HashIndex>(std::move(*index)) : nullptr;
-}
-
-std::optional<double> IndexStore::keptMatches(const std::string& tablePath, const DbfTable& table, int column) const {
-    if (!keeps()) return std::nullopt;
-    std::ifstream in(fsPath(fileFor(tablePath, table, column)), std::ios::binary);
-    std::string head(4096, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    const std::string expected = describeColumn(tablePath, table, column);
-    if (head.compare(0, expected.size(), expected) != 0) return std::nullopt;
-    const std::size_t markEnd = head.find('\n', expected.size());
-    const std::size_t rowsEnd = markEnd == std::string::npos ? markEnd : head.find('\n', markEnd + 1);
-    if (rowsEnd == std::string::npos) return std::nullopt;
-    std::uint64_t counts[3] = {};  // the index's bucket mask, distinct keys and rows (HashIndex::toBytes)
-    const std::size_t countsAt = paddedToWords(rowsEnd + 1);
-    if (head.size() < countsAt + sizeof counts) return std::nullopt;
-    std::memcpy(counts, head.data() + countsAt, sizeof counts);
-    if (counts[1] > counts[2]) return std::nullopt;
-    return counts[1] == 0 ? 0.0 : static_cast<double>(counts[2]) / static_cast<double>(counts[1]);
+    if (stored != checksum(body)) return found;
+    if (std::optional<HashIndex> index = HashIndex::fromBytes(body.substr(expected.size()), table.rowCount(), kept))
+        found.index = std::make_unique<HashIndex>(std::move(*index));
+    return found;
 }
 
 void IndexStore::save(const std::string& tablePath, const std::string& mark, const DbfTable& table, int column,

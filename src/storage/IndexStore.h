@@ -32,15 +32,16 @@ public:
     explicit IndexStore(std::string folder);  // empty: nothing is kept
 
     bool keeps() const { return !folder_.empty(); }
-    // The index kept for this column of the table as it is with this mark; null when none is
-    // kept for it, or the kept one fails its checks.
-    std::unique_ptr<HashIndex> load(const std::string& tablePath, const std::string& mark, const DbfTable& table,
-                                    int column) const;
-    // The rows an equality on the column matched on average when its index was last kept, whatever
-    // the table's state now: the planner's guess (HashIndex::expectedMatches), which any state of
-    // the table gives about as well, and reading it costs a few bytes where a sample reads records
-    // all over the table. Nothing when no index was kept for the column.
-    std::optional<double> keptMatches(const std::string& tablePath, const DbfTable& table, int column) const;
+    // What is kept for a column of a table: its index, while the table is as it was with this
+    // mark (null when none is kept for it, or the kept one fails its checks); and, whatever the
+    // table's state now, the rows an equality on the column matched on average when the index
+    // was kept: the planner's guess (HashIndex::expectedMatches), which any state of the table
+    // gives about as well, read from a few bytes where a sample reads records all over the table.
+    struct Kept {
+        std::unique_ptr<HashIndex> index;
+        std::optional<double> expectedMatches;
+    };
+    Kept load(const std::string& tablePath, const std::string& mark, const DbfTable& table, int column) const;
     void save(const std::string& tablePath, const std::string& mark, const DbfTable& table, int column,
               const HashIndex& index) const;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <ranges>
 #include <string_view>
 
 #include <QDate>
@@ -48,22 +49,6 @@ bool isNumber(const QVariant& value) {
 
 qint64 keyOf(const QVariant& value) {
     return value.typeId() == QMetaType::Double ? std::llround(value.toDouble()) : value.toLongLong();
-}
-
-// The first of [0, count) for which before(i) is false, before being true up to some point.
-template <typename Before>
-std::size_t firstNotBefore(std::size_t count, Before before) {
-    std::size_t low = 0;
-    while (count > 0) {
-        const std::size_t half = count / 2;
-        if (before(low + half)) {
-            low += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    return low;
 }
 
 }  // namespace
@@ -165,8 +150,10 @@ qint64 RecordListModel::storedKey(std::size_t storedRow, std::size_t field) cons
 void RecordListModel::setParentKey(qint64 key) {
     if (parentIndex_ < 0) return;
     const auto parent = static_cast<std::size_t>(parentIndex_);
-    const std::size_t lower = firstNotBefore(rowsRead_, [&](std::size_t row) { return storedKey(row, parent) < key; });
-    const std::size_t upper = firstNotBefore(rowsRead_, [&](std::size_t row) { return storedKey(row, parent) <= key; });
+    const auto rows = std::views::iota(std::size_t{0}, rowsRead_);
+    const auto at = [&](auto before) { return static_cast<std::size_t>(std::ranges::partition_point(rows, before) - rows.begin()); };
+    const std::size_t lower = at([&](std::size_t row) { return storedKey(row, parent) < key; });
+    const std::size_t upper = at([&](std::size_t row) { return storedKey(row, parent) <= key; });
     beginResetModel();
     first_ = lower;
     last_ = upper;
